@@ -1,0 +1,48 @@
+#pragma once
+// Config.ini: the window's placement, the splitter-group panel's height, the
+// three locations of the printer's data, NetworkRoot (Linux only) and the
+// column widths of the two grids.
+#include <array>
+#include <string>
+
+namespace tovane {
+
+struct Settings {
+  // Window section: outer geometry. Before LoadSettings they hold the window's
+  // current (designed) values, which serve as defaults.
+  int left = 0;
+  int top = 0;
+  int width = 220;
+  int height = 769;
+  int splitter = 235;  // height of the splitter-group panel
+
+  // Path section, used exactly as stored (see paths.h).
+  std::string order_path;
+  std::string storage_path;
+  std::string machine_network_name;
+  std::string network_root;  // Linux only: where \\HOST\SHARE is mounted
+
+  // Column widths of the orders grid and the totals grid.
+  std::array<int, 5> col_widths{32, 76, 125, 39, 64};
+  std::array<int, 3> total_col_widths{100, 31, 33};
+};
+
+inline constexpr const char* kDefaultOrderPath = "C:\\Program Files\\rsystem\\r1\\apldata\\Order\\Trans\\";
+inline constexpr const char* kDefaultStoragePath = "D:\\Storage\\";
+// The printer controller PC's usual host name on the shop's network.
+inline constexpr const char* kDefaultMachineNetworkName = "MINILAB-PC";
+
+// Reads `path` into `settings`. Window values and widths default to what
+// `settings` holds; a width is taken only when greater than 0; a text key that
+// is present but empty gives the empty text; absent paths take the defaults
+// above (NetworkRoot: "/mnt/"). A missing file means all defaults; nothing is
+// created. Never throws.
+void LoadSettings(const std::string& path, Settings& settings);
+
+// Writes every key in the fixed order (Window: Left, Top, Width, Height,
+// Splitter; Path: Order, Storage, MachineNetworkName[, NetworkRoot]; ColWidth:
+// Col0..Col4; TotalColWidth: Col0..Col2), key by key. Throws FileError at the
+// first key that cannot be written; the keys before it stay written.
+void SaveSettings(const std::string& path, const Settings& settings);
+
+}  // namespace tovane

@@ -1,0 +1,33 @@
+#pragma once
+// Folder listings in the printer's order. The printer's NTFS volumes list names
+// in ascending order without regard to case, and match patterns and derived
+// names without regard to case; on Linux we list once, sort that way (ties by
+// bytes) and look names up in the listing.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovane {
+
+struct DirEntry {
+  std::string name;  // UTF-8
+  bool is_dir = false;
+};
+
+// Every entry of the folder at `folder` (a stored path; a trailing separator
+// is optional), hidden ones included, "." and ".." left out, in the printer's
+// order. An unreadable or missing folder gives an empty listing.
+std::vector<DirEntry> ListFolder(const std::string& folder);
+
+// Windows-style wildcard match ('*' any run, '?' one character), ASCII case
+// folded.
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+// Case-insensitive name order used by ListFolder: ASCII case folded, then bytes.
+bool PrinterNameLess(std::string_view a, std::string_view b);
+bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
+
+// The first entry whose name equals `name` without regard to case, or nullptr.
+const DirEntry* FindName(const std::vector<DirEntry>& listing, std::string_view name);
+
+}  // namespace tovane

@@ -1,0 +1,43 @@
+#pragma once
+// The orders table: the content of the window's orders grid as a plain value.
+// Row 0 is the header ("SRT", "SRV", "FORMAT", "cPRN", "cSRT"); below it, per
+// order of the day, an optional splitter row ("*" + name in column 0), the
+// order row and one continuation row per further format; always one empty
+// last row. After a successful build every cell below the header that has no
+// content holds a single space " "; right after the grid was emptied (a change
+// of day) the cells of row 1 hold the empty text.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tovane {
+
+inline constexpr int kOrdersColumns = 5;
+using OrdersRow = std::array<std::string, kOrdersColumns>;
+
+struct OrdersTable {
+  std::vector<OrdersRow> rows;  // rows[0] is the header
+
+  int RowCount() const { return static_cast<int>(rows.size()); }
+  const std::string& Cell(int col, int row) const { return rows[static_cast<size_t>(row)][static_cast<size_t>(col)]; }
+};
+
+// The grid's start-up content: the header and one empty row.
+OrdersTable StartupOrdersTable();
+
+// A row is a splitter row when its column 0 begins with '*'.
+bool IsSplitterRow(const OrdersTable& table, int row);
+
+// ClearGrid on the orders table: every row below the header emptied, then
+// two rows (the header and one empty row).
+void ClearGrid(OrdersTable& table);
+
+// The grid's selection: whole rows Top..Bottom, and the current (focused) row.
+struct GridSelection {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+}  // namespace tovane
