@@ -13,38 +13,42 @@ bool IsBlank(char c) {
 
 std::vector<std::string> SplitCommaText(std::string_view line) {
   std::vector<std::string> fields;
-  size_t pos = 0;
   const size_t n = line.size();
+  size_t i = 0;
   auto skip_blanks = [&] {
-    while (pos < n && IsBlank(line[pos])) ++pos;
+    while (i < n && IsBlank(line[i])) ++i;
   };
+
   skip_blanks();
-  while (pos < n) {
+  while (i < n) {
     std::string field;
-    if (line[pos] == '"') {
-      ++pos;
-      while (pos < n) {
-        if (line[pos] == '"') {
-          if (pos + 1 < n && line[pos + 1] == '"') {
+    if (line[i] == '"') {
+      ++i;
+      while (i < n) {
+        if (line[i] == '"') {
+          if (i + 1 < n && line[i + 1] == '"') {
             field += '"';
-            pos += 2;
+            i += 2;
             continue;
           }
-          ++pos;  // the closing quote
+          ++i;  // the closing quote
           break;
         }
-        field += line[pos++];
+        field += line[i++];
       }
     } else {
-      const size_t start = pos;
-      while (pos < n && line[pos] != ',' && !IsBlank(line[pos])) ++pos;
-      field.assign(line.substr(start, pos - start));
+      const size_t start = i;
+      while (i < n && line[i] != ',' && !IsBlank(line[i])) ++i;
+      field.assign(line.substr(start, i - start));
     }
     fields.push_back(std::move(field));
+
     skip_blanks();
-    if (pos < n && line[pos] == ',') {
-      if (pos == n - 1) fields.emplace_back();
-      ++pos;
+    if (i < n && line[i] == ',') {
+      // Only a comma that ends the line announces a last, empty field; one
+      // followed by blanks alone does not.
+      if (i == n - 1) fields.emplace_back();
+      ++i;
       skip_blanks();
     }
   }
