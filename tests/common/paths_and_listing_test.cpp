@@ -54,13 +54,22 @@ TEST(MatchesPattern, WildcardsIgnoreCase) {
 
 TEST(ListFolder, PrinterOrderWithFoldersMarked) {
   testing::TempDir dir;
-  for (const char* f : {"b.ppc", "A.ppc", "a.PPC", "_x", "C.src", ".hidden"}) testing::WriteBytes(dir / f, "x");
+  std::vector<std::string> files = {"b.ppc", "A.ppc", "_x", "C.src", ".hidden"};
+  std::vector<std::string> want = {".hidden", "A.ppc", "b.ppc", "C.src", "d.ppc", "_x"};
+#if !defined(_WIN32)
+  // Names that differ only in case are two files here, ordered by bytes. On
+  // Windows they would be one file, so that tie cannot arise there.
+  files.push_back("a.PPC");
+  want.insert(want.begin() + 2, "a.PPC");
+#endif
+  for (const std::string& f : files) testing::WriteBytes(dir / f, "x");
   std::filesystem::create_directory(dir / "d.ppc");
   const auto listing = ListFolder(dir.str());
   std::vector<std::string> names;
   for (const auto& e : listing) names.push_back(e.name);
-  // Case folded to upper like the volume's order, ties by bytes.
-  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "A.ppc", "a.PPC", "b.ppc", "C.src", "d.ppc", "_x"}));
+  // Case folded to upper like the volume's order (an NTFS volume lists
+  // exactly so), ties by bytes.
+  EXPECT_EQ(names, want);
   EXPECT_TRUE(FindName(listing, "D.PPC")->is_dir);
   EXPECT_FALSE(FindName(listing, "c.SRC")->is_dir);
   EXPECT_EQ(FindName(listing, "nothing"), nullptr);
