@@ -1,0 +1,39 @@
+#pragma once
+// The whole tool as one function over its arguments and two streams, so that
+// main() only supplies the process's facts (arguments, locale, streams).
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "cli_options.h"
+#include "common/config.h"
+
+namespace tovane::cli {
+
+// Exit statuses: 0 success, 1 the work failed, 2 an error of use.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// What every command starts from: the working directory (the process has
+// entered it), Config.ini read from it, the selected day and the locale's
+// decimal separator.
+struct CliWorld {
+  std::string app_dir;      // the working directory with a trailing separator (AppDir)
+  std::string config_path;  // app_dir + "Config.ini"
+  bool config_found = false;
+  Settings settings;  // network root applied with SetNetworkRoot
+  CalendarDay day;
+  std::string date_text;  // YYYYMMDD
+  char decimal_separator = '.';
+};
+
+// `args` are the arguments after the program name; `decimal_separator` is the
+// locale's. Prints results to `out` and diagnostics to `err` (one line each).
+int RunTovane(const std::vector<std::string>& args, char decimal_separator, std::ostream& out,
+              std::ostream& err);
+
+int RunState(const CliWorld& world, std::ostream& out, std::ostream& err);
+int RunCheck(const CliWorld& world, std::ostream& out, std::ostream& err);
+
+}  // namespace tovane::cli
