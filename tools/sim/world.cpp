@@ -16,7 +16,7 @@ namespace {
 
 // The print formats the shop sells, the channel whose roll they print on, and
 // the print's width across the roll and length along it (the paper it uses).
-struct FormatSpec {
+struct FormatInfo {
   const char* name;
   int channel;
   int width_mm;
@@ -24,7 +24,7 @@ struct FormatSpec {
   int weight;  // how often customers order it
 };
 
-constexpr std::array<FormatSpec, 6> kFormats = {{
+constexpr std::array<FormatInfo, 6> kFormats = {{
     {"10x15", 1, 152, 102, 50},
     {"13x18", 2, 127, 178, 14},
     {"10x15 Glossy", 4, 102, 152, 10},
@@ -35,15 +35,15 @@ constexpr std::array<FormatSpec, 6> kFormats = {{
 
 // The index print (a contact sheet of the order) is logged like a format, but
 // no order folder holds a paper collection for it.
-constexpr FormatSpec kIndexPrint = {"Index", 1, 152, 102, 0};
+constexpr FormatInfo kIndexPrint = {"Index", 1, 152, 102, 0};
 
-const FormatSpec& SpecOf(const std::string& name) {
-  for (const FormatSpec& f : kFormats)
+const FormatInfo& FormatOf(const std::string& name) {
+  for (const FormatInfo& f : kFormats)
     if (name == f.name) return f;
   return kIndexPrint;
 }
 
-struct ChannelSpec {
+struct ChannelInfo {
   int number;
   int width_mm;
   int surface;
@@ -51,7 +51,7 @@ struct ChannelSpec {
   int roll_mm;
 };
 
-constexpr std::array<ChannelSpec, 5> kChannels = {{
+constexpr std::array<ChannelInfo, 5> kChannels = {{
     {1, 152, 33, "Lustre 152", 176000},
     {2, 127, 17, "Matt 127", 176000},
     {3, 203, 65, "PC 203", 93000},
@@ -196,20 +196,20 @@ void WriteOrderFolder(const fs::path& folder, const std::string& date, const Ord
             EncodeOrd(order.sort, date, static_cast<int>(content.images.size()),
                       static_cast<int>(order.formats.size()), total, order.media, order.station));
   for (std::size_t k = 0; k < order.formats.size(); ++k) {
-    const FormatSpec& spec = SpecOf(order.formats[k].name);
+    const FormatInfo& info = FormatOf(order.formats[k].name);
     WriteFile(folder / content.ppc_files[k],
-              EncodePpc(order.formats[k].name, spec.width_mm, spec.length_mm, spec.channel));
+              EncodePpc(order.formats[k].name, info.width_mm, info.length_mm, info.channel));
   }
   for (std::size_t i = 0; i < content.images.size(); ++i) {
     const ImageFile& image = content.images[i];
-    const FormatSpec& spec = SpecOf(order.formats[static_cast<std::size_t>(image.format)].name);
+    const FormatInfo& info = FormatOf(order.formats[static_cast<std::size_t>(image.format)].name);
     const int w = image.thumb_w * 25, h = image.thumb_h * 25;
     WriteFile(folder / (image.base + content.src_ext),
               EncodeSrc(static_cast<std::uint32_t>(i + 1), image.real_name, w, h,
                         static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(h) / 6));
     WriteFile(folder / (image.base + content.out_ext),
               EncodeOut(static_cast<std::uint32_t>(i + 1), image.copies,
-                        content.collection_number[static_cast<std::size_t>(image.format)], spec.channel));
+                        content.collection_number[static_cast<std::size_t>(image.format)], info.channel));
     WriteFile(folder / (image.base + content.thumb_suffix),
               EncodeBmp24(PaintThumbnail(image.picture_seed, image.thumb_w, image.thumb_h)));
   }
@@ -240,9 +240,9 @@ struct PrintBatch {
 
 void PrintLine(World& world, Rng& rng, const Order& order, const std::string& format, int ordered, int copies,
                int images, const char* status, bool carried, PrintBatch& batch) {
-  const FormatSpec& spec = SpecOf(format);
-  ChannelState& channel = ChannelOf(world, spec.channel);
-  const int need = copies * spec.length_mm;
+  const FormatInfo& info = FormatOf(format);
+  ChannelState& channel = ChannelOf(world, info.channel);
+  const int need = copies * info.length_mm;
   if (channel.remain_mm < need + 300) {
     // The roll would run out in the middle of the job: the operator loads a
     // new roll first (new emulsion, new EST values).
@@ -268,8 +268,8 @@ void PrintLine(World& world, Rng& rng, const Order& order, const std::string& fo
   r.media_carried = carried;
   r.surface = channel.surface;
   r.format = format;
-  r.size_w = spec.width_mm;
-  r.size_l = spec.length_mm;
+  r.size_w = info.width_mm;
+  r.size_l = info.length_mm;
   r.images = images;
   r.ordered = ordered;
   r.printed = copies;
@@ -376,15 +376,15 @@ void InitWorld(const WorldLayout& layout, const InitOptions& options) {
   world.host = options.host;
   world.clock = 8 * 3600 + 30 * 60 + rng.Between(0, 900);
   world.printer.host = options.host;
-  for (const ChannelSpec& spec : kChannels) {
+  for (const ChannelInfo& info : kChannels) {
     ChannelState c;
-    c.number = spec.number;
-    c.width_mm = spec.width_mm;
-    c.surface = spec.surface;
-    c.paper_name = spec.paper;
-    c.roll_mm = spec.roll_mm;
+    c.number = info.number;
+    c.width_mm = info.width_mm;
+    c.surface = info.surface;
+    c.paper_name = info.paper;
+    c.roll_mm = info.roll_mm;
     // Rolls part used from earlier days; some nearly empty.
-    c.remain_mm = rng.Chance(30) ? rng.Between(6000, 20000) : rng.Between(20000, spec.roll_mm);
+    c.remain_mm = rng.Chance(30) ? rng.Between(6000, 20000) : rng.Between(20000, info.roll_mm);
     c.emulsion = NewEmulsion(rng);
     c.est = NewEst(rng);
     world.printer.channels.push_back(c);
