@@ -11,9 +11,9 @@ namespace tovane {
 //
 // A SrcHeight or BoxHeight of 0 leaves the width-to-height ratios undefined:
 // throws std::domain_error ("division by zero") and leaves NewWidth and
-// NewHeight untouched. Other empty or negative sizes are not meant to be passed; they
-// give whatever the arithmetic gives (a SrcWidth of 0 yields -1 for the side
-// that MulDiv cannot compute).
+// NewHeight untouched. Other empty or negative sizes are not meant to be
+// passed; they give whatever the arithmetic gives (a SrcWidth of 0 yields -1
+// for the side that MulDiv cannot compute).
 void FitSize(int32_t SrcWidth, int32_t SrcHeight, int32_t BoxWidth, int32_t BoxHeight, int32_t& NewWidth,
              int32_t& NewHeight, bool Cover);
 

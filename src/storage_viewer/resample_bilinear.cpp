@@ -74,6 +74,7 @@ void ResampleBilinear(ImageView Src, MutableImageView Dst) {
     sx += x_step;
   }
 
+  const ColumnTap* const taps_end = taps.data() + taps.size();
   const uint64_t y_step = FixedStep(Src.height, Dst.height);
   uint64_t sy = 0;
   for (int y = 0; y < Dst.height; ++y, sy += y_step) {
@@ -85,21 +86,27 @@ void ResampleBilinear(ImageView Src, MutableImageView Dst) {
     const uint32_t wy0 = 65536u - fy;  // weight of row r0
     const uint32_t wy1 = fy + 1u;      // weight of row r1; the two add up to 65537
     uint8_t* out = Dst.Row(y);
-    for (const ColumnTap& tap : taps) {
-      const uint32_t w10 = SplitWeight(tap.fraction, wy0);
+    for (const ColumnTap* tap = taps.data(); tap != taps_end; ++tap, out += kBytesPerPixel) {
+      // Everything is read into locals before the stores: a byte store may
+      // alias anything, and would otherwise make the compiler reload the
+      // column table and the row pointers after every channel.
+      const uint32_t fx = tap->fraction;
+      const uint8_t* p00 = row0 + tap->offset0;
+      const uint8_t* p10 = row0 + tap->offset1;
+      const uint8_t* p01 = row1 + tap->offset0;
+      const uint8_t* p11 = row1 + tap->offset1;
+      const uint32_t w10 = SplitWeight(fx, wy0);
       const uint32_t w00 = wy0 - w10;
-      const uint32_t w11 = SplitWeight(tap.fraction, wy1);
+      const uint32_t w11 = SplitWeight(fx, wy1);
       const uint32_t w01 = wy1 - w11;
-      const uint8_t* p00 = row0 + tap.offset0;
-      const uint8_t* p10 = row0 + tap.offset1;
-      const uint8_t* p01 = row1 + tap.offset0;
-      const uint8_t* p11 = row1 + tap.offset1;
-      // At most 255 * 65537 < 2^32: the sum never overflows 32 bits and the
-      // shifted result never exceeds 255.
-      for (int c = 0; c < kBytesPerPixel; ++c) {
-        out[c] = static_cast<uint8_t>((p00[c] * w00 + p10[c] * w10 + p01[c] * w01 + p11[c] * w11) >> 16);
-      }
-      out += kBytesPerPixel;
+      // At most 255 * 65537 < 2^32: the sums never overflow 32 bits and the
+      // shifted results never exceed 255.
+      const uint32_t c0 = (p00[0] * w00 + p10[0] * w10 + p01[0] * w01 + p11[0] * w11) >> 16;
+      const uint32_t c1 = (p00[1] * w00 + p10[1] * w10 + p01[1] * w01 + p11[1] * w11) >> 16;
+      const uint32_t c2 = (p00[2] * w00 + p10[2] * w10 + p01[2] * w01 + p11[2] * w11) >> 16;
+      out[0] = static_cast<uint8_t>(c0);
+      out[1] = static_cast<uint8_t>(c1);
+      out[2] = static_cast<uint8_t>(c2);
     }
   }
 }
