@@ -172,7 +172,7 @@ class InotifyWatch final : public WatchBackend {
     if (ns_limit != "unknown" && ns_limit != ReadProcValue("/proc/sys/fs/inotify/max_user_watches"))
       text += " (this user namespace allows " + ns_limit + ")";
     text += ", shared by every program of this user, and this tree needs " + std::to_string(CountFolders(root_)) +
-            " (one per folder); raise it with sysctl fs.inotify.max_user_watches=<more>";
+            " watches (one per folder); raise it with sysctl fs.inotify.max_user_watches=<more>";
     return text;
   }
 

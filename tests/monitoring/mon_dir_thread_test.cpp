@@ -273,6 +273,7 @@ TEST(WatcherPath, StoredPathWithBackslashesIsResolved) {
   ASSERT_TRUE(probe.PumpUntilState(kMonWatching)) << probe.watcher->FailureText();
   EXPECT_EQ(probe.watcher->Path(), stored);
   EXPECT_EQ(probe.watcher->BackendName(), "inotify");  // /tmp is a local file system here
+  EXPECT_EQ(WatcherBackendFor(stored), "inotify");
   WriteBytes(dir / "Storage/new.txt", "x");
   EXPECT_TRUE(probe.PumpUntilChanges(1));
 }
