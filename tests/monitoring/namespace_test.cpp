@@ -7,9 +7,13 @@
 // /proc/sys/user/max_inotify_watches for itself and mount a tmpfs; a plain
 // `unshare --user` makes it an unprivileged user for whom mode 000 means
 // something. The child parts are disabled tests that only the parent runs.
+// Linux namespaces and inotify only.
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,6 +29,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Runs `command` through the shell; its exit status and everything it printed.
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+inline CommandResult RunCommand(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  int raw = pclose(pipe);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return result;
+}
+
+inline std::string SelfExecutable() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+// Runs the disabled test `test` of this binary in a child process started
+// through `wrapper` (a command prefix such as "unshare --user --map-root-user"),
+// for what needs a namespace or another user. Passes through an environment
+// setting, for instance a limit to apply inside.
+inline CommandResult RunSelfTest(const std::string& wrapper, const std::string& test,
+                                 const std::string& env = "") {
+  return RunCommand(env + " " + wrapper + " " + SelfExecutable() +
+                    " --gtest_also_run_disabled_tests --gtest_filter=" + test);
+}
+
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
@@ -38,8 +75,10 @@ void ExpectChildPasses(const std::string& wrapper, const std::string& test, cons
 }
 
 bool CanLowerWatchLimitInNamespace(std::string* why) {
-  CommandResult r = RunCommand("unshare --user --map-root-user sh -c 'echo 3 > /proc/sys/user/max_inotify_watches'");
-  if (r.status != 0) *why = "user namespaces with their own inotify limit are not available here: " + r.output;
+  CommandResult r =
+      RunCommand("unshare --user --map-root-user sh -c 'echo 3 > /proc/sys/user/max_inotify_watches'");
+  if (r.status != 0)
+    *why = "user namespaces with their own inotify limit are not available here: " + r.output;
   return r.status == 0;
 }
 
@@ -98,9 +137,11 @@ TEST(InotifyWatchLimitChild, DISABLED_GrowsBeyondTheLimit) {
 
 TEST(InotifyUnmount, RootUnmountedReportsFailed) {
   CommandResult probe_mount = RunCommand(
-      "unshare --user --map-root-user --mount sh -c 'd=$(mktemp -d) && mount -t tmpfs none $d && umount $d && rmdir "
+      "unshare --user --map-root-user --mount sh -c 'd=$(mktemp -d) && mount -t tmpfs none $d && umount $d "
+      "&& rmdir "
       "$d'");
-  if (probe_mount.status != 0) GTEST_SKIP() << "cannot mount in a user namespace here: " << probe_mount.output;
+  if (probe_mount.status != 0)
+    GTEST_SKIP() << "cannot mount in a user namespace here: " << probe_mount.output;
   ExpectChildPasses("unshare --user --map-root-user --mount", "InotifyUnmountChild.DISABLED_RootUnmounted");
 }
 
@@ -115,7 +156,8 @@ TEST(InotifyUnmountChild, DISABLED_RootUnmounted) {
   ASSERT_EQ(umount2((dir / "share").c_str(), MNT_DETACH), 0);
   ASSERT_TRUE(probe.WaitFinished());
   EXPECT_EQ(probe.states, (std::vector<uint8_t>{kMonStarting, kMonWatching, kMonFailed}));
-  EXPECT_NE(probe.watcher->FailureText().find("unmounted"), std::string::npos) << probe.watcher->FailureText();
+  EXPECT_NE(probe.watcher->FailureText().find("unmounted"), std::string::npos)
+      << probe.watcher->FailureText();
 }
 
 // --- a folder we may not read ------------------------------------------------
@@ -229,3 +271,5 @@ TEST(InotifyOverflow, CountsAsAChangeAndWatchesWhatWasMissed) {
 
 }  // namespace
 }  // namespace tovane::testing
+
+#endif  // _WIN32

@@ -51,11 +51,8 @@ TEST(IsReportedChange, FollowsTheMetadataOnlyRule) {
 
 TEST(DiffSnapshots, CountsAddedRemovedAndReportedChanges) {
   Snapshot before = {
-      {"", File(0755, 0, 1, 1)},
-      {"a", File(0644, 1, 1, 1)},
-      {"b", File(0644, 1, 1, 1)},
-      {"sub/c", File(0644, 1, 1, 1)},
-      {"sub/d", File(0644, 1, 1, 1)},
+      {"", File(0755, 0, 1, 1)},      {"a", File(0644, 1, 1, 1)},     {"b", File(0644, 1, 1, 1)},
+      {"sub/c", File(0644, 1, 1, 1)}, {"sub/d", File(0644, 1, 1, 1)},
   };
   struct Case {
     const char* name;

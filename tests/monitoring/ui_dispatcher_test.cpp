@@ -1,4 +1,7 @@
 // The UI-thread handoff used by tests and the command-line tool.
+// std::thread is missing from our MinGW thread model; win32_watch_test.cpp drives the queue there.
+#ifndef _WIN32
+
 #include "monitoring/ui_dispatcher.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +24,8 @@ TEST(TUiTaskQueue, RunAndWaitReturnsOnlyAfterTheUiThreadRanTheTask) {
   });
   // Nothing runs until the "UI" thread pumps; the worker is held meanwhile.
   auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (ui.PendingCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  while (ui.PendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
   ASSERT_EQ(ui.PendingCount(), 1u);
   EXPECT_FALSE(returned);
   EXPECT_EQ(ui.RunPending(), 1u);
@@ -49,9 +53,10 @@ TEST(TUiTaskQueue, CloseReleasesWaitersWithoutRunningTheirTasks) {
   std::atomic<int> ran{0};
   std::thread worker([&] { ui.RunAndWait([&] { ++ran; }); });
   auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (ui.PendingCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  while (ui.PendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);
   ui.Close();
-  worker.join();  // would hang if Close left it waiting
+  worker.join();                  // would hang if Close left it waiting
   ui.RunAndWait([&] { ++ran; });  // refused at once after Close
   EXPECT_EQ(ui.RunPending(), 0u);
   EXPECT_EQ(ran, 0);
@@ -59,3 +64,5 @@ TEST(TUiTaskQueue, CloseReleasesWaitersWithoutRunningTheirTasks) {
 
 }  // namespace
 }  // namespace tovane
+
+#endif  // _WIN32
