@@ -10,7 +10,11 @@ namespace tovane {
 
 namespace {
 
-int64_t Nanoseconds(const struct timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
+// A stat time (seconds and nanoseconds) as nanoseconds.
+template <typename StatTime>
+int64_t Nanoseconds(const StatTime& t) {
+  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
 
 SnapshotEntry EntryFrom(const struct stat& st) {
   SnapshotEntry e;

@@ -85,8 +85,11 @@ struct ChangeCase {
   bool polling_reports;
 };
 
-void SetTimes(const fs::path& file, struct timespec atime, struct timespec mtime) {
-  struct timespec times[2] = {atime, mtime};
+// Sets a file's access and modification times: {seconds, nanoseconds} each,
+// or {0, UTIME_OMIT} to leave one alone.
+using StatTime = decltype(stat::st_atim);
+void SetTimes(const fs::path& file, StatTime atime, StatTime mtime) {
+  StatTime times[2] = {atime, mtime};
   ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
 }
 
