@@ -162,8 +162,9 @@ class InotifyWatch final : public WatchBackend {
 
   std::string LimitText(int error) {
     if (error == ENOMEM)
-      return "cannot watch every folder of " + root_ + ": the kernel has no memory left for inotify watches (" +
-             std::to_string(CountFolders(root_)) + " folders needed)";
+      return "cannot watch every folder of " + root_ +
+             ": the kernel has no memory left for inotify watches (" + std::to_string(CountFolders(root_)) +
+             " folders needed)";
     std::string text = "cannot watch every folder of " + root_ +
                        ": the inotify watch limit was reached; fs.inotify.max_user_watches is " +
                        ReadProcValue("/proc/sys/fs/inotify/max_user_watches");
@@ -171,8 +172,9 @@ class InotifyWatch final : public WatchBackend {
     std::string ns_limit = ReadProcValue("/proc/sys/user/max_inotify_watches");
     if (ns_limit != "unknown" && ns_limit != ReadProcValue("/proc/sys/fs/inotify/max_user_watches"))
       text += " (this user namespace allows " + ns_limit + ")";
-    text += ", shared by every program of this user, and this tree needs " + std::to_string(CountFolders(root_)) +
-            " (one per folder); raise it with sysctl fs.inotify.max_user_watches=<more>";
+    text += ", shared by every program of this user, and this tree needs " +
+            std::to_string(CountFolders(root_)) +
+            " watches (one per folder); raise it with sysctl fs.inotify.max_user_watches=<more>";
     return text;
   }
 
