@@ -2,8 +2,11 @@
 //
 // What we listen for, and why:
 // - IN_CREATE and IN_ATTRIB are the reported changes: a file or folder
-//   created, an attribute changed (mode, owner, timestamps set explicitly,
-//   which is how an explicit last-access change arrives). IN_MOVED_TO is
+//   created, an attribute changed (mode, owner, or both timestamps set
+//   explicitly, as touch does). The kernel reports a last-access time set
+//   alone as IN_ACCESS, the same event a plain read raises, so such a change
+//   goes unseen here; the polling backend, which compares the times, sees it.
+//   IN_MOVED_TO is
 //   reported too: an entry renamed into a folder is new there, and the
 //   polling backend cannot tell it from a creation either.
 // - IN_ACCESS, IN_OPEN and IN_CLOSE_NOWRITE are NOT watched: they fire when
