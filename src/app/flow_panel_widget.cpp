@@ -8,17 +8,24 @@ FlowPanelWidget::FlowPanelWidget(QWidget* parent) : QWidget(parent) {}
 
 void FlowPanelWidget::AddChild(QWidget* child) {
   child->setParent(this);
-  children_.append(child);
-  connect(child, &QObject::destroyed, this, [this, child] { children_.removeAll(child); });
   Relayout();
   child->show();
+}
+
+QList<QWidget*> FlowPanelWidget::Tiles() const {
+  return findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QWidget* FlowPanelWidget::LastChild() const {
+  const QList<QWidget*> tiles = Tiles();
+  return tiles.isEmpty() ? nullptr : tiles.last();
 }
 
 void FlowPanelWidget::Relayout() {
   int x = 0;
   int y = 0;
   int row_height = 0;
-  for (QWidget* c : children_) {
+  for (QWidget* c : Tiles()) {
     const QSize s = c->size();
     // A child that does not fit goes to the next row, unless it is the first
     // of its row (it then overhangs, as nothing narrower can be made of it).

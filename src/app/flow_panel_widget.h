@@ -15,8 +15,8 @@ class FlowPanelWidget : public QWidget {
 
   // Adds `child` as the last child and places it.
   void AddChild(QWidget* child);
-  int ChildCount() const { return children_.size(); }
-  QWidget* LastChild() const { return children_.isEmpty() ? nullptr : children_.last(); }
+  int ChildCount() const { return Tiles().size(); }
+  QWidget* LastChild() const;
 
   // Places every child for the current width.
   void Relayout();
@@ -25,7 +25,8 @@ class FlowPanelWidget : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QList<QWidget*> children_;
+  // The child widgets in the order added (the object tree keeps that order).
+  QList<QWidget*> Tiles() const;
 };
 
 }  // namespace tovane::app

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLocale>
 #include <QScrollArea>
@@ -136,11 +137,12 @@ void TStorageInfoForm::CreateTHM(const std::string& FN, const QString& TitleTop,
   tile->LabelTop->setText(TitleTop);
   tile->LabelBottom->setText(TitleBottom);
 
-  QImage loaded;
   // Only a bitmap will do: a thumbnail in any other format ends the listing.
-  if (!loaded.load(QString::fromStdString(ToSystemPath(FN)), "BMP")) {
-    throw std::runtime_error("not a readable bitmap: " + FN);
-  }
+  // The reader must not guess another format from the content.
+  QImageReader reader(QString::fromStdString(ToSystemPath(FN)), "BMP");
+  reader.setAutoDetectImageFormat(false);
+  QImage loaded = reader.read();
+  if (loaded.isNull()) throw std::runtime_error("not a readable bitmap: " + FN);
   loaded = loaded.convertToFormat(QImage::Format_BGR888);
   const ImageView source{loaded.constBits(), loaded.width(), loaded.height(), loaded.bytesPerLine()};
   const Bgr24Image thumb = MakeThumbnail(source);
