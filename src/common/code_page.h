@@ -19,3 +19,9 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::u16string Utf8ToUtf16(std::string_view utf8);
 
 }  // namespace tovane
+
+namespace tovane {
+// UTF-8 <-> code points; invalid sequences decode to U+FFFD.
+std::u32string DecodeUtf8(std::string_view utf8);
+std::string EncodeUtf8(std::u32string_view text);
+}  // namespace tovane

@@ -1,0 +1,32 @@
+#include <windows.h>
+
+#include "common/code_page.h"
+#include "common/dir_listing.h"
+#include "common/paths.h"
+
+namespace tovane {
+
+// On Windows the volume's own order is the printer's order: no sorting.
+std::vector<DirEntry> ListFolder(const std::string& folder) {
+  std::vector<DirEntry> entries;
+  std::string pattern = ToSystemPath(folder);
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern.push_back('\\');
+  pattern.push_back('*');
+  const std::u16string wide16 = Utf8ToUtf16(pattern);
+  const std::wstring wide(wide16.begin(), wide16.end());
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW(wide.c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return entries;
+  do {
+    const std::wstring w(fd.cFileName);
+    if (w == L"." || w == L"..") continue;
+    DirEntry e;
+    e.name = Utf16ToUtf8(std::u16string(w.begin(), w.end()));
+    e.is_dir = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entries.push_back(std::move(e));
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return entries;
+}
+
+}  // namespace tovane

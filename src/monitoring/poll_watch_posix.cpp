@@ -1,0 +1,88 @@
+// The polling backend: a snapshot of the tree, taken once per wait period and
+// compared with the previous one (snapshot_diff.h says what counts). Used for
+// network file systems, where inotify only hears of changes made through this
+// machine's own kernel.
+#include <cstring>
+#include <thread>
+
+#include "monitoring/snapshot_diff.h"
+#include "monitoring/tree_snapshot.h"
+#include "monitoring/watch_backend.h"
+
+namespace tovane {
+
+namespace {
+
+// A root that cannot be examined this many passes in a row (a share that
+// went away, a server that stopped answering) ends the watch as failed; one
+// bad pass is only thrown away, so a brief hiccup does not turn a lamp red.
+constexpr int kUnreachablePassesToFail = 3;
+
+class PollWatch final : public WatchBackend {
+ public:
+  explicit PollWatch(std::string root) : root_(std::move(root)) {}
+
+  const char* Name() const override { return "polling"; }
+
+  bool Open() override {
+    auto started = std::chrono::steady_clock::now();
+    TreeSnapshotResult r = TakeTreeSnapshot(root_, nullptr, &snapshot_);
+    last_pass_ = std::chrono::steady_clock::now() - started;
+    last_pass_end_ = std::chrono::steady_clock::now();
+    if (r.status != TreeSnapshotResult::Status::kOk) {
+      failure_ = "cannot watch " + root_ + ": " + std::strerror(r.error);
+      return false;
+    }
+    return true;
+  }
+
+  WaitResult Wait(std::chrono::milliseconds timeout) override {
+    std::this_thread::sleep_for(timeout);
+    // Pace the passes by their own cost: a pass that took long (a big tree,
+    // a slow server) is not repeated before twice its duration has passed,
+    // so polling never takes more than about a third of the time.
+    if (std::chrono::steady_clock::now() - last_pass_end_ < 2 * last_pass_) return WaitResult::kTimeout;
+
+    Snapshot now;
+    auto started = std::chrono::steady_clock::now();
+    TreeSnapshotResult r = TakeTreeSnapshot(root_, &snapshot_, &now);
+    last_pass_end_ = std::chrono::steady_clock::now();
+    last_pass_ = last_pass_end_ - started;
+    switch (r.status) {
+      case TreeSnapshotResult::Status::kRootGone:
+        failure_ = "the watched folder " + root_ + " is gone: " + std::strerror(r.error);
+        return WaitResult::kFailed;
+      case TreeSnapshotResult::Status::kRootUnreachable:
+        if (++unreachable_passes_ >= kUnreachablePassesToFail) {
+          failure_ = "the watched folder " + root_ + " stays unreachable: " + std::strerror(r.error);
+          return WaitResult::kFailed;
+        }
+        return WaitResult::kTimeout;  // this pass is thrown away
+      case TreeSnapshotResult::Status::kOk:
+        break;
+    }
+    unreachable_passes_ = 0;
+    bool changed = DiffSnapshots(snapshot_, now).Any();
+    snapshot_ = std::move(now);
+    return changed ? WaitResult::kChanged : WaitResult::kTimeout;
+  }
+
+  bool Rearm() override { return true; }
+  std::string FailureText() const override { return failure_; }
+
+ private:
+  std::string root_;
+  Snapshot snapshot_;
+  int unreachable_passes_ = 0;
+  std::chrono::steady_clock::duration last_pass_{};
+  std::chrono::steady_clock::time_point last_pass_end_{};
+  std::string failure_;
+};
+
+}  // namespace
+
+std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path) {
+  return std::make_unique<PollWatch>(system_path);
+}
+
+}  // namespace tovane

@@ -1,0 +1,32 @@
+#include "monitoring/snapshot_diff.h"
+
+namespace tovane {
+
+bool IsReportedChange(const SnapshotEntry& before, const SnapshotEntry& after) {
+  if (before.kind != after.kind) return true;
+  if (before.mode != after.mode) return true;
+  bool content_written = before.mtime_ns != after.mtime_ns || before.size != after.size;
+  return !content_written && before.ctime_ns != after.ctime_ns;
+}
+
+SnapshotDiff DiffSnapshots(const Snapshot& before, const Snapshot& after) {
+  SnapshotDiff diff;
+  auto b = before.begin();
+  auto a = after.begin();
+  while (b != before.end() || a != after.end()) {
+    if (a == after.end() || (b != before.end() && b->first < a->first)) {
+      ++diff.removed;
+      ++b;
+    } else if (b == before.end() || a->first < b->first) {
+      ++diff.added;
+      ++a;
+    } else {
+      if (IsReportedChange(b->second, a->second)) ++diff.changed;
+      ++b;
+      ++a;
+    }
+  }
+  return diff;
+}
+
+}  // namespace tovane

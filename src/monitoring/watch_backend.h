@@ -1,0 +1,78 @@
+#pragma once
+// The change-notification facility behind TMonDirThread, one implementation
+// per platform or file-system kind:
+//   windows  - FindFirstChangeNotificationW on the whole subtree
+//              (win32_watch_win32.cpp);
+//   inotify  - one inotify watch per folder of the tree, local file systems on
+//              Linux (inotify_watch_linux.cpp);
+//   polling  - a snapshot of the tree compared once per wait period, for
+//              network file systems, where inotify never hears of changes made
+//              on the server (poll_watch_posix.cpp).
+// Each keeps the same meaning: the whole subtree; a wake-up for a created file
+// or folder, a changed attribute or an explicitly set access time, but not for
+// a plain content write; one wake-up per burst; a wait that times out; and a
+// clear failure.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tovane {
+
+enum class WatchBackendKind { kAuto, kInotify, kPolling };
+
+class WatchBackend {
+ public:
+  enum class WaitResult { kTimeout, kChanged, kFailed };
+
+  virtual ~WatchBackend() = default;  // closes the watch
+  // "windows", "inotify" or "polling".
+  virtual const char* Name() const = 0;
+  // Sets the watch up on the whole tree. False when it cannot be watched
+  // (missing, not a folder, access denied, unreachable, a kernel limit);
+  // FailureText() then says why.
+  virtual bool Open() = 0;
+  // Waits at most about `timeout` for changes. kChanged when anything
+  // reportable happened since the last wait (however much); kFailed when the
+  // watch cannot go on (the root is gone, the notification became invalid, a
+  // limit was hit so part of the tree would go unwatched).
+  virtual WaitResult Wait(std::chrono::milliseconds timeout) = 0;
+  // Arms the watch for the next wait; false when it can no longer be armed.
+  virtual bool Rearm() = 0;
+  virtual std::string FailureText() const = 0;
+};
+
+// The backend for `system_path` (already in this machine's form). kAuto picks
+// by platform and, on Linux, by the file system the path lies on (statfs; a
+// path that cannot be examined gets inotify, whose Open then fails honestly).
+// On Windows every kind gives the native backend. Never blocks long except on
+// an unreachable network path, where statfs itself may hang; it is called on
+// the watcher's thread for that reason.
+std::unique_ptr<WatchBackend> MakeWatchBackend(WatchBackendKind kind, const std::string& system_path);
+
+#ifndef _WIN32
+// The two Linux backends by name, for MakeWatchBackend and for tests.
+std::unique_ptr<WatchBackend> MakeInotifyWatch(const std::string& system_path);
+std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path);
+#endif
+
+// The backend that kAuto would use for a stored path: "windows", "inotify" or
+// "polling". For the command-line tool's check.
+std::string WatcherBackendFor(std::string_view stored_path);
+
+// The pure choice behind kAuto on Linux: polling for network file systems,
+// identified by their statfs magic number (cifs, smb2/3, smb, nfs, fuse, ceph,
+// 9p, afs), inotify for everything else.
+WatchBackendKind ChooseBackendForFsType(uint64_t statfs_magic);
+
+// Platform services of the watcher thread.
+// Starts `body` on a new detached thread; throws std::runtime_error when no
+// thread can be started.
+void StartDetachedThread(std::function<void()> body);
+// Lowers the calling thread to the lowest priority we run at: two steps below
+// normal (Windows THREAD_PRIORITY_LOWEST; Linux two nice steps).
+void LowerCurrentThreadPriority();
+
+}  // namespace tovane

@@ -1,0 +1,50 @@
+#pragma once
+// The daily report: AppDir + YYYY-MM-DD + ".QRNLog", an INI file with section
+// "Printed" holding the printed copies per format of the orders table and the
+// day's total exactly as the total label shows it. Written key by key through
+// IniFile, so keys of earlier writes that the table no longer has keep their
+// values and other programs' additions stay.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "orders/orders_table.h"
+
+namespace tovane {
+
+// AppDir + year (4 digits) + "-" + month (2) + "-" + day (2) + ".QRNLog".
+std::string ReportFilePath(std::string_view AppDir, int year, int month, int day);
+
+// The format keys and values, in first-appearance order over rows 1 to
+// RowCount - 2 (the header and the closing row are never read). Rows whose
+// format is empty or a single blank are skipped; formats merge without regard
+// to letter case under their first spelling. A format of one row keeps that
+// row's printed text exactly (a blank stays a blank); one of several rows gets
+// the decimal sum (non-numbers count 0).
+std::vector<std::pair<std::string, std::string>> ReportEntries(const OrdersTable& table);
+
+// Writes ReportEntries, then key "Total" with `total_text` verbatim (blanks
+// included), into section "Printed" of the report of the given day. Returns
+// the path written. Throws FileError at the first key that cannot be written;
+// the keys before it stay written.
+std::string CreateReportFile(const OrdersTable& table, std::string_view total_text, int year, int month,
+                             int day, std::string_view AppDir);
+
+// Timer1's rule: the report is written whenever the total label's text has
+// changed since the timer's last write (compared exactly, blanks and case
+// included). LastTotalText is set before the write, so a failing write is not
+// retried until the text changes again.
+class ReportTimer {
+ public:
+  // True when the text had changed and the report was written; throws what
+  // CreateReportFile throws.
+  bool Timer1Timer(const OrdersTable& table, std::string_view total_text, int year, int month, int day,
+                   std::string_view AppDir);
+  const std::string& LastTotalText() const { return last_total_text_; }
+
+ private:
+  std::string last_total_text_;  // empty at start, so the first tick writes
+};
+
+}  // namespace tovane

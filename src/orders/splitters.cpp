@@ -1,0 +1,69 @@
+#include "orders/splitters.h"
+
+#include "common/dir_listing.h"
+#include "common/file_access.h"
+#include "common/ini_file.h"
+#include "common/numbers.h"
+
+namespace tovane {
+
+namespace {
+
+constexpr const char* kBreakFileName = "Break.txt";
+
+int CellAsSort(const OrdersTable& table, int row) {
+  if (row < 1 || row >= table.RowCount()) return -1;
+  return DecimalIntOr(table.Cell(0, row), -1);
+}
+
+}  // namespace
+
+int GetCurrentSortFromRow(const OrdersTable& table, int row) {
+  if (row < 1 || row >= table.RowCount()) return -1;
+  if (IsSplitterRow(table, row)) return CellAsSort(table, row + 1);
+  for (int r = row; r >= 1; --r) {
+    const int value = DecimalIntOr(table.Cell(0, r), -1);
+    if (value > 0) return value;
+  }
+  return -1;
+}
+
+std::string BreakFilePath(const OrdersContext& ctx, uint16_t sort) {
+  const std::string folder = OrderStorageFolder(ctx, sort);
+  // One listing of the order folder finds the file in whatever case the
+  // printer's side or an earlier program wrote it.
+  const std::vector<DirEntry> listing = ListFolder(folder);
+  const DirEntry* existing = FindName(listing, kBreakFileName);
+  if (existing != nullptr && !existing->is_dir) return folder + existing->name;
+  return folder + kBreakFileName;
+}
+
+BreakResult BreakSort(const OrdersContext& ctx, uint16_t Sort, std::string_view Rem, bool Delete) {
+  BreakResult result;
+  result.path = BreakFilePath(ctx, Sort);
+  if (Delete) {
+    result.action = BreakResult::Action::kDeleted;
+    result.deleted = DeleteFileAt(result.path);
+    return result;
+  }
+  IniFile ini(result.path);
+  ini.WriteString("Main", "Name", Rem);
+  result.action = BreakResult::Action::kWritten;
+  return result;
+}
+
+BreakResult CreateBreak(const OrdersContext& ctx, const OrdersTable& table, int current_row,
+                        std::string_view name) {
+  const int sort = GetCurrentSortFromRow(table, current_row);
+  if (sort <= 0) return {};
+  return BreakSort(ctx, static_cast<uint16_t>(sort), name, false);
+}
+
+BreakResult DeleteBreak(const OrdersContext& ctx, const OrdersTable& table, int current_row) {
+  if (!IsSplitterRow(table, current_row)) return {};
+  const int sort = CellAsSort(table, current_row + 1);
+  if (sort <= 0) return {};
+  return BreakSort(ctx, static_cast<uint16_t>(sort), "", true);
+}
+
+}  // namespace tovane

@@ -1,0 +1,27 @@
+#include "printer_state/status_record.h"
+
+#include "printer_state/comma_text.h"
+
+namespace tovane {
+
+std::string GetValue(const std::vector<std::string>& SL, std::string_view AndPar, int AndParIndex,
+                     std::string_view Par, int ParIndex) {
+  if (ParIndex < 0) return {};
+  for (size_t i = 2; i < SL.size(); ++i) {
+    const std::string& line = SL[i];
+    // Only the first occurrence counts: a key found again at the second
+    // character after an earlier hit does not make the line a candidate.
+    if (Par.empty() || line.find(Par) != 1) continue;
+
+    std::vector<std::string> fields = SplitCommaText(line);
+    if (fields.size() <= static_cast<size_t>(ParIndex)) continue;
+    if (!AndPar.empty()) {
+      if (AndParIndex < 0 || fields.size() <= static_cast<size_t>(AndParIndex)) continue;
+      if (!std::string_view(fields[static_cast<size_t>(AndParIndex)]).starts_with(AndPar)) continue;
+    }
+    return std::move(fields[static_cast<size_t>(ParIndex)]);
+  }
+  return {};
+}
+
+}  // namespace tovane

@@ -1,0 +1,23 @@
+#pragma once
+// Runs the real `tovane` executable and captures what it says.
+#include <string>
+#include <vector>
+
+namespace tovane::test {
+
+struct CliRun {
+  int status = -1;  // the exit status; -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs `tovane args...` with `cwd` as working directory. `env` entries
+// ("NAME=value") replace those of the test's environment; the default pins
+// the locale to C.
+CliRun RunTovaneCli(const std::vector<std::string>& args, const std::string& cwd,
+                    const std::vector<std::string>& env = {"LC_ALL=C"});
+
+// The lines of a text, each without its "\n"; a final line break adds none.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace tovane::test

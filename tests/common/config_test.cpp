@@ -1,0 +1,72 @@
+#include "common/config.h"
+
+#include <gtest/gtest.h>
+
+#include "common/file_access.h"
+#include "common/text_file.h"
+#include "support/temp_dir.h"
+
+namespace tovane {
+namespace {
+
+TEST(Settings, FirstStartUsesDefaultsAndSaveWritesEveryKeyInOrder) {
+  testing::TempDir dir;
+  const std::string path = dir.str() + "Config.ini";
+  Settings s;
+  LoadSettings(path, s);
+  EXPECT_FALSE(std::filesystem::exists(dir / "Config.ini"));  // loading creates nothing
+  EXPECT_EQ(s.left, 0);
+  EXPECT_EQ(s.splitter, 235);
+  EXPECT_EQ(s.order_path, kDefaultOrderPath);
+  EXPECT_EQ(s.storage_path, "D:\\Storage\\");
+  EXPECT_EQ(s.machine_network_name, kDefaultMachineNetworkName);
+  EXPECT_EQ(s.col_widths[2], 125);
+  SaveSettings(path, s);
+  const auto lines = SplitLines(DecodeText(testing::ReadBytes(dir / "Config.ini")));
+  std::vector<std::string> want = {"[Window]", "Left=0", "Top=0", "Width=220", "Height=769", "Splitter=235",
+                                   "[Path]", std::string("Order=") + kDefaultOrderPath, "Storage=D:\\Storage\\",
+                                   std::string("MachineNetworkName=") + kDefaultMachineNetworkName};
+#if !defined(_WIN32)
+  want.push_back("NetworkRoot=/mnt/");
+#endif
+  for (const char* l : {"[ColWidth]", "Col0=32", "Col1=76", "Col2=125", "Col3=39", "Col4=64", "[TotalColWidth]",
+                        "Col0=100", "Col1=31", "Col2=33"})
+    want.push_back(l);
+  EXPECT_EQ(lines, want);
+}
+
+TEST(Settings, LoadRules) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "Config.ini",
+                      "[window]\r\nleft=-40\r\nTop=abc\r\nSplitter=0\r\n[Path]\r\nOrder=\r\nStorage=E:\\S\r\n"
+                      "[ColWidth]\r\nCol2=0\r\nCol3=-5\r\nCol4=90\r\n[TotalColWidth]\r\nCol1=x\r\nCol0=120\r\n"
+                      "[Mine]\r\nkeep=me\r\n");
+  Settings s;
+  s.top = 17;  // the window's current value is the default
+  LoadSettings(dir.str() + "Config.ini", s);
+  EXPECT_EQ(s.left, -40);      // applied even off screen
+  EXPECT_EQ(s.top, 17);        // not a number: default
+  EXPECT_EQ(s.splitter, 0);    // no lower limit
+  EXPECT_EQ(s.order_path, "");  // present but empty stays empty
+  EXPECT_EQ(s.storage_path, "E:\\S");  // no trailing separator added
+  EXPECT_EQ(s.col_widths[2], 125);
+  EXPECT_EQ(s.col_widths[3], 39);
+  EXPECT_EQ(s.col_widths[4], 90);
+  EXPECT_EQ(s.total_col_widths[0], 120);
+  EXPECT_EQ(s.total_col_widths[1], 31);
+  SaveSettings(dir.str() + "Config.ini", s);
+  const std::string saved = DecodeText(testing::ReadBytes(dir / "Config.ini"));
+  EXPECT_NE(saved.find("[window]\r\nleft=-40\r\nTop=17\r\nSplitter=0\r\nWidth=220\r\nHeight=769\r\n"),
+            std::string::npos);
+  EXPECT_NE(saved.find("Col2=125"), std::string::npos);
+  EXPECT_NE(saved.find("[Mine]\r\nkeep=me\r\n"), std::string::npos);
+}
+
+TEST(Settings, SaveStopsAtTheFirstKeyThatCannotBeWritten) {
+  testing::TempDir dir;
+  Settings s;
+  EXPECT_THROW(SaveSettings(dir.str() + "no-folder/Config.ini", s), FileError);
+}
+
+}  // namespace
+}  // namespace tovane

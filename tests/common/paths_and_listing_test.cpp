@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+#include "common/dir_listing.h"
+#include "common/file_access.h"
+#include "common/paths.h"
+#include "support/temp_dir.h"
+
+namespace tovane {
+namespace {
+
+TEST(ToSystemPath, BackslashesAndNetworkPaths) {
+#if !defined(_WIN32)
+  struct Case {
+    const char* stored;
+    const char* root;
+    const char* want;
+  } cases[] = {
+      {"D:\\Storage\\", "/mnt/", "D:/Storage/"},
+      {"/srv/storage/", "/mnt/", "/srv/storage/"},
+      {"\\\\PC\\QDWatch\\RDStatus.sts", "/mnt/", "/mnt/PC/QDWatch/RDStatus.sts"},
+      {"\\\\PC\\QDWatch\\", "/media/shares", "/media/shares/PC/QDWatch/"},
+      {"\\\\\\QDWatch\\", "/mnt/", "/mnt//QDWatch/"},  // empty host name stays unreachable
+      {"rel\\dir", "/mnt/", "rel/dir"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    EXPECT_EQ(ToSystemPath(c.stored, c.root), c.want);
+  }
+  SetNetworkRoot("/tmp/net");
+  EXPECT_EQ(GetNetworkRoot(), "/tmp/net/");
+  EXPECT_EQ(ToSystemPath("\\\\H\\S\\f"), "/tmp/net/H/S/f");
+  SetNetworkRoot(kDefaultNetworkRoot);
+#else
+  EXPECT_EQ(ToSystemPath("\\\\PC\\QDWatch\\"), "\\\\PC\\QDWatch\\");
+#endif
+}
+
+TEST(MatchesPattern, WildcardsIgnoreCase) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool want;
+  } cases[] = {
+      {"a.ppc", "*.ppc", true},     {"A.PPC", "*.ppc", true},     {"a.ppcx", "*.ppc", false},
+      {".ppc", "*.ppc", true},      {"ab.src", "a?.src", true},   {"a.src", "a?.src", false},
+      {"0120160305", "0120160305*", true}, {"0120160306", "0120160305*", false},
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false}, {"", "*", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " ~ " + c.pattern);
+    EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.want);
+  }
+}
+
+TEST(ListFolder, PrinterOrderWithFoldersMarked) {
+  testing::TempDir dir;
+  std::vector<std::string> files = {"b.ppc", "A.ppc", "_x", "C.src", ".hidden"};
+  std::vector<std::string> want = {".hidden", "A.ppc", "b.ppc", "C.src", "d.ppc", "_x"};
+#if !defined(_WIN32)
+  // Names that differ only in case are two files here, ordered by bytes. On
+  // Windows they would be one file, so that tie cannot arise there.
+  files.push_back("a.PPC");
+  want.insert(want.begin() + 2, "a.PPC");
+#endif
+  for (const std::string& f : files) testing::WriteBytes(dir / f, "x");
+  std::filesystem::create_directory(dir / "d.ppc");
+  const auto listing = ListFolder(dir.str());
+  std::vector<std::string> names;
+  for (const auto& e : listing) names.push_back(e.name);
+  // Case folded to upper like the volume's order (an NTFS volume lists
+  // exactly so), ties by bytes.
+  EXPECT_EQ(names, want);
+  EXPECT_TRUE(FindName(listing, "D.PPC")->is_dir);
+  EXPECT_FALSE(FindName(listing, "c.SRC")->is_dir);
+  EXPECT_EQ(FindName(listing, "nothing"), nullptr);
+  EXPECT_TRUE(ListFolder(dir.str() + "missing/").empty());
+  // A stored Windows-style path with backslashes lists the same folder.
+  EXPECT_EQ(ListFolder(dir.path().string() + "\\").size(), listing.size());
+}
+
+TEST(FileAccess, RangesExistenceAndDeletion) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "f.bin", "0123456789");
+  const std::string f = dir.str() + "f.bin";
+  EXPECT_EQ(ReadFileRange(f, 2, 3), "234");
+  EXPECT_EQ(ReadFileRange(f, 8, 5), "89");
+  EXPECT_EQ(ReadFileRange(f, 20, 5), "");
+  EXPECT_EQ(ReadFileRange(dir.str() + "nope", 0, 1), std::nullopt);
+  EXPECT_EQ(ReadFileRange(dir.str(), 0, 1), std::nullopt);  // a folder is no file
+  EXPECT_TRUE(FileExists(f));
+  EXPECT_FALSE(FileExists(dir.str()));
+  EXPECT_TRUE(FolderExists(dir.str()));
+  EXPECT_THROW(ReadWholeFile(f, Sharing::kShareRead, 4), FileError);
+  EXPECT_THROW(WriteWholeFile(dir.str() + "no/such/folder/x", "y"), FileError);
+#if !defined(_WIN32)
+  // A named pipe where a file should be is no file: it must not hang a read.
+  const std::string fifo = dir.str() + "pipe.ppc";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(ReadFileRange(fifo, 0, 256), std::nullopt);
+  EXPECT_THROW(ReadWholeFile(fifo), FileError);
+#endif
+  EXPECT_TRUE(DeleteFileAt(f));
+  EXPECT_FALSE(DeleteFileAt(f));
+}
+
+}  // namespace
+}  // namespace tovane

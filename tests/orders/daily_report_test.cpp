@@ -1,0 +1,124 @@
+#include "orders/daily_report.h"
+
+#include <gtest/gtest.h>
+
+#include "common/file_access.h"
+#include "support/temp_dir.h"
+
+namespace tovane {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+const OrdersRow kHeader{"SRT", "SRV", "FORMAT", "cPRN", "cSRT"};
+const OrdersRow kBlank{" ", " ", " ", " ", " "};
+
+OrdersTable Table(std::vector<OrdersRow> rows) {
+  OrdersTable t;
+  t.rows.push_back(kHeader);
+  for (auto& r : rows) t.rows.push_back(std::move(r));
+  return t;
+}
+
+TEST(ReportEntries, Rules) {
+  struct Case {
+    const char* name;
+    OrdersTable table;
+    Entries want;
+  } cases[] = {
+      {"one blank printed cell is written as a blank", Table({{"1", "F", "A4", " ", "2"}, kBlank}), {{"A4", " "}}},
+      {"the same format twice, both blank, is 0",
+       Table({{"1", "F", "A4", " ", "2"}, {"2", "F", "A4", " ", "1"}, kBlank}),
+       {{"A4", "0"}}},
+      {"blank then 5 is 5", Table({{"1", "F", "A4", " ", "2"}, {"2", "F", "A4", "5", "1"}, kBlank}), {{"A4", "5"}}},
+      {"10x15 and 10X15 merge under the first spelling",
+       Table({{"1", "F", "10x15", "3", "2"}, {"2", "F", "A4", "1", "1"}, {"3", "F", "10X15", "4", "4"}, kBlank}),
+       {{"10x15", "7"}, {"A4", "1"}}},
+      {"splitter rows and rows without a format add nothing",
+       Table({{"*S", " ", " ", " ", " "}, {"1", "F", "", "9", "9"}, {"2", "F", "B5", "2", "2"}, kBlank}),
+       {{"B5", "2"}}},
+      {"the last row is never read, even with text", Table({{"1", "F", "A4", "1", "1"}, {"x", "x", "B5", "9", "9"}}),
+       {{"A4", "1"}}},
+      {"no order rows", Table({kBlank}), {}},
+      {"a table of two rows or fewer reads nothing", Table({{"1", "F", "A4", "1", "1"}}), {}},
+      {"sums are not cut at 32 bits",
+       Table({{"1", "F", "A4", "2147483647", "1"}, {"2", "F", "A4", "2147483647", "1"}, {"3", "F", "A4", "2", "1"}, kBlank}),
+       {{"A4", "4294967296"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReportEntries(c.table), c.want);
+  }
+}
+
+TEST(ReportFilePath, FollowsThePickersDate) {
+  EXPECT_EQ(ReportFilePath("C:\\Tovane\\", 2016, 3, 5), "C:\\Tovane\\2016-03-05.QRNLog");
+  EXPECT_EQ(ReportFilePath("/app/", 2016, 1, 1), "/app/2016-01-01.QRNLog");
+}
+
+TEST(CreateReportFile, NewFileFormatsThenTotal) {
+  TempDir dir;
+  const OrdersTable t = Table({{"1", "F", "10x15", "3", "2"}, {" ", " ", "A4", " ", "1"}, {"2", "F", "10X15", "4", "4"}, kBlank});
+  const std::string path = CreateReportFile(t, " 12 ", 2016, 3, 5, dir.str());
+  EXPECT_EQ(path, dir.str() + "2016-03-05.QRNLog");
+  EXPECT_EQ(ReadBytes(dir / "2016-03-05.QRNLog"), "[Printed]\r\n10x15=7\r\nA4= \r\nTotal= 12 \r\n");
+}
+
+TEST(CreateReportFile, RewritesKeyByKeyAndKeepsTheRest) {
+  TempDir dir;
+  WriteBytes(dir / "2016-03-05.QRNLog", "[Printed]\r\nGone=9\r\na4=1\r\nTotal= 1 \r\n[Notes]\r\nx=y\r\n");
+  CreateReportFile(Table({{"1", "F", "A4", "6", "2"}, {"2", "F", "B5", "2", "2"}, kBlank}), " 8 ", 2016, 3, 5,
+                   dir.str());
+  EXPECT_EQ(ReadBytes(dir / "2016-03-05.QRNLog"),
+            "[Printed]\r\nGone=9\r\na4=6\r\nTotal= 8 \r\nB5=2\r\n[Notes]\r\nx=y\r\n");
+}
+
+TEST(CreateReportFile, OnlyTotalForAnEmptyTable) {
+  TempDir dir;
+  CreateReportFile(StartupOrdersTable(), " 00000 ", 2024, 1, 15, dir.str());
+  EXPECT_EQ(ReadBytes(dir / "2024-01-15.QRNLog"), "[Printed]\r\nTotal= 00000 \r\n");
+}
+
+TEST(CreateReportFile, AnUnwritableFolderFailsNamingTheFile) {
+  TempDir dir;
+  try {
+    CreateReportFile(StartupOrdersTable(), " 0 ", 2024, 1, 15, dir.str() + "missing/");
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.path(), dir.str() + "missing/2024-01-15.QRNLog");
+  }
+}
+
+TEST(ReportTimer, WritesWhenTheTotalTextChanged) {
+  TempDir dir;
+  const auto file = dir / "2024-01-15.QRNLog";
+  ReportTimer timer;
+  const OrdersTable first = Table({{"1", "F", "A4", "3", "3"}, kBlank});
+  const OrdersTable changed = Table({{"1", "F", "A4", "3", "3"}, {"2", "F", "B5", "9", "9"}, kBlank});
+
+  EXPECT_TRUE(timer.Timer1Timer(first, " 3 ", 2024, 1, 15, dir.str()));  // LastTotalText starts empty
+  EXPECT_EQ(timer.LastTotalText(), " 3 ");
+  const std::string written = ReadBytes(file);
+
+  // Same total text: nothing is written, even though the formats changed.
+  EXPECT_FALSE(timer.Timer1Timer(changed, " 3 ", 2024, 1, 15, dir.str()));
+  EXPECT_EQ(ReadBytes(file), written);
+
+  EXPECT_TRUE(timer.Timer1Timer(changed, "3", 2024, 1, 15, dir.str()));  // blanks count
+  EXPECT_NE(ReadBytes(file), written);
+}
+
+TEST(ReportTimer, AFailedWriteIsNotRetriedUntilTheTextChanges) {
+  TempDir dir;
+  ReportTimer timer;
+  const std::string missing = dir.str() + "missing/";
+  EXPECT_THROW(timer.Timer1Timer(StartupOrdersTable(), " 1 ", 2024, 1, 15, missing), FileError);
+  EXPECT_EQ(timer.LastTotalText(), " 1 ");
+  EXPECT_FALSE(timer.Timer1Timer(StartupOrdersTable(), " 1 ", 2024, 1, 15, missing));
+}
+
+}  // namespace
+}  // namespace tovane

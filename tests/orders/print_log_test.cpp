@@ -1,0 +1,226 @@
+#include "orders/print_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "common/file_access.h"
+#include "orders/order_world.h"
+#include "support/temp_dir.h"
+
+namespace tovane {
+namespace {
+
+using testing::LogRecord;
+using testing::MakeUnopenableFile;
+using testing::TempDir;
+using testing::WriteBytes;
+
+using Lines = std::vector<std::string>;
+
+struct Rec {
+  uint16_t sort;
+  std::string media;
+  std::string format;
+  int32_t copies;
+  bool operator==(const Rec&) const = default;
+};
+
+std::vector<Rec> Simplify(const std::vector<TSortFormatCopies>& records) {
+  std::vector<Rec> out;
+  for (const auto& r : records) out.push_back(Rec{r.Sort, r.MediaType, r.FormatName, r.TotalCopies});
+  return out;
+}
+
+void PrintTo(const Rec& r, std::ostream* os) {
+  *os << "{" << r.sort << ",'" << r.media << "','" << r.format << "'," << r.copies << "}";
+}
+
+Lines WithHeader(Lines records) {
+  records.insert(records.begin(), {"header line 0", "header line 1"});
+  return records;
+}
+
+TEST(ParsePrintLogLines, Records) {
+  struct Case {
+    const char* name;
+    Lines lines;
+    std::vector<Rec> want;
+  } cases[] = {
+      {"two lines or fewer give nothing, whatever they hold", {LogRecord("1", "F", "A4", "1"), "x"}, {}},
+      {"fields 5, 8, 10 and 15",
+       WithHeader({LogRecord("12", "Foo", "10x15", "7")}),
+       {{12, "F", "10x15", 7}}},
+      {"sort abc is 65535, 65541 is 5, beyond 32 bits is 65535",
+       WithHeader({LogRecord("abc", "F", "A", "1"), LogRecord("65541", "F", "A", "1"),
+                   LogRecord("99999999999", "F", "A", "1"), LogRecord("-2", "F", "A", "1")}),
+       {{65535, "F", "A", 1}, {5, "F", "A", 1}, {65535, "F", "A", 1}, {65534, "F", "A", 1}}},
+      {"copies empty or x give 0, the record stays",
+       WithHeader({LogRecord("1", "F", "A", ""), LogRecord("1", "F", "A", "x"), LogRecord("1", "F", "A", "+4")}),
+       {{1, "F", "A", 0}, {1, "F", "A", 0}, {1, "F", "A", 4}}},
+      {"a quoted blank media takes the carried media",
+       WithHeader({LogRecord("1", "F", "A", "1"), LogRecord("2", "\" X\"", "A", "1"), LogRecord("3", "M", "A", "1")}),
+       {{1, "F", "A", 1}, {2, "F", "A", 1}, {3, "M", "A", 1}}},
+      {"an empty media empties the carried one too",
+       WithHeader({LogRecord("1", "", "A", "1"), LogRecord("2", "\" \"", "A", "1")}),
+       {{1, "", "A", 1}, {2, "", "A", 1}}},
+      {"a line of 15 fields is skipped and carries nothing",
+       WithHeader({LogRecord("1", "F", "A", "1"), "0,1,2,3,4,5,6,7,Q,9,10,11,12,13,14",
+                   LogRecord("2", "\" \"", "A", "1")}),
+       {{1, "F", "A", 1}, {2, "F", "A", 1}}},
+      {"an unquoted blank moves later fields on; a quoted one does not",
+       WithHeader({LogRecord("1", "F", "10x15 Glossy", "3"), LogRecord("2", "F", "\"10x15 Glossy\"", "3")}),
+       {{1, "F", "10x15", 14}, {2, "F", "10x15 Glossy", 3}}},
+      {"the same sort and format twice give two records, in order",
+       WithHeader({LogRecord("4", "F", "A", "1"), LogRecord("4", "M", "A", "2")}),
+       {{4, "F", "A", 1}, {4, "M", "A", 2}}},
+      {"the first character of a UTF-8 media field is the whole code point",
+       WithHeader({LogRecord("1", "\xC3\xA9t\xC3\xA9", "A", "1")}),
+       {{1, "\xC3\xA9", "A", 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Simplify(ParsePrintLogLines(c.lines, "log.csv")), c.want);
+  }
+}
+
+TEST(ParsePrintLogLines, ShortRecordLineFailsTheRead) {
+  struct Case {
+    const char* name;
+    Lines lines;
+    size_t line;
+  } cases[] = {
+      {"five fields", WithHeader({LogRecord("1", "F", "A", "1"), "0,1,2,3,4"}), 3},
+      {"an empty line between records", WithHeader({LogRecord("1", "F", "A", "1"), "", LogRecord("2", "F", "A", "1")}), 3},
+      {"an empty line at the end", WithHeader({LogRecord("1", "F", "A", "1"), ""}), 3},
+      {"blanks only", WithHeader({" \t "}), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      ParsePrintLogLines(c.lines, "D:\\log.csv");
+      ADD_FAILURE() << "no error";
+    } catch (const PrintLogError& e) {
+      EXPECT_EQ(e.path(), "D:\\log.csv");
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_NE(std::string(e.what()).find("D:\\log.csv"), std::string::npos);
+    }
+  }
+}
+
+TEST(ParsePrintLogBytes, LineEndsAndEncodings) {
+  const std::string record = LogRecord("7", "F", "A4", "2");
+  // One final line break adds nothing; CR alone ends a line too.
+  EXPECT_EQ(ParsePrintLogBytes("h0\rh1\r" + record + "\r", "x").size(), 1u);
+  EXPECT_EQ(ParsePrintLogBytes("h0\nh1\n" + record, "x").size(), 1u);
+  EXPECT_THROW(ParsePrintLogBytes("h0\r\nh1\r\n" + record + "\r\n\r\n", "x"), PrintLogError);
+  // UTF-16 LE with its byte-order mark.
+  std::string utf16 = "\xFF\xFE";
+  for (char ch : "h0\r\nh1\r\n" + record) {
+    utf16 += ch;
+    utf16 += '\0';
+  }
+  const auto records = ParsePrintLogBytes(utf16, "x");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].FormatName, "A4");
+  // ANSI without a mark: 0xE9 is e-acute.
+  EXPECT_EQ(ParsePrintLogBytes("h0\nh1\n" + LogRecord("7", "F", "Mat\xE9", "2"), "x")[0].FormatName,
+            "Mat\xC3\xA9");
+}
+
+class LoadPrintLogTest : public ::testing::Test {
+ protected:
+  void Write(const std::string& suffix, const std::string& bytes) {
+    WriteBytes(dir_ / ("20240115" + suffix), bytes);
+  }
+  std::vector<TSortFormatCopies> Load() { return LoadPrintLog(dir_.str(), "20240115"); }
+  TempDir dir_;
+};
+
+TEST_F(LoadPrintLogTest, NeitherFileGivesNoRecords) {
+  EXPECT_TRUE(Load().empty());
+  EXPECT_EQ(PrintLogPath(dir_.str(), "20240115"), dir_.str() + "20240115.csv1");
+}
+
+TEST_F(LoadPrintLogTest, TheCsvWinsOverTheCsv1) {
+  Write(".csv1", "a\nb\n" + LogRecord("1", "M", "One", "1") + "\n");
+  ASSERT_EQ(Load().size(), 1u);
+  EXPECT_EQ(Load()[0].FormatName, "One");
+  Write(".csv", "a\nb\n" + LogRecord("2", "F", "Csv", "1") + "\n");
+  ASSERT_EQ(Load().size(), 1u);
+  EXPECT_EQ(Load()[0].FormatName, "Csv");
+}
+
+TEST_F(LoadPrintLogTest, AFolderNamedLikeTheLogIsNoLog) {
+  std::filesystem::create_directories(dir_ / "20240115.csv");
+  EXPECT_TRUE(Load().empty());
+  Write(".csv1", "a\nb\n" + LogRecord("3", "F", "Fallback", "1"));
+  ASSERT_EQ(Load().size(), 1u);
+  EXPECT_EQ(Load()[0].FormatName, "Fallback");
+}
+
+TEST_F(LoadPrintLogTest, AnUnreadableLogIsAnErrorNamingTheFile) {
+  MakeUnopenableFile(dir_ / "20240115.csv");
+  try {
+    Load();
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.path(), dir_.str() + "20240115.csv");
+  }
+}
+
+TEST_F(LoadPrintLogTest, AMalformedLogIsAnErrorNamingTheFileAndLine) {
+  Write(".csv", "a\r\nb\r\n" + LogRecord("1", "F", "A", "1") + "\r\nshort,line\r\n");
+  try {
+    Load();
+    ADD_FAILURE() << "no error";
+  } catch (const PrintLogError& e) {
+    EXPECT_EQ(e.path(), dir_.str() + "20240115.csv");
+    EXPECT_EQ(e.line(), 3u);
+  }
+}
+
+// Garbage and mutated logs: every read ends in records or a PrintLogError,
+// never a crash, a hang or another exception.
+TEST(ParsePrintLogBytes, SurvivesGarbage) {
+  std::mt19937 rng(15012024);
+  const std::string good = "h0\r\nh1\r\n" + LogRecord("1", "F", "A4", "3") + "\r\n" +
+                           LogRecord("2", "\" M\"", "\"10x15 G\"", "4") + "\r\n";
+  const char alphabet[] = {',', '"', ' ', '\t', '\r', '\n', '\0', 'a', '5', '-', '\xFF', '\xFE', '\xEF', '\xBB',
+                           '\xBF', '\xC3'};
+  size_t records = 0;
+  size_t errors = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    if (round % 3 == 0) {
+      bytes.resize(rng() % 300);
+      for (char& b : bytes) b = static_cast<char>(rng());
+    } else {
+      bytes = good;
+      const int edits = 1 + static_cast<int>(rng() % 6);
+      for (int e = 0; e < edits && !bytes.empty(); ++e) {
+        const size_t at = rng() % bytes.size();
+        switch (rng() % 3) {
+          case 0: bytes[at] = alphabet[rng() % std::size(alphabet)]; break;
+          case 1: bytes.erase(at, 1 + rng() % 8); break;
+          default: bytes.insert(at, 1 + rng() % 4, alphabet[rng() % std::size(alphabet)]); break;
+        }
+      }
+    }
+    try {
+      const auto parsed = ParsePrintLogBytes(bytes, "fuzz.csv");
+      records += parsed.size();
+      for (const auto& r : parsed) EXPECT_LE(r.MediaType.size(), 4u);
+    } catch (const PrintLogError& e) {
+      ++errors;
+      EXPECT_EQ(e.path(), "fuzz.csv");
+    }
+  }
+  // Both outcomes must have been reached, or the mutations mean nothing.
+  EXPECT_GT(records, 100u);
+  EXPECT_GT(errors, 100u);
+}
+
+}  // namespace
+}  // namespace tovane

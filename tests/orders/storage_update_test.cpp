@@ -1,0 +1,313 @@
+#include "orders/storage_update.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "orders/order_world.h"
+#include "support/temp_dir.h"
+
+namespace tovane {
+namespace {
+
+using testing::OrderImage;
+using testing::LogRecord;
+using testing::MakeUnopenableFile;
+using testing::OrderWorld;
+using testing::WriteBytes;
+
+using Rows = std::vector<OrdersRow>;
+const OrdersRow kHeader{"SRT", "SRV", "FORMAT", "cPRN", "cSRT"};
+const OrdersRow kBlank{" ", " ", " ", " ", " "};
+
+StorageUpdateResult Rebuild(const OrderWorld& world, const OrdersTable& table = StartupOrdersTable(), int current = 1,
+                        int visible = 20) {
+  return StorageUpdate(world.ctx(), table, current, visible);
+}
+
+// A table that no rebuild would produce, to see that failures keep it.
+OrdersTable OldTable() {
+  OrdersTable t;
+  t.rows = {kHeader, {"9", "F", "Old", "1", "2"}, {" ", " ", "Older", " ", "3"}, kBlank};
+  return t;
+}
+
+TEST(StorageUpdate, NoFolderOfTheDay) {
+  OrderWorld world;
+  world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+  std::filesystem::rename(world.Folder(1), world.Storage() / "0120240116 0001");  // another day
+  const StorageUpdateResult r = Rebuild(world);
+  EXPECT_EQ(r.outcome, StorageUpdateOutcome::kSuccess);
+  EXPECT_EQ(r.table.rows, (Rows{kHeader, kBlank}));
+  EXPECT_EQ(r.total_text, " 0 ");
+  EXPECT_TRUE(r.refresh_selection);
+
+  std::filesystem::remove_all(world.Storage());  // no storage root at all
+  EXPECT_EQ(Rebuild(world).table.rows, (Rows{kHeader, kBlank}));
+}
+
+TEST(StorageUpdate, TwoOrdersTheSecondWithASplitter) {
+  OrderWorld world;
+  world.AddOrder(1, 2, {"A4", "10x15"}, {{1, 3}, {2, 4}, {1, 2}});
+  world.AddOrder(12, 2, {"A4"}, {{1, 6}});
+  world.AddSplitter(12, "Evening");
+  world.WriteLog({LogRecord("1", "M", "A4", "5"), LogRecord("1", "M", "10x15", "0")});
+  // Things that look like order folders but are not.
+  WriteBytes(world.Storage() / "0120240115 file0005", "a plain file");
+  std::filesystem::create_directories(world.Storage() / "0220240115 0006");
+
+  const StorageUpdateResult r = Rebuild(world);
+  ASSERT_EQ(r.outcome, StorageUpdateOutcome::kSuccess) << r.error_cause;
+  EXPECT_EQ(r.table.rows, (Rows{kHeader,
+                                {"1", "M", "A4", "5", "5"},
+                                {" ", " ", "10x15", "0", "4"},
+                                {"*Evening", " ", " ", " ", " "},
+                                {"12", "F", "A4", " ", "6"},
+                                kBlank}));
+  EXPECT_EQ(r.total_text, " 5 ");
+  EXPECT_EQ(r.total, 5);
+  EXPECT_TRUE(r.error_cause.empty());
+}
+
+TEST(StorageUpdate, SplitterFiles) {
+  struct Case {
+    const char* name;
+    const char* file_name;
+    const char* bytes;  // nullptr: a folder
+    const char* cell;   // nullptr: no splitter row
+  } cases[] = {
+      {"named", "Break.txt", "[Main]\r\nName=Morning\r\n", "*Morning"},
+      {"without key Name", "Break.txt", "[Main]\r\nOther=x\r\n", "*"},
+      {"with an empty name", "Break.txt", "[Main]\r\nName=\r\n", "*"},
+      {"empty file", "Break.txt", "", "*"},
+      {"in another letter case", "BREAK.TXT", "[main]\r\nname=Upper\r\n", "*Upper"},
+      {"a folder named Break.txt", "Break.txt", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrderWorld world;
+    world.AddOrder(3, 2, {"A4"}, {{1, 1}});
+    if (c.bytes != nullptr) {
+      WriteBytes(world.Folder(3) / c.file_name, c.bytes);
+    } else {
+      std::filesystem::create_directories(world.Folder(3) / c.file_name);
+    }
+    const StorageUpdateResult r = Rebuild(world);
+    ASSERT_EQ(r.outcome, StorageUpdateOutcome::kSuccess) << r.error_cause;
+    Rows want{kHeader};
+    if (c.cell != nullptr) want.push_back({c.cell, " ", " ", " ", " "});
+    want.push_back({"3", "F", "A4", " ", "1"});
+    want.push_back(kBlank);
+    EXPECT_EQ(r.table.rows, want);
+  }
+}
+
+// The media letter: the first format's log record, else the .ord code.
+TEST(StorageUpdate, MediaLetter) {
+  struct Case {
+    const char* name;
+    uint16_t ord;
+    std::vector<std::string> log;
+    const char* want;
+  } cases[] = {
+      {"no log, code 2", 2, {}, "F"},
+      {"no log, code 6", 6, {}, "M"},
+      {"no log, another code", 3, {}, "?"},
+      {"the first format's record", 2, {LogRecord("5", "X", "A4", "1")}, "X"},
+      {"a record with an empty media", 6, {LogRecord("5", "", "A4", "1")}, "M"},
+      {"only a later format has a record", 2, {LogRecord("5", "X", "B5", "1")}, "F"},
+      {"a record of another sort", 2, {LogRecord("6", "X", "A4", "1")}, "F"},
+      {"the sort's low 16 bits match", 2, {LogRecord("65541", "X", "A4", "1")}, "X"},
+      {"format names match exactly", 2, {LogRecord("5", "X", "a4", "1")}, "F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrderWorld world;
+    world.AddOrder(5, c.ord, {"A4", "B5"}, {{1, 1}, {2, 1}});
+    if (!c.log.empty()) world.WriteLog(c.log);
+    const StorageUpdateResult r = Rebuild(world);
+    ASSERT_EQ(r.outcome, StorageUpdateOutcome::kSuccess) << r.error_cause;
+    ASSERT_EQ(r.table.RowCount(), 4);
+    EXPECT_EQ(r.table.Cell(1, 1), c.want);
+  }
+}
+
+TEST(StorageUpdate, OnlyTheFirstRecordOfASortAndFormatCounts) {
+  OrderWorld world;
+  world.AddOrder(1, 2, {"A4"}, {{1, 2}});
+  world.WriteLog({LogRecord("1", "F", "A4", "3"), LogRecord("1", "M", "A4", "100"),
+                  LogRecord("1", "F", "NotInOrder", "50"), LogRecord("2", "F", "A4", "70")});
+  const StorageUpdateResult r = Rebuild(world);
+  EXPECT_EQ(r.table.rows, (Rows{kHeader, {"1", "F", "A4", "3", "2"}, kBlank}));
+  EXPECT_EQ(r.total_text, " 3 ");
+}
+
+// An order without formats leaves its sort and letter in the open row.
+TEST(StorageUpdate, AnOrderWithoutFormatsLeavesTheOpenRow) {
+  {
+    SCOPED_TRACE("the next splitter overwrites column 0 only");
+    OrderWorld world;
+    world.AddOrder(1, 6, {}, {});
+    world.AddOrder(2, 2, {"A4"}, {{1, 1}});
+    world.AddSplitter(2, "S");
+    EXPECT_EQ(Rebuild(world).table.rows,
+              (Rows{kHeader, {"*S", "M", " ", " ", " "}, {"2", "F", "A4", " ", "1"}, kBlank}));
+  }
+  {
+    SCOPED_TRACE("the next order keeps the letter when its first format has no record");
+    OrderWorld world;
+    world.AddOrder(1, 6, {}, {});
+    world.AddOrder(2, 2, {"A4"}, {{1, 1}});
+    EXPECT_EQ(Rebuild(world).table.rows, (Rows{kHeader, {"2", "M", "A4", " ", "1"}, kBlank}));
+  }
+  {
+    SCOPED_TRACE("the next order's record replaces the letter");
+    OrderWorld world;
+    world.AddOrder(1, 6, {}, {});
+    world.AddOrder(2, 2, {"A4"}, {{1, 1}});
+    world.WriteLog({LogRecord("2", "X", "A4", "1")});
+    EXPECT_EQ(Rebuild(world).table.rows, (Rows{kHeader, {"2", "X", "A4", "1", "1"}, kBlank}));
+  }
+  {
+    SCOPED_TRACE("after the last folder the last row is not empty");
+    OrderWorld world;
+    world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+    world.AddOrder(2, 3, {"B5"}, {});  // a .ppc but no image: no format
+    EXPECT_EQ(Rebuild(world).table.rows, (Rows{kHeader, {"1", "F", "A4", " ", "1"}, {"2", "?", " ", " ", " "}}));
+  }
+}
+
+TEST(StorageUpdate, AFolderWithoutASortNumberChangesNothing) {
+  for (const char* tail : {"0000", "abcd", "-001", " 12 "}) {
+    SCOPED_TRACE(tail);
+    OrderWorld world;
+    world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+    std::filesystem::create_directories(world.Storage() / ("0120240115" + std::string("x") + tail));
+    const StorageUpdateResult r = Rebuild(world, OldTable(), 2, 20);
+    EXPECT_EQ(r.outcome, StorageUpdateOutcome::kBadFolder);
+    EXPECT_EQ(r.table.rows, OldTable().rows);
+    EXPECT_FALSE(r.total_text.has_value());
+    EXPECT_FALSE(r.current_row.has_value());
+    EXPECT_FALSE(r.top_row.has_value());
+    EXPECT_FALSE(r.refresh_selection);
+    EXPECT_NE(r.error_file.find(tail), std::string::npos);
+  }
+}
+
+TEST(StorageUpdate, FolderNameGivesTheSort) {
+  OrderWorld world;
+  world.AddOrder(12, 2, {"A4"}, {{1, 1}});
+  // The sort is the last four characters read as a number, a sign allowed.
+  const std::string odd = "0120240115-x+007";
+  const auto folder = world.Storage() / odd;
+  WriteBytes(folder / (odd + ".ord"), testing::OrdBytes(6));
+  WriteBytes(folder / "p.ppc", testing::PpcBytes("B5"));
+  WriteBytes(folder / "i.src", testing::SrcBytes("i"));
+  WriteBytes(folder / "i.out", testing::OutBytes(2, 1));
+  const StorageUpdateResult r = Rebuild(world);
+  ASSERT_EQ(r.outcome, StorageUpdateOutcome::kSuccess) << r.error_cause;
+  // '-' lists before '0', so the odd folder comes first.
+  EXPECT_EQ(r.table.rows, (Rows{kHeader, {"7", "M", "B5", " ", "2"}, {"12", "F", "A4", " ", "1"}, kBlank}));
+}
+
+TEST(StorageUpdate, OrdFileFailuresFailTheBuild) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& folder, const std::string& ord)> spoil;
+  } cases[] = {
+      {"missing", [](const auto& f, const auto& ord) { std::filesystem::remove(f / ord); }},
+      {"25 bytes", [](const auto& f, const auto& ord) { WriteBytes(f / ord, std::string(25, 'r')); }},
+      {"a folder", [](const auto& f, const auto& ord) {
+         std::filesystem::remove(f / ord);
+         std::filesystem::create_directories(f / ord);
+       }},
+      {"cannot be opened", [](const auto& f, const auto& ord) {
+         std::filesystem::remove(f / ord);
+         MakeUnopenableFile(f / ord);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrderWorld world;
+    world.AddOrder(1, 2, {"A4", "B5"}, {{1, 1}, {2, 1}});
+    world.AddOrder(2, 2, {"A4"}, {{1, 1}});
+    world.AddOrder(3, 2, {"A4"}, {{1, 1}});
+    world.WriteLog({LogRecord("1", "F", "A4", "4"), LogRecord("1", "F", "B5", "3"), LogRecord("3", "F", "A4", "9")});
+    c.spoil(world.Folder(2), world.FolderName(2) + ".ord");
+    const StorageUpdateResult r = Rebuild(world, OldTable(), 40, 2);
+    EXPECT_EQ(r.outcome, StorageUpdateOutcome::kBuildError);
+    EXPECT_EQ(r.table.rows, OldTable().rows);
+    EXPECT_EQ(r.total_text, " 7 ");  // the first order's printed copies, added before the error
+    EXPECT_NE(r.error_file.find(world.FolderName(2) + ".ord"), std::string::npos) << r.error_file;
+    EXPECT_FALSE(r.error_cause.empty());
+    // The restore and refresh still run, on the old table.
+    EXPECT_EQ(r.current_row, 3);
+    EXPECT_EQ(r.top_row, 2);
+    EXPECT_TRUE(r.refresh_selection);
+  }
+}
+
+TEST(StorageUpdate, OrdFileInAnotherCase) {
+  OrderWorld world;
+  world.AddOrder(1, 6, {"A4"}, {{1, 1}});
+  std::filesystem::rename(world.Folder(1) / (world.FolderName(1) + ".ord"),
+                          world.Folder(1) / (world.FolderName(1) + ".ORD"));
+  const StorageUpdateResult r = Rebuild(world);
+  ASSERT_EQ(r.outcome, StorageUpdateOutcome::kSuccess) << r.error_cause;
+  EXPECT_EQ(r.table.Cell(1, 1), "M");
+}
+
+TEST(StorageUpdate, ABadPrintLogFailsTheBuildWithNoTotal) {
+  OrderWorld world;
+  world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+  world.WriteLog({LogRecord("1", "F", "A4", "4"), "too,short"});
+  const StorageUpdateResult r = Rebuild(world, OldTable(), 1, 20);
+  EXPECT_EQ(r.outcome, StorageUpdateOutcome::kBuildError);
+  EXPECT_EQ(r.table.rows, OldTable().rows);
+  EXPECT_EQ(r.total_text, " 0 ");
+  EXPECT_EQ(r.error_file, world.ctx().OrderPath + world.ctx().DateText + ".csv");
+}
+
+TEST(StorageUpdate, CurrentRowAndScroll) {
+  OrderWorld world;
+  for (int sort = 1; sort <= 4; ++sort) world.AddOrder(sort, 2, {"A4", "B5"}, {{1, 1}, {2, 1}});
+  // 1 header + 8 format rows + the closing row = 10 rows.
+  struct Case {
+    int current;
+    int visible;
+    int want_row;
+    int want_top;
+  } cases[] = {
+      {40, 3, 9, 7},  // row 9, the closing row, becomes current; the view shows rows 7..9
+      {4, 20, 4, 1},  // the whole table fits: the view stays at its first row
+      {0, 9, 1, 1},   // the header is never current
+      {9, 9, 9, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.current) + "/" + std::to_string(c.visible));
+    const StorageUpdateResult r = Rebuild(world, StartupOrdersTable(), c.current, c.visible);
+    ASSERT_EQ(r.table.RowCount(), 10);
+    EXPECT_EQ(r.current_row, c.want_row);
+    EXPECT_EQ(r.top_row, c.want_top);
+  }
+}
+
+TEST(StorageUpdate, TheDaysTotalDoesNotWrapAt32Bits) {
+  OrderWorld world;
+  world.AddOrder(1, 2, {"A4", "B5"}, {{1, 1}, {2, 1}});
+  world.WriteLog({LogRecord("1", "F", "A4", "2000000000"), LogRecord("1", "F", "B5", "2000000000")});
+  const StorageUpdateResult r = Rebuild(world);
+  EXPECT_EQ(r.total, 4000000000);
+  EXPECT_EQ(r.total_text, " 4000000000 ");
+}
+
+TEST(StorageUpdate, KeepsTheGridsHeader) {
+  OrderWorld world;
+  OrdersTable table = StartupOrdersTable();
+  table.rows[0] = {"h0", "h1", "h2", "h3", "h4"};
+  EXPECT_EQ(Rebuild(world, table).table.rows[0], table.rows[0]);
+}
+
+}  // namespace
+}  // namespace tovane

@@ -1,0 +1,67 @@
+#include "cli_help.h"
+
+namespace tovane::cli {
+
+std::string_view HelpText() {
+  return R"(Usage: tovane COMMAND [OPTIONS]
+
+Tovane Monitor from a terminal: what the window computes, as text, from the
+same files and the same Config.ini.
+
+Common options:
+  --dir DIR          working directory: its Config.ini gives the paths (a
+                     missing Config.ini means the defaults) and reports are
+                     written there; relative paths in Config.ini are taken
+                     from it, as for the window started there (default: the
+                     current directory)
+  --date YYYY-MM-DD  the selected day (default: today)
+  -h, --help         this text
+
+Commands:
+  table              build the day's orders table as the window's rebuild
+                     does; print each row below the header as one line, its
+                     five cells joined by TAB exactly as stored (a one-space
+                     cell prints as one space), then "TOTAL<TAB>" and the
+                     total label's text
+  state              read the printer state as the window does; print eight
+                     lines NAME<TAB>VALUE: channel, width, surface, emulsion,
+                     length, length_colour ($00BBGGRR), est_channel,
+                     est_master, exactly as the panel shows them
+  group --row R [--to R2]
+                     build the table, make row R current and R..R2 the
+                     selection; print sort, count, split, del and group
+                     lines, then one "totals<TAB>FORMAT<TAB>PRINTED<TAB>ORDERED"
+                     line per row of the group totals (rows count as the grid
+                     does: the header is row 0)
+  split --row R [--name TEXT]
+                     what SPLIT does with row R current and TEXT in the name
+                     box (default "Untitled"); prints the file written
+  unsplit --row R    what DEL does with row R current; prints the file
+                     deleted, or nothing when DEL does nothing
+  report             build the table and write the day's report into the
+                     working directory as the window does; prints its path
+  thumb IN OUT [--size WxH]
+                     fit the bitmap IN into a 105x105 box with cover (or make
+                     it exactly WxH), resample bilinearly, write OUT as a
+                     24-bit BMP
+  check              for people: the configured paths and what they resolve
+                     to, the watched folders, the day's print log and order
+                     folders, the status files and Config.ini's keys
+
+Numbers with decimals use the decimal separator of the locale (LC_NUMERIC;
+"." under LC_ALL=C).
+
+Exit status:
+  0  success (state: the update ran to its end, also with no active channel;
+     check: all is well)
+  1  the work failed: the table could not be built (one line on standard
+     error names the cause and the file; nothing on standard output), a
+     status file could not be read (state prints the panel as far as it got),
+     a file could not be written, the input bitmap could not be read, or
+     check found a problem
+  2  an error of use: unknown command or option, a bad date, a row outside
+     the table
+)";
+}
+
+}  // namespace tovane::cli

@@ -1,0 +1,59 @@
+#pragma once
+// The command line of `tovane`: one command, its operands and options. Any
+// mistake of use is a UsageError, which the tool reports in one line on
+// standard error before exiting with status 2.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovane::cli {
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CalendarDay {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+};
+
+struct ImageSize {
+  int width = 0;
+  int height = 0;
+};
+
+struct CliOptions {
+  bool help = false;                  // --help, -h or the command "help": print the help, exit 0
+  std::string command;                // table, state, group, split, unsplit, report, thumb, check
+  std::vector<std::string> operands;  // thumb: IN OUT
+  std::optional<std::string> dir;
+  std::optional<CalendarDay> date;
+  std::optional<int> row;
+  std::optional<int> to;
+  std::optional<std::string> name;
+  std::optional<ImageSize> size;
+};
+
+// Parses the arguments after the program name. Options may stand before or
+// after the command, as "--opt VALUE" or "--opt=VALUE". Checks everything
+// that can be checked without reading files: known command and options, an
+// option the command does not take, missing or surplus operands, a missing
+// --row, a malformed date, row or size. Throws UsageError.
+CliOptions ParseCliOptions(const std::vector<std::string>& args);
+
+// "YYYY-MM-DD" with four, two and two digits naming a real calendar day
+// (year 1 to 9999); nullopt otherwise.
+std::optional<CalendarDay> ParseIsoDay(std::string_view text);
+
+// The day as the printer names its files: YYYYMMDD.
+std::string DateTextOf(const CalendarDay& day);
+
+// "WxH" with both at least 1 and at most kMaxThumbSide; nullopt otherwise.
+inline constexpr int kMaxThumbSide = 16384;
+std::optional<ImageSize> ParseImageSize(std::string_view text);
+
+}  // namespace tovane::cli

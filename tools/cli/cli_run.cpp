@@ -1,0 +1,84 @@
+#include "cli_run.h"
+
+#include <ctime>
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+
+#include "cli_help.h"
+#include "common/file_access.h"
+#include "common/paths.h"
+
+namespace tovane::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+CalendarDay Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  return CalendarDay{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+// Enters --dir, so that relative paths in Config.ini mean what they mean to
+// the window started there. thumb's IN and OUT are the user's paths, taken
+// from where the tool was started.
+CliWorld OpenWorld(CliOptions& options, char decimal_separator) {
+  for (std::string& operand : options.operands) operand = fs::absolute(operand).string();
+  if (options.dir) {
+    std::error_code ec;
+    fs::current_path(*options.dir, ec);
+    if (ec) throw UsageError("cannot enter --dir '" + *options.dir + "': " + ec.message());
+  }
+
+  CliWorld world;
+  std::string cwd = fs::current_path().string();
+  if (cwd.empty() || (cwd.back() != '/' && cwd.back() != '\\'))
+    cwd += static_cast<char>(fs::path::preferred_separator);
+  world.app_dir = cwd;
+  world.config_path = cwd + "Config.ini";
+  world.config_found = FileExists(world.config_path);
+  LoadSettings(world.config_path, world.settings);
+  SetNetworkRoot(world.settings.network_root);
+  world.day = options.date ? *options.date : Today();
+  world.date_text = DateTextOf(world.day);
+  world.decimal_separator = decimal_separator;
+  return world;
+}
+
+}  // namespace
+
+int RunTovane(const std::vector<std::string>& args, char decimal_separator, std::ostream& out,
+              std::ostream& err) {
+  try {
+    CliOptions options = ParseCliOptions(args);
+    if (options.help) {
+      out << HelpText();
+      return kExitOk;
+    }
+    const CliWorld world = OpenWorld(options, decimal_separator);
+    if (options.command == "state") return RunState(world, out, err);
+    if (options.command == "check") return RunCheck(world, out, err);
+    if (options.command == "table") return RunTable(world, out, err);
+    if (options.command == "group") return RunGroup(world, options, out, err);
+    if (options.command == "split") return RunSplit(world, options, false, out, err);
+    if (options.command == "unsplit") return RunSplit(world, options, true, out, err);
+    if (options.command == "report") return RunReport(world, out, err);
+    if (options.command == "thumb") return RunThumb(options, out, err);
+    throw std::logic_error("command '" + options.command + "' has no runner");
+  } catch (const UsageError& e) {
+    err << "tovane: " << e.what() << '\n';
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    err << "tovane: " << e.what() << '\n';
+    return kExitFailed;
+  }
+}
+
+}  // namespace tovane::cli

@@ -1,0 +1,34 @@
+// tovane: the monitor's computations from a terminal, on the core library only.
+#include <clocale>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli_run.h"
+
+namespace {
+
+// The user's decimal separator (LC_NUMERIC). The C library's own numeric
+// locale is set back to "C" at once: nothing of ours formats through it, and
+// nothing should start writing commas by accident.
+char LocaleDecimalSeparator() {
+  char separator = '.';
+  if (std::setlocale(LC_NUMERIC, "") != nullptr) {
+    const char* point = std::localeconv()->decimal_point;
+    // A separator of more than one byte cannot stand in the printer's 8-bit
+    // texts; keep '.' then.
+    if (point != nullptr && point[0] != '\0' && point[1] == '\0') separator = point[0];
+  }
+  std::setlocale(LC_NUMERIC, "C");
+  return separator;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const int status = tovane::cli::RunTovane(args, LocaleDecimalSeparator(), std::cout, std::cerr);
+  std::cout.flush();
+  return status;
+}

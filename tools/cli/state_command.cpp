@@ -1,0 +1,33 @@
+// tovane state: the printer state panel as the window's update leaves it.
+#include <cstdio>
+#include <ostream>
+
+#include "cli_run.h"
+#include "printer_state/printer_state_panel.h"
+
+namespace tovane::cli {
+
+int RunState(const CliWorld& world, std::ostream& out, std::ostream& err) {
+  const StateUpdate update = CreateUpdateState(world.settings.machine_network_name, world.decimal_separator);
+  const PrinterStatePanel& p = update.panel;
+
+  char colour[16];
+  std::snprintf(colour, sizeof colour, "$%08X", static_cast<unsigned>(p.remain_length_colour));
+  out << "channel\t" << p.paper_channel << '\n'
+      << "width\t" << p.width_roll << '\n'
+      << "surface\t" << p.surface << '\n'
+      << "emulsion\t" << p.emulse_number << '\n'
+      << "length\t" << p.remain_length << '\n'
+      << "length_colour\t" << colour << '\n'
+      << "est_channel\t" << p.channel_est << '\n'
+      << "est_master\t" << p.master_est << '\n';
+
+  if (update.stop) {
+    err << "tovane: status file " << StatusFileName(update.stop->file)
+        << " unreadable: " << update.stop->reason << '\n';
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace tovane::cli
