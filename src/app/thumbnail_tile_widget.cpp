@@ -13,7 +13,9 @@ void FittedImageWidget::SetPicture(QImage picture) {
 
 void FittedImageWidget::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) return;
-  const QSize fitted = picture_.size().scaled(size(), Qt::KeepAspectRatio);
+  // The largest size of the picture's proportions that fits the area.
+  const double scale = qMin(double(width()) / picture_.width(), double(height()) / picture_.height());
+  const QSize fitted(qRound(picture_.width() * scale), qRound(picture_.height() * scale));
   QRect target(QPoint(0, 0), fitted);
   target.moveCenter(rect().center());
   QPainter p(this);

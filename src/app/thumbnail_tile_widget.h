@@ -1,7 +1,7 @@
 #pragma once
 // TTMB: one tile of the storage info window, 96 x 96 pixels: the copies and
 // paper collection on top, the thumbnail in the middle (scaled down to fit,
-// aspect ratio kept, centred), the image's file name at the bottom.
+// proportions kept, centred), the image's file name at the bottom.
 #include <QFrame>
 #include <QImage>
 

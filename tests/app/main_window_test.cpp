@@ -22,7 +22,7 @@
 #include "printer_world.h"
 
 using namespace tovane::app;
-using tovane::app::test::ImageSpec;
+using tovane::app::test::OrderImage;
 using tovane::app::test::PrinterWorld;
 
 namespace {
@@ -360,7 +360,7 @@ class MainWindowTest : public QObject {
 
   void storageWindowStopsAtNonBitmap() {
     const QDate today = QDate::currentDate();
-    ImageSpec bad{"bad.jpg", 1, 1};
+    OrderImage bad{"bad.jpg", 1, 1};
     bad.thumb_not_bitmap = true;
     world_->WriteOrder(today, 11, {"A4"}, {{"ok.jpg", 1, 1}, bad, {"after.jpg", 1, 1}});
     Start();

@@ -41,7 +41,7 @@ void PrinterWorld::WriteConfig(const std::string& machine) const {
 }
 
 void PrinterWorld::WriteOrder(const QDate& day, int sort, const std::vector<std::string>& formats,
-                              const std::vector<ImageSpec>& images, uint16_t ord_value) const {
+                              const std::vector<OrderImage>& images, uint16_t ord_value) const {
   const QString folder = OrderFolder(day, sort);
   QDir().mkpath(folder);
   const QString name = QDir(folder).dirName();
@@ -52,7 +52,7 @@ void PrinterWorld::WriteOrder(const QDate& day, int sort, const std::vector<std:
     WriteBytes(folder + QString("P%1.ppc").arg(i + 1), ppc);
   }
   for (size_t i = 0; i < images.size(); ++i) {
-    const ImageSpec& im = images[i];
+    const OrderImage& im = images[i];
     const QString stem = folder + QString("IMG%1").arg(i + 1, 3, 10, QChar('0'));
     std::string src = std::string(24, '\0') + im.real_name;
     src.resize(24 + 255, '\0');

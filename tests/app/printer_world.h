@@ -12,7 +12,7 @@
 
 namespace tovane::app::test {
 
-struct ImageSpec {
+struct OrderImage {
   std::string real_name;     // the .src's image name
   uint16_t copies = 1;
   uint16_t collection = 1;   // 1-based paper collection number
@@ -43,7 +43,7 @@ class PrinterWorld {
   void WriteConfig(const std::string& machine = "PRN") const;
   // An order folder of `day` with one .ppc per format and the images.
   void WriteOrder(const QDate& day, int sort, const std::vector<std::string>& formats,
-                  const std::vector<ImageSpec>& images, uint16_t ord_value = 2) const;
+                  const std::vector<OrderImage>& images, uint16_t ord_value = 2) const;
   void WritePrintLog(const QDate& day, const std::vector<PrintedRecord>& records) const;
   // RDStatus.sts and the three channel files for channel 1.
   void WriteStatus(int remain_mm = 25000) const;
