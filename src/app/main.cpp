@@ -36,6 +36,9 @@ void CloseOnSignals(QWidget& window) {
     char bytes[16];
     while (read(g_close_pipe[0], bytes, sizeof bytes) > 0) {
     }
+    // A second signal while the window shuts down ends the program at once.
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
     window.close();
   });
   struct sigaction action = {};
