@@ -29,14 +29,17 @@ class Fd {
 
 std::string Reason(int err) { return std::strerror(err); }
 
-// Opens a regular file for reading; -1 (errno set) for a folder or failure.
+// Opens a regular file for reading; -1 (errno set) for anything else. The open
+// does not block: a named pipe or device standing where a printer file should
+// be would otherwise hang the window's thread in open() or read().
 int OpenForReading(const std::string& sys) {
-  const int fd = ::open(sys.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(sys.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool dir = S_ISDIR(st.st_mode);
     ::close(fd);
-    errno = EISDIR;
+    errno = dir ? EISDIR : EINVAL;
     return -1;
   }
   return fd;

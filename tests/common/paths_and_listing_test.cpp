@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "common/dir_listing.h"
 #include "common/file_access.h"
 #include "common/paths.h"
@@ -92,6 +96,13 @@ TEST(FileAccess, RangesExistenceAndDeletion) {
   EXPECT_TRUE(FolderExists(dir.str()));
   EXPECT_THROW(ReadWholeFile(f, Sharing::kShareRead, 4), FileError);
   EXPECT_THROW(WriteWholeFile(dir.str() + "no/such/folder/x", "y"), FileError);
+#if !defined(_WIN32)
+  // A named pipe where a file should be is no file: it must not hang a read.
+  const std::string fifo = dir.str() + "pipe.ppc";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(ReadFileRange(fifo, 0, 256), std::nullopt);
+  EXPECT_THROW(ReadWholeFile(fifo), FileError);
+#endif
   EXPECT_TRUE(DeleteFileAt(f));
   EXPECT_FALSE(DeleteFileAt(f));
 }

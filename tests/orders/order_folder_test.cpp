@@ -15,7 +15,7 @@
 namespace tovane {
 namespace {
 
-using testing::ImageSpec;
+using testing::OrderImage;
 using testing::MakeUnopenableFile;
 using testing::OutBytes;
 using testing::PpcBytes;

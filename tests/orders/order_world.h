@@ -67,7 +67,7 @@ inline void MakeUnopenableFile(const std::filesystem::path& file) {
 }
 
 // One image of an order: which paper collection (counting from 1) and copies.
-struct ImageSpec {
+struct OrderImage {
   uint16_t collection_number;
   uint16_t copies;
 };
@@ -90,10 +90,10 @@ class OrderWorld {
   std::filesystem::path Storage() const { return dir_ / "Storage"; }
 
   // An order folder with its .ord, one .ppc per format (P01.ppc, P02.ppc, ...,
-  // so the listing order is the formats' order) and one image per spec
+  // so the listing order is the formats' order) and one image per entry
   // (IMG001.src/.out, ...).
   void AddOrder(int sort, uint16_t media_code, const std::vector<std::string>& formats,
-                const std::vector<ImageSpec>& images) {
+                const std::vector<OrderImage>& images) {
     const auto folder = Folder(sort);
     WriteBytes(folder / (FolderName(sort) + ".ord"), OrdBytes(media_code));
     for (size_t i = 0; i < formats.size(); ++i) {

@@ -11,7 +11,7 @@
 namespace tovane {
 namespace {
 
-using testing::ImageSpec;
+using testing::OrderImage;
 using testing::LogRecord;
 using testing::MakeUnopenableFile;
 using testing::OrderWorld;

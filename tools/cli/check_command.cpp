@@ -7,10 +7,15 @@
 #include <vector>
 
 #include "cli_run.h"
+#include "common/dir_listing.h"
 #include "common/file_access.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/text_file.h"
+#include "monitoring/watch_backend.h"
+#include "orders/print_log.h"
+#include "orders/storage_update.h"
+#include "printer_state/comma_text.h"
 #include "printer_state/printer_state_panel.h"
 #include "printer_state/status_record.h"
 
@@ -108,7 +113,8 @@ void CheckWatchedFolders(const CliWorld& world, CheckReport& report) {
   for (const auto& f : folders) {
     const std::string label = std::string("  ") + f.name + std::string(9 - std::string(f.name).size(), ' ');
     if (FolderExists(f.path)) {
-      report.out << label << ToSystemPath(f.path) << ": exists, watcher backend unknown\n";
+      report.out << label << ToSystemPath(f.path) << ": exists, watcher backend " << WatcherBackendFor(f.path)
+                 << '\n';
     } else {
       report.Problem(std::string(f.name) + " folder " + ToSystemPath(f.path) +
                      " does not exist (its lamp stays red, the table is never rebuilt)");
@@ -138,6 +144,68 @@ void CheckStatusFiles(const CliWorld& world, CheckReport& report) {
   }
 }
 
+// Returns whether the log is fit for the table (absent counts as fit).
+bool CheckPrintLog(const CliWorld& world, CheckReport& report) {
+  const std::string path = PrintLogPath(world.settings.order_path, world.date_text);
+  report.out << "Print log:\n";
+  if (!FileExists(path)) {
+    report.out << "  none for the day (" << ToSystemPath(world.settings.order_path + world.date_text + ".csv")
+               << " or .csv1): no printed copies will show\n";
+    return true;
+  }
+  report.out << "  " << ToSystemPath(path) << '\n';
+  std::vector<std::string> lines;
+  try {
+    lines = LoadTextLines(path);
+  } catch (const FileError& e) {
+    report.Problem(std::string("the print log is unreadable: ") + e.what());
+    return false;
+  }
+  report.out << "  " << lines.size() << " lines";
+  try {
+    const std::vector<TSortFormatCopies> records = ParsePrintLogLines(lines, path);
+    report.out << ", " << records.size() << " records\n";
+  } catch (const PrintLogError& e) {
+    report.out << '\n';
+    report.Problem(std::string("the print log is malformed (lines count from 0): ") + e.what() +
+                   "; the table cannot be built");
+    return false;
+  }
+  // Lines of six to fifteen fields are dropped without a word by the window;
+  // worth a note, not a failure.
+  size_t skipped = 0;
+  size_t first_skipped = 0;
+  for (size_t i = 2; i < lines.size(); ++i) {
+    if (SplitCommaText(lines[i]).size() < 16 && skipped++ == 0) first_skipped = i;
+  }
+  if (skipped > 0) {
+    report.out << "  note: " << skipped << " line(s) of fewer than 16 fields left out, the first is line "
+               << first_skipped << " (counting from 0)\n";
+  }
+  return true;
+}
+
+void CheckOrders(const CliWorld& world, bool print_log_fit, CheckReport& report) {
+  const OrdersContext ctx = OrdersContextOf(world);
+  const std::string prefix = ctx.StorageDirPrefix + ctx.DateText;
+  size_t folders = 0;
+  for (const DirEntry& entry : ListFolder(ctx.StoragePath)) {
+    if (entry.is_dir && !entry.name.starts_with(".") && MatchesPattern(entry.name, prefix + "*")) ++folders;
+  }
+  report.out << "Order folders:\n  " << folders << " folder(s) " << ToSystemPath(ctx.StoragePath) << prefix
+             << "*\n";
+
+  const StorageUpdateResult built = StorageUpdate(ctx, StartupOrdersTable(), 1, 1);
+  if (built.outcome == StorageUpdateOutcome::kSuccess) {
+    report.out << "  the table builds: " << built.table.RowCount() - 2 << " order and splitter row(s), total"
+               << built.total_text.value_or("") << '\n';
+  } else if (!print_log_fit && built.outcome == StorageUpdateOutcome::kBuildError) {
+    report.out << "  the table cannot be built: the print log above\n";
+  } else {
+    report.Problem("the table cannot be built (the window keeps its old table): " + BuildErrorText(built));
+  }
+}
+
 }  // namespace
 
 int RunCheck(const CliWorld& world, std::ostream& out, std::ostream& /*err*/) {
@@ -147,6 +215,8 @@ int RunCheck(const CliWorld& world, std::ostream& out, std::ostream& /*err*/) {
   CheckConfig(world, report);
   CheckPaths(world, report);
   CheckWatchedFolders(world, report);
+  const bool print_log_fit = CheckPrintLog(world, report);
+  CheckOrders(world, print_log_fit, report);
   CheckStatusFiles(world, report);
   if (report.problems == 0) {
     out << "All is well.\n";

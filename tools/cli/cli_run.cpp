@@ -3,6 +3,7 @@
 #include <ctime>
 #include <filesystem>
 #include <ostream>
+#include <stdexcept>
 
 #include "cli_help.h"
 #include "common/file_access.h"
@@ -64,8 +65,13 @@ int RunTovane(const std::vector<std::string>& args, char decimal_separator, std:
     const CliWorld world = OpenWorld(options, decimal_separator);
     if (options.command == "state") return RunState(world, out, err);
     if (options.command == "check") return RunCheck(world, out, err);
-    err << "tovane: " << options.command << ": not available in this build\n";
-    return kExitFailed;
+    if (options.command == "table") return RunTable(world, out, err);
+    if (options.command == "group") return RunGroup(world, options, out, err);
+    if (options.command == "split") return RunSplit(world, options, false, out, err);
+    if (options.command == "unsplit") return RunSplit(world, options, true, out, err);
+    if (options.command == "report") return RunReport(world, out, err);
+    if (options.command == "thumb") return RunThumb(options, out, err);
+    throw std::logic_error("command '" + options.command + "' has no runner");
   } catch (const UsageError& e) {
     err << "tovane: " << e.what() << '\n';
     return kExitUsage;

@@ -7,6 +7,7 @@
 
 #include "cli_options.h"
 #include "common/config.h"
+#include "orders/storage_update.h"
 
 namespace tovane::cli {
 
@@ -35,5 +36,18 @@ int RunTovane(const std::vector<std::string>& args, char decimal_separator, std:
 
 int RunState(const CliWorld& world, std::ostream& out, std::ostream& err);
 int RunCheck(const CliWorld& world, std::ostream& out, std::ostream& err);
+int RunTable(const CliWorld& world, std::ostream& out, std::ostream& err);
+int RunGroup(const CliWorld& world, const CliOptions& options, std::ostream& out, std::ostream& err);
+// `unsplit` false: SPLIT with the --name text; true: DEL.
+int RunSplit(const CliWorld& world, const CliOptions& options, bool unsplit, std::ostream& out,
+             std::ostream& err);
+// The orders operations' view of the world: its paths and day.
+OrdersContext OrdersContextOf(const CliWorld& world);
+// One line naming why StorageUpdate failed and the file, as this machine
+// reaches it.
+std::string BuildErrorText(const StorageUpdateResult& result);
+int RunReport(const CliWorld& world, std::ostream& out, std::ostream& err);
+// IN and OUT are the operands, already absolute.
+int RunThumb(const CliOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace tovane::cli

@@ -1,0 +1,269 @@
+// table, group, split, unsplit and report, run in a shop with the orders of
+// 5 March 2016 (and one of the day before, which must never show).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "cli_runner.h"
+#include "cli_world.h"
+
+namespace tovane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDay = "20160305";
+const std::string kDate = "2016-03-05";
+
+// Order 1: 10x15 (3 copies ordered, 2 printed) and 13x18 (3, none printed).
+// Order 2 with splitter "Evening": 10x15 (5 ordered, 5 printed), on M.
+// Order 3: 10X15 (1 ordered, 1 printed) and A4 (2 ordered, 0 printed).
+void BuildDay(const TestShop& shop) {
+  shop.AddOrder(kDay, 1, 2, {{"10x15", 2}, {"13x18", 3}, {"10x15", 1}});
+  shop.AddOrder(kDay, 2, 6, {{"10x15", 5}});
+  shop.AddSplitter(kDay, 2, "Evening");
+  shop.AddOrder(kDay, 3, 9, {{"10X15", 1}, {"A4", 2}});
+  shop.AddOrder("20160304", 7, 2, {{"10x15", 1}});
+  shop.WritePrintLog(
+      kDay, {TestShop::LogRecord("1", "F", "10x15", "2"), TestShop::LogRecord("2", "\" \"", "10x15", "5"),
+             TestShop::LogRecord("2", "X", "10x15", "9"),  // a later duplicate: never counts
+             TestShop::LogRecord("3", "F", "10X15", "1"), TestShop::LogRecord("3", "F", "A4", "0"),
+             TestShop::LogRecord("9", "F", "A4", "4")});
+}
+
+const std::vector<std::string> kDayTable = {
+    "1\tF\t10x15\t2\t3",     // row 1
+    " \t \t13x18\t \t3",     // row 2
+    "*Evening\t \t \t \t ",  // row 3
+    "2\tF\t10x15\t5\t5",     // row 4: media carried from the line before
+    "3\tF\t10X15\t1\t1",     // row 5
+    " \t \tA4\t0\t2",        // row 6
+    " \t \t \t \t ",         // row 7, the empty last row
+    "TOTAL\t 8 ",
+};
+
+CliRun RunOnDay(const TestShop& shop, std::vector<std::string> args) {
+  args.push_back("--date");
+  args.push_back(kDate);
+  return RunTovaneCli(args, shop.work_dir());
+}
+
+TEST(CliTableTest, PrintsTheDaysTableCellsAsStored) {
+  TestShop shop;
+  BuildDay(shop);
+  const CliRun run = RunOnDay(shop, {"table"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Lines(run.out), kDayTable);
+}
+
+TEST(CliTableTest, ADayWithoutOrdersIsTheEmptyTable) {
+  TestShop shop;
+  const CliRun run = RunOnDay(shop, {"table"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, " \t \t \t \t \nTOTAL\t 0 \n");
+}
+
+TEST(CliTableTest, AFailedBuildPrintsNothingAndNamesTheCause) {
+  const struct {
+    const char* name;
+    void (*spoil)(const TestShop&);
+    std::string names;  // a piece of the one line on standard error
+  } cases[] = {
+      {"print log line with five fields", [](const TestShop& s) { s.WritePrintLog(kDay, {"a,b,c,d,e"}); },
+       "20160305.csv"},
+      {"empty line among the records",
+       [](const TestShop& s) {
+         s.WritePrintLog(kDay, {TestShop::LogRecord("1", "F", "10x15", "2"), ""});
+       },
+       "20160305.csv"},
+      {".ord file missing",
+       [](const TestShop& s) { fs::remove(s.OrderFolder(kDay, 2) + "/01201603050002.ord"); },
+       "01201603050002.ord"},
+      {".ord file short",
+       [](const TestShop& s) { s.WriteFile(s.OrderFolder(kDay, 3) + "/01201603050003.ord", "short"); },
+       "01201603050003.ord"},
+      {"folder without a sort number",
+       [](const TestShop& s) { fs::create_directories(s.OrderFolder(kDay, 0)); }, "01201603050000"},
+      {"folder ending in letters",
+       [](const TestShop& s) { fs::create_directories(s.storage_dir() + "/0120160305abcd"); },
+       "0120160305abcd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestShop shop;
+    BuildDay(shop);
+    c.spoil(shop);
+    for (const char* command : {"table", "report"}) {
+      SCOPED_TRACE(command);
+      const CliRun run = RunOnDay(shop, {command});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+      EXPECT_NE(run.err.find(c.names), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(shop.work_dir() + "/2016-03-05.QRNLog"));
+  }
+}
+
+TEST(CliGroupTest, SelectionLabelsButtonsAndGroupTotals) {
+  TestShop shop;
+  BuildDay(shop);
+  const struct {
+    std::vector<std::string> rows;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{"--row", "1"},
+       {"sort\t s1 ", "count\t 2/3 ", "split\tenabled", "del\tdisabled", "group\t", "totals\t10x15\t2\t3",
+        "totals\t13x18\t \t3"}},
+      {{"--row", "2", "--to", "1"},
+       {"sort\t s1 ", "count\t 2/6 ", "split\tenabled", "del\tdisabled", "group\t", "totals\t10x15\t2\t3",
+        "totals\t13x18\t \t3"}},
+      {{"--row", "3"},
+       {"sort\t s2 ", "count\t 0/0 ", "split\tenabled", "del\tenabled", "group\tEvening",
+        "totals\t10x15\t6\t6", "totals\tA4\t0\t2"}},
+      {{"--row", "6", "--to", "1"},
+       {"sort\t s3 ", "count\t 8/14 ", "split\tenabled", "del\tdisabled", "group\tEvening",
+        "totals\t10x15\t6\t6", "totals\tA4\t0\t2"}},
+      {{"--row", "7"},
+       {"sort\t s3 ", "count\t 0/0 ", "split\tenabled", "del\tdisabled", "group\tEvening",
+        "totals\t10x15\t6\t6", "totals\tA4\t0\t2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows[1]);
+    std::vector<std::string> args{"group"};
+    args.insert(args.end(), c.rows.begin(), c.rows.end());
+    const CliRun run = RunOnDay(shop, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Lines(run.out), c.lines);
+  }
+}
+
+TEST(CliGroupTest, AnEmptyDayHasNoSortAndOneEmptyTotalsRow) {
+  TestShop shop;
+  const CliRun run = RunOnDay(shop, {"group", "--row", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"sort\t s ", "count\t 0/0 ", "split\tdisabled",
+                                                      "del\tdisabled", "group\t", "totals\t\t\t"}));
+}
+
+TEST(CliGroupTest, RowsOutsideTheTableAreErrorsOfUse) {
+  TestShop shop;
+  BuildDay(shop);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"group", "--row", "0"},
+                                               {"group", "--row", "8"},
+                                               {"group", "--row", "-1"},
+                                               {"group", "--row", "1", "--to", "8"},
+                                               {"split", "--row", "8"},
+                                               {"unsplit", "--row", "0"}}) {
+    SCOPED_TRACE(args[0] + " " + args[2] + (args.size() > 3 ? " to " + args[4] : ""));
+    const CliRun run = RunOnDay(shop, args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+  }
+}
+
+TEST(CliSplitTest, SplitWritesTheSplitterOfTheCurrentOrder) {
+  const struct {
+    std::vector<std::string> args;
+    int order;         // whose Break.txt is written
+    const char* name;  // the name it then holds
+  } cases[] = {
+      {{"split", "--row", "1", "--name", "Morning"}, 1, "Morning"},
+      {{"split", "--row", "2"}, 1, "Untitled"},                // continuation row: its order
+      {{"split", "--row", "3", "--name", "Late"}, 2, "Late"},  // splitter row: a rename
+      {{"split", "--row", "4", "--name", "Late"}, 2, "Late"},  // order row carrying one: a rename
+      {{"split", "--row", "7", "--name", "Last"}, 3, "Last"},  // empty last row: the last order
+      {{"split", "--row", "6", "--name", ""}, 3, ""},          // an empty name
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    TestShop shop;
+    BuildDay(shop);
+    const CliRun run = RunOnDay(shop, c.args);
+    const std::string path = shop.OrderFolder(kDay, c.order) + "/Break.txt";
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, path + "\n");
+    EXPECT_NE(shop.ReadFile(path).find(std::string("Name=") + c.name + "\r\n"), std::string::npos)
+        << shop.ReadFile(path);
+    // The rebuilt table shows it above its order.
+    const std::vector<std::string> table = Lines(RunOnDay(shop, {"table"}).out);
+    const std::string order_row = std::to_string(c.order) + "\t";
+    const auto at = std::find_if(table.begin(), table.end(),
+                                 [&](const std::string& l) { return l.starts_with(order_row); });
+    ASSERT_NE(at, table.begin());
+    EXPECT_EQ(*(at - 1), std::string("*") + c.name + "\t \t \t \t ");
+  }
+}
+
+TEST(CliSplitTest, UnsplitDeletesOnlyFromASplitterRow) {
+  TestShop shop;
+  BuildDay(shop);
+  const std::string path = shop.OrderFolder(kDay, 2) + "/Break.txt";
+
+  for (const char* row : {"1", "2", "4", "7"}) {
+    SCOPED_TRACE(row);
+    const CliRun run = RunOnDay(shop, {"unsplit", "--row", row});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(fs::exists(path));
+  }
+  const CliRun run = RunOnDay(shop, {"unsplit", "--row", "3"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, path + "\n");
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(Lines(RunOnDay(shop, {"table"}).out).at(2), "2\tF\t10x15\t5\t5");
+}
+
+TEST(CliSplitTest, SplitOnAnEmptyDayDoesNothing) {
+  TestShop shop;
+  const CliRun run = RunOnDay(shop, {"split", "--row", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(CliSplitTest, AnUnwritableSplitterFileFails) {
+  TestShop shop;
+  BuildDay(shop);
+  // A folder where the file should go: the build ignores it (only a file is
+  // a splitter), the write cannot replace it.
+  fs::create_directories(shop.OrderFolder(kDay, 1) + "/Break.txt");
+  const CliRun run = RunOnDay(shop, {"split", "--row", "1", "--name", "X"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find("Break.txt"), std::string::npos) << run.err;
+}
+
+TEST(CliReportTest, WritesTheDaysReportInTheWorkingDirectory) {
+  TestShop shop;
+  BuildDay(shop);
+  const std::string path = shop.work_dir() + "/2016-03-05.QRNLog";
+  // Run from elsewhere: --dir names the working directory.
+  const CliRun run = RunTovaneCli({"report", "--date", kDate, "--dir", shop.work_dir()}, shop.root());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, path + "\n");
+  // 10x15 and 10X15 merge under the first spelling; 13x18's only printed cell
+  // is a blank and stays one.
+  const std::vector<std::string> lines = Lines(shop.ReadFile(path));
+  std::vector<std::string> keys;
+  for (const std::string& line : lines) keys.push_back(line.substr(0, line.find_last_not_of("\r") + 1));
+  EXPECT_EQ(keys, (std::vector<std::string>{"[Printed]", "10x15=8", "13x18= ", "A4=0", "Total= 8 "}));
+}
+
+TEST(CliReportTest, AnUnwritableReportFails) {
+  TestShop shop;
+  BuildDay(shop);
+  fs::create_directories(shop.work_dir() + "/2016-03-05.QRNLog");
+  const CliRun run = RunOnDay(shop, {"report"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find("2016-03-05.QRNLog"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace tovane::test

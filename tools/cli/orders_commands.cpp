@@ -1,0 +1,141 @@
+// tovane table, group, split, unsplit and report: the orders table built as
+// the window's rebuild builds it, then what the window does with it.
+#include <algorithm>
+#include <ostream>
+
+#include "cli_run.h"
+#include "common/file_access.h"
+#include "common/paths.h"
+#include "orders/daily_report.h"
+#include "orders/selection.h"
+#include "orders/splitters.h"
+#include "orders/storage_update.h"
+
+namespace tovane::cli {
+
+namespace {
+
+// The grid's current row when the window starts: the first row below the
+// fixed header.
+constexpr int kStartupCurrentRow = 1;
+
+// The day's table as the window's rebuild makes it from its start-up table,
+// or nullopt after one line on `err` naming the cause and the file.
+std::optional<StorageUpdateResult> BuildTable(const CliWorld& world, std::ostream& err) {
+  StorageUpdateResult result =
+      StorageUpdate(OrdersContextOf(world), StartupOrdersTable(), kStartupCurrentRow, /*visible_rows=*/1);
+  if (result.outcome == StorageUpdateOutcome::kSuccess) return result;
+
+  err << "tovane: " << BuildErrorText(result) << '\n';
+  return std::nullopt;
+}
+
+// Rows count as the grid counts them; the header (row 0) is never current.
+int CheckedRow(const OrdersTable& table, int row, const char* option) {
+  if (row < 1 || row >= table.RowCount()) {
+    throw UsageError(std::string(option) + " " + std::to_string(row) + " is outside the table (rows 1 to " +
+                     std::to_string(table.RowCount() - 1) + ")");
+  }
+  return row;
+}
+
+}  // namespace
+
+OrdersContext OrdersContextOf(const CliWorld& world) {
+  OrdersContext ctx;
+  ctx.StoragePath = world.settings.storage_path;
+  ctx.OrderPath = world.settings.order_path;
+  ctx.DateText = world.date_text;
+  return ctx;
+}
+
+std::string BuildErrorText(const StorageUpdateResult& result) {
+  // The cause names the file as stored ("D:\Storage\...\x.ord"); the
+  // operator needs it as this machine reaches it.
+  std::string message =
+      result.error_cause.empty() ? "the orders table could not be built" : result.error_cause;
+  if (!result.error_file.empty()) {
+    const std::string local = ToSystemPath(result.error_file);
+    if (const size_t at = message.find(result.error_file); at != std::string::npos) {
+      message.replace(at, result.error_file.size(), local);
+    } else {
+      message += ": " + local;
+    }
+  }
+  return message;
+}
+
+int RunTable(const CliWorld& world, std::ostream& out, std::ostream& err) {
+  const std::optional<StorageUpdateResult> built = BuildTable(world, err);
+  if (!built) return kExitFailed;
+  for (int row = 1; row < built->table.RowCount(); ++row) {
+    for (int col = 0; col < kOrdersColumns; ++col) {
+      if (col > 0) out << '\t';
+      out << built->table.Cell(col, row);
+    }
+    out << '\n';
+  }
+  out << "TOTAL\t" << built->total_text.value_or("") << '\n';
+  return kExitOk;
+}
+
+int RunGroup(const CliWorld& world, const CliOptions& options, std::ostream& out, std::ostream& err) {
+  const std::optional<StorageUpdateResult> built = BuildTable(world, err);
+  if (!built) return kExitFailed;
+  const OrdersTable& table = built->table;
+  const int row = CheckedRow(table, *options.row, "--row");
+  const int to = options.to ? CheckedRow(table, *options.to, "--to") : row;
+
+  GridSelection selection;
+  selection.left = 0;
+  selection.right = kOrdersColumns - 1;
+  selection.top = std::min(row, to);
+  selection.bottom = std::max(row, to);
+  const SelectedCount count = UpdateSelectedCount(table, row, selection);
+  const SplitterTotals totals = CalcTotalInSelectedSplitter(table, row);
+
+  out << "sort\t" << count.sort_label << '\n'
+      << "count\t" << count.count_label << '\n'
+      << "split\t" << (count.split_enabled ? "enabled" : "disabled") << '\n'
+      << "del\t" << (count.delete_enabled ? "enabled" : "disabled") << '\n'
+      << "group\t" << totals.group_name << '\n';
+  for (const TotalsRow& t : totals.rows) out << "totals\t" << t[0] << '\t' << t[1] << '\t' << t[2] << '\n';
+  return kExitOk;
+}
+
+int RunSplit(const CliWorld& world, const CliOptions& options, bool unsplit, std::ostream& out,
+             std::ostream& err) {
+  const std::optional<StorageUpdateResult> built = BuildTable(world, err);
+  if (!built) return kExitFailed;
+  const int row = CheckedRow(built->table, *options.row, "--row");
+  const OrdersContext ctx = OrdersContextOf(world);
+
+  BreakResult result;
+  try {
+    result = unsplit ? DeleteBreak(ctx, built->table, row)
+                     : CreateBreak(ctx, built->table, row, options.name.value_or("Untitled"));
+  } catch (const FileError& e) {
+    err << "tovane: cannot write the splitter file: " << e.what() << '\n';
+    return kExitFailed;
+  }
+  const bool did_something = result.action == BreakResult::Action::kWritten ||
+                             (result.action == BreakResult::Action::kDeleted && result.deleted);
+  if (did_something) out << ToSystemPath(result.path) << '\n';
+  return kExitOk;
+}
+
+int RunReport(const CliWorld& world, std::ostream& out, std::ostream& err) {
+  const std::optional<StorageUpdateResult> built = BuildTable(world, err);
+  if (!built) return kExitFailed;
+  try {
+    const std::string path = CreateReportFile(built->table, built->total_text.value_or(""), world.day.year,
+                                              world.day.month, world.day.day, world.app_dir);
+    out << ToSystemPath(path) << '\n';
+  } catch (const FileError& e) {
+    err << "tovane: cannot write the report: " << e.what() << '\n';
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace tovane::cli
