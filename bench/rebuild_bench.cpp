@@ -63,8 +63,10 @@ std::vector<Access> PlanRebuildReads(const Day& day) {
   return plan;
 }
 
-// The floor: nothing but the system calls.
-size_t RunPlan(const std::vector<Access>& plan, std::vector<char>& buffer) {
+// The floor: nothing but the system calls. `check_type` adds the fstat that
+// the readers make after each open to refuse anything but a regular file (for
+// the table's breakdown, not the floor).
+size_t RunPlan(const std::vector<Access>& plan, std::vector<char>& buffer, bool check_type = false) {
   size_t touched = 0;
   for (const Access& a : plan) {
     if (a.listing) {
@@ -76,6 +78,10 @@ size_t RunPlan(const std::vector<Access>& plan, std::vector<char>& buffer) {
     }
     const int fd = ::open(a.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) continue;
+    if (check_type) {
+      struct stat st {};
+      touched += ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? 0 : 1;
+    }
     if (a.count == 0) {
       struct stat st {};
       ::fstat(fd, &st);
@@ -127,6 +133,10 @@ void RegisterDay(const std::string& name, const std::string& label, const Day& d
   benchmark::RegisterBenchmark((name + "/floor_same_reads").c_str(), [plan](benchmark::State& state) {
     std::vector<char> buffer(1 << 16);
     for (auto _ : state) benchmark::DoNotOptimize(RunPlan(*plan, buffer));
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((name + "/step_floor_with_type_check").c_str(), [plan](benchmark::State& state) {
+    std::vector<char> buffer(1 << 16);
+    for (auto _ : state) benchmark::DoNotOptimize(RunPlan(*plan, buffer, true));
   })->Unit(benchmark::kMillisecond);
   AddRatio(label, name + "/StorageUpdate", name + "/floor_same_reads", 1.5, Goal::kAtMost);
 }

@@ -3,7 +3,7 @@
 // Create until the watcher reports that it is watching, which is when a
 // monitor's lamp turns green; the backends set up on the watcher's thread, so
 // wall-clock time is compared. Memory: the process's heap growth while the
-// watcher watches, and for inotify the kernel's watch records.
+// watcher watches, and for inotify the growth of the kernel's slab memory.
 //
 // inotify needs one watch per folder, and the user's limit
 // (fs.inotify.max_user_watches) is shared by every program of the user;
@@ -18,7 +18,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,18 +51,17 @@ size_t ListTree(const std::string& root) {
   return folders;
 }
 
-// Kernel memory held by inotify watch records (slab inotify_inode_mark), in
-// bytes; -1 when /proc/slabinfo cannot be read (it needs root).
-int64_t InotifySlabBytes() {
-  std::ifstream slabinfo("/proc/slabinfo");
-  std::string line;
-  while (std::getline(slabinfo, line)) {
-    std::istringstream fields(line);
-    std::string name;
-    int64_t active = 0;
-    int64_t total = 0;
-    int64_t size = 0;
-    if (fields >> name >> active >> total >> size && name == "inotify_inode_mark") return active * size;
+// Kernel memory in slab caches, in bytes, from /proc/meminfo. Machine-wide,
+// so only an estimate of what the watcher's kernel records take; the inotify
+// marks have no slab cache of their own to read when the kernel merges them.
+int64_t KernelSlabBytes() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  int64_t kib = 0;
+  std::string unit;
+  while (meminfo >> key >> kib) {
+    std::getline(meminfo, unit);
+    if (key == "Slab:") return kib * 1024;
   }
   return -1;
 }
@@ -93,7 +91,7 @@ void StartWatcher(benchmark::State& state, const std::string& root, WatchBackend
   for (auto _ : state) {
     auto log = std::make_shared<StateLog>();
     const int64_t heap_before = HeapBytesInUse();
-    const int64_t slab_before = InotifySlabBytes();
+    const int64_t slab_before = KernelSlabBytes();
     const auto started = std::chrono::steady_clock::now();
     auto watcher = TMonDirThread::Create(
         root, nullptr, [log](TMonDirThread*, uint8_t s) { log->Report(s); }, dispatcher, kind);
@@ -109,7 +107,8 @@ void StartWatcher(benchmark::State& state, const std::string& root, WatchBackend
       std::string text = watcher->BackendName() + " watching " + std::to_string(folders) + " folders: heap +" +
                          FormatBytes(static_cast<double>(heap));
       if (kind == WatchBackendKind::kInotify && slab_before >= 0) {
-        text += ", kernel watch records +" + FormatBytes(static_cast<double>(InotifySlabBytes() - slab_before));
+        text += ", kernel slab +" + FormatBytes(static_cast<double>(KernelSlabBytes() - slab_before)) +
+                " (machine-wide, approximate)";
       }
       AddNote(name + " memory", text);
     }

@@ -134,7 +134,7 @@ Day WriteDay(const std::string& root_in, const DayShape& shape) {
                          "\r\n");
     }
     for (int k = 0; k < formats; ++k) {
-      std::string ppc(512, '\0');
+      std::string ppc(256, '\0');
       const std::string format = kFormats[static_cast<size_t>((sort + k) % kFormats.size())];
       std::memcpy(ppc.data(), format.data(), format.size());
       WriteFileBytes(folder + "pc" + Padded(k + 1, 2) + ".ppc", ppc);
@@ -144,9 +144,11 @@ Day WriteDay(const std::string& root_in, const DayShape& shape) {
     const int count = shape.images / shape.orders + (o < shape.images % shape.orders ? 1 : 0);
     for (int i = 0; i < count; ++i, ++image_number) {
       const std::string base = folder + Padded(i + 1, 4);
-      std::string src(24, '\0');
-      src += "DSC_" + Padded(image_number % 10000, 4) + ".JPG";
-      src.append(40, '\0');
+      // A 260-byte name field at 24, so the 255 bytes read there are all in
+      // the file.
+      std::string src(24 + 260, '\0');
+      const std::string real_name = "DSC_" + Padded(image_number % 10000, 4) + ".JPG";
+      std::memcpy(src.data() + 24, real_name.data(), real_name.size());
       WriteFileBytes(base + ".src", src);
       std::string out(32, '\0');
       PutU16(out, 18, 1 + i % 3);

@@ -6,8 +6,9 @@
 //
 // The benchmarks make their own data so they run without tovane-sim; with
 // --world they read a tovane-sim world instead where one fits (see
-// scripts/bench). The shape is chosen by the caller: how many orders, images
-// and log lines, and how large the thumbnails are.
+// scripts/bench). The files have the sizes tovane-sim gives them (.ord 64
+// bytes, .ppc 256, .src 284, .out 32). The shape is chosen by the caller: how
+// many orders, images and log lines, and how large the thumbnails are.
 #include <cstdint>
 #include <string>
 #include <vector>
