@@ -2,8 +2,11 @@
 //
 // What we listen for, and why:
 // - IN_CREATE and IN_ATTRIB are the reported changes: a file or folder
-//   created, an attribute changed (mode, owner, timestamps set explicitly,
-//   which is how an explicit last-access change arrives). IN_MOVED_TO is
+//   created, an attribute changed (mode, owner, or both timestamps set
+//   explicitly, as touch does). The kernel reports a last-access time set
+//   alone as IN_ACCESS, the same event a plain read raises, so such a change
+//   goes unseen here; the polling backend, which compares the times, sees it.
+//   IN_MOVED_TO is
 //   reported too: an entry renamed into a folder is new there, and the
 //   polling backend cannot tell it from a creation either.
 // - IN_ACCESS, IN_OPEN and IN_CLOSE_NOWRITE are NOT watched: they fire when
@@ -162,8 +165,9 @@ class InotifyWatch final : public WatchBackend {
 
   std::string LimitText(int error) {
     if (error == ENOMEM)
-      return "cannot watch every folder of " + root_ + ": the kernel has no memory left for inotify watches (" +
-             std::to_string(CountFolders(root_)) + " folders needed)";
+      return "cannot watch every folder of " + root_ +
+             ": the kernel has no memory left for inotify watches (" + std::to_string(CountFolders(root_)) +
+             " folders needed)";
     std::string text = "cannot watch every folder of " + root_ +
                        ": the inotify watch limit was reached; fs.inotify.max_user_watches is " +
                        ReadProcValue("/proc/sys/fs/inotify/max_user_watches");
@@ -171,8 +175,9 @@ class InotifyWatch final : public WatchBackend {
     std::string ns_limit = ReadProcValue("/proc/sys/user/max_inotify_watches");
     if (ns_limit != "unknown" && ns_limit != ReadProcValue("/proc/sys/fs/inotify/max_user_watches"))
       text += " (this user namespace allows " + ns_limit + ")";
-    text += ", shared by every program of this user, and this tree needs " + std::to_string(CountFolders(root_)) +
-            " (one per folder); raise it with sysctl fs.inotify.max_user_watches=<more>";
+    text += ", shared by every program of this user, and this tree needs " +
+            std::to_string(CountFolders(root_)) +
+            " watches (one per folder); raise it with sysctl fs.inotify.max_user_watches=<more>";
     return text;
   }
 

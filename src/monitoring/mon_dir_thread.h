@@ -117,8 +117,8 @@ class TMonDirThread {
   void SetFailure(std::string text);
 
   const std::string FPath;
-  TNotifyEvent FOnChange;       // guarded by FLock
-  TStateNotifyEvent FOnState;   // guarded by FLock
+  TNotifyEvent FOnChange;      // guarded by FLock
+  TStateNotifyEvent FOnState;  // guarded by FLock
   std::atomic<uint8_t> FState{kMonStarting};
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FFinished{false};

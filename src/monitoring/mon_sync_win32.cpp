@@ -1,6 +1,6 @@
-#include "monitoring/mon_sync.h"
-
 #include <windows.h>
+
+#include "monitoring/mon_sync.h"
 
 namespace tovane {
 
@@ -12,7 +12,8 @@ void TMonMutex::Unlock() { ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&s
 
 void TMonCondition::WaitFor(TMonLock& lock, std::chrono::milliseconds timeout) {
   SleepConditionVariableSRW(reinterpret_cast<PCONDITION_VARIABLE>(&cv_),
-                            reinterpret_cast<PSRWLOCK>(&lock.m_.srw_), static_cast<DWORD>(timeout.count()), 0);
+                            reinterpret_cast<PSRWLOCK>(&lock.m_.srw_), static_cast<DWORD>(timeout.count()),
+                            0);
 }
 
 void TMonCondition::NotifyAll() { WakeAllConditionVariable(reinterpret_cast<PCONDITION_VARIABLE>(&cv_)); }

@@ -32,7 +32,7 @@ namespace tovane {
 struct SnapshotEntry {
   enum class Kind : uint8_t { kFile, kFolder, kOther };
   Kind kind = Kind::kFile;
-  uint32_t mode = 0;  // permission and special bits, without the type
+  uint32_t mode = 0;  // permission bits with setuid, setgid and sticky; no type bits
   uint64_t size = 0;
   int64_t mtime_ns = 0;
   int64_t ctime_ns = 0;

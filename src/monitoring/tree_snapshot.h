@@ -13,7 +13,7 @@ struct TreeSnapshotResult {
     kRootUnreachable,  // the root could not be examined (EIO, EHOSTDOWN, ESTALE, EACCES, ...)
   };
   Status status = Status::kOk;
-  int error = 0;                  // errno behind a root failure
+  int error = 0;                    // errno behind a root failure
   size_t folders_carried_over = 0;  // folders below the root that could not be read
 };
 

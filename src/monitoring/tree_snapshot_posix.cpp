@@ -1,16 +1,20 @@
-#include "monitoring/tree_snapshot.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <vector>
 
+#include "monitoring/tree_snapshot.h"
+
 namespace tovane {
 
 namespace {
 
-int64_t Nanoseconds(const struct timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
+// A stat time (seconds and nanoseconds) as nanoseconds.
+template <typename StatTime>
+int64_t Nanoseconds(const StatTime& t) {
+  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
 
 SnapshotEntry EntryFrom(const struct stat& st) {
   SnapshotEntry e;
@@ -26,7 +30,9 @@ SnapshotEntry EntryFrom(const struct stat& st) {
 
 bool IsGone(int error) { return error == ENOENT || error == ENOTDIR; }
 
-std::string Join(const std::string& root, const std::string& rel) { return rel.empty() ? root : root + "/" + rel; }
+std::string Join(const std::string& root, const std::string& rel) {
+  return rel.empty() ? root : root + "/" + rel;
+}
 
 // Copies what `previous` held for `rel` and everything below it.
 void CarryOver(const Snapshot* previous, const std::string& rel, bool include_self, Snapshot* out) {
@@ -51,8 +57,8 @@ TreeSnapshotResult TakeTreeSnapshot(const std::string& root, const Snapshot* pre
   int root_error = stat(root.c_str(), &st) != 0 ? errno : !S_ISDIR(st.st_mode) ? ENOTDIR : 0;
   if (root_error != 0) {
     int error = root_error;
-    result.status = IsGone(error) ? TreeSnapshotResult::Status::kRootGone
-                                  : TreeSnapshotResult::Status::kRootUnreachable;
+    result.status =
+        IsGone(error) ? TreeSnapshotResult::Status::kRootGone : TreeSnapshotResult::Status::kRootUnreachable;
     result.error = error;
     return result;
   }
@@ -101,7 +107,8 @@ TreeSnapshotResult TakeTreeSnapshot(const std::string& root, const Snapshot* pre
             if (it->first.compare(0, prefix.size(), prefix) != 0) break;
             it = out->erase(it);
           }
-          std::erase_if(pending, [&](const std::string& p) { return p.compare(0, prefix.size(), prefix) == 0; });
+          std::erase_if(pending,
+                        [&](const std::string& p) { return p.compare(0, prefix.size(), prefix) == 0; });
           CarryOver(previous, rel, false, out);
           ++result.folders_carried_over;
         }

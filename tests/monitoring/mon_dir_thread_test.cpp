@@ -1,6 +1,9 @@
 // The folder watcher against real folders, real threads and real inotify.
 // Behaviour the two Linux backends share runs against both (TEST_P); what
 // only one of them can do is tested for that one.
+// The Linux backends; win32_watch_test.cpp covers Windows.
+#ifndef _WIN32
+
 #include "monitoring/mon_dir_thread.h"
 
 #include <fcntl.h>
@@ -82,8 +85,11 @@ struct ChangeCase {
   bool polling_reports;
 };
 
-void SetTimes(const fs::path& file, struct timespec atime, struct timespec mtime) {
-  struct timespec times[2] = {atime, mtime};
+// Sets a file's access and modification times: {seconds, nanoseconds} each,
+// or {0, UTIME_OMIT} to leave one alone.
+using StatTime = decltype(stat::st_atim);
+void SetTimes(const fs::path& file, StatTime atime, StatTime mtime) {
+  StatTime times[2] = {atime, mtime};
   ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
 }
 
@@ -92,7 +98,8 @@ const ChangeCase kChangeCases[] = {
     {"new folder", nullptr, [](const fs::path& r) { fs::create_directory(r / "newdir"); }, true, true},
     {"new file deep in the tree", [](const fs::path& r) { fs::create_directories(r / "a/b/c"); },
      [](const fs::path& r) { WriteBytes(r / "a/b/c/new.txt", "x"); }, true, true},
-    {"file renamed into a folder", [](const fs::path& r) {
+    {"file renamed into a folder",
+     [](const fs::path& r) {
        fs::create_directory(r / "sub");
        WriteBytes(r / "f.txt", "x");
      },
@@ -104,12 +111,16 @@ const ChangeCase kChangeCases[] = {
     // touch: both times set. inotify hears IN_ATTRIB; to a snapshot this is
     // indistinguishable from a same-size overwrite (mtime moved).
     {"touch (both times set to now)", [](const fs::path& r) { WriteBytes(r / "f.txt", "abcd"); },
-     [](const fs::path& r) { ASSERT_EQ(utimensat(AT_FDCWD, (r / "f.txt").c_str(), nullptr, 0), 0); }, true, false},
+     [](const fs::path& r) { ASSERT_EQ(utimensat(AT_FDCWD, (r / "f.txt").c_str(), nullptr, 0), 0); }, true,
+     false},
     // touch -a: the kernel raises IN_ACCESS for an access-time-only change,
     // which we cannot tell from a read and do not watch; the snapshot sees
     // ctime move without mtime.
     {"access time set explicitly", [](const fs::path& r) { WriteBytes(r / "f.txt", "abcd"); },
-     [](const fs::path& r) { SetTimes(r / "f.txt", {1000, 0}, {0, UTIME_OMIT}); }, false, true},
+     [](const fs::path& r) {
+       SetTimes(r / "f.txt", {1000, 0}, {0, UTIME_OMIT});
+     },
+     false, true},
     {"append to a file", [](const fs::path& r) { WriteBytes(r / "f.txt", "abcd"); },
      [](const fs::path& r) { AppendBytes(r / "f.txt", "more"); }, false, false},
     {"overwrite in place, same size", [](const fs::path& r) { WriteBytes(r / "f.txt", "abcd"); },
@@ -123,7 +134,10 @@ const ChangeCase kChangeCases[] = {
     {"truncate and rewrite", [](const fs::path& r) { WriteBytes(r / "a/f.txt", "abcd"); },
      [](const fs::path& r) { WriteBytes(r / "a/f.txt", "a longer content"); }, false, false},
     {"modification time set explicitly", [](const fs::path& r) { WriteBytes(r / "f.txt", "abcd"); },
-     [](const fs::path& r) { SetTimes(r / "f.txt", {0, UTIME_OMIT}, {1000, 0}); }, false, false},
+     [](const fs::path& r) {
+       SetTimes(r / "f.txt", {0, UTIME_OMIT}, {1000, 0});
+     },
+     false, false},
     // Our own rebuilds read everything; they must not cause the next report.
     {"reading files and listing folders", [](const fs::path& r) { WriteBytes(r / "a/f.txt", "abcd"); },
      [](const fs::path& r) {
@@ -215,8 +229,7 @@ TEST_P(WatcherTest, DetachDropsAReportAlreadyQueued) {
   WriteBytes(dir_ / "new.txt", "x");
   // Do not pump: wait until the change report sits in the UI queue.
   auto deadline = std::chrono::steady_clock::now() + kReportDeadline;
-  while (probe_.ui->PendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
-    usleep(10000);
+  while (probe_.ui->PendingCount() == 0 && std::chrono::steady_clock::now() < deadline) usleep(10000);
   ASSERT_EQ(probe_.ui->PendingCount(), 1u);
   probe_.watcher->Detach();
   probe_.watcher->Terminate();
@@ -273,6 +286,7 @@ TEST(WatcherPath, StoredPathWithBackslashesIsResolved) {
   ASSERT_TRUE(probe.PumpUntilState(kMonWatching)) << probe.watcher->FailureText();
   EXPECT_EQ(probe.watcher->Path(), stored);
   EXPECT_EQ(probe.watcher->BackendName(), "inotify");  // /tmp is a local file system here
+  EXPECT_EQ(WatcherBackendFor(stored), "inotify");
   WriteBytes(dir / "Storage/new.txt", "x");
   EXPECT_TRUE(probe.PumpUntilChanges(1));
 }
@@ -282,7 +296,8 @@ TEST(WatcherOwnership, ReleasesItselfWhenTheOwnerLetGo) {
   auto ui = std::make_shared<TUiTaskQueue>();
   std::vector<uint8_t> states;
   auto watcher = TMonDirThread::Create(
-      dir.str(), nullptr, [&](TMonDirThread*, uint8_t s) { states.push_back(s); }, ui, WatchBackendKind::kInotify);
+      dir.str(), nullptr, [&](TMonDirThread*, uint8_t s) { states.push_back(s); }, ui,
+      WatchBackendKind::kInotify);
   std::weak_ptr<TMonDirThread> weak = watcher;
   watcher.reset();  // the owner lets go; the running thread keeps itself
   auto deadline = std::chrono::steady_clock::now() + kReportDeadline;
@@ -344,3 +359,5 @@ TEST(WatcherThread, ThrowingHandlerDoesNotStopTheWatch) {
 
 }  // namespace
 }  // namespace tovane::testing
+
+#endif  // _WIN32

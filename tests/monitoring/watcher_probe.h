@@ -4,11 +4,8 @@
 // TUiTaskQueue. Every wait is a deadline that the test polls towards, never a
 // sleep that has to be exact.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -100,43 +97,13 @@ class WatcherProbe {
 
 inline const char* BackendLabel(WatchBackendKind kind) {
   switch (kind) {
-    case WatchBackendKind::kInotify: return "inotify";
-    case WatchBackendKind::kPolling: return "polling";
-    default: return "auto";
+    case WatchBackendKind::kInotify:
+      return "inotify";
+    case WatchBackendKind::kPolling:
+      return "polling";
+    default:
+      return "auto";
   }
-}
-
-// Runs `command` through the shell; its exit status and everything it printed.
-struct CommandResult {
-  int status = -1;
-  std::string output;
-};
-inline CommandResult RunCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  int raw = pclose(pipe);
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return result;
-}
-
-inline std::string SelfExecutable() {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
-// Runs the disabled test `test` of this binary in a child process started
-// through `wrapper` (a command prefix such as "unshare --user --map-root-user"),
-// for what needs a namespace or another user. Passes through an environment
-// setting, for instance a limit to apply inside.
-inline CommandResult RunSelfTest(const std::string& wrapper, const std::string& test,
-                                 const std::string& env = "") {
-  return RunCommand(env + " " + wrapper + " " + SelfExecutable() + " --gtest_also_run_disabled_tests --gtest_filter=" +
-                    test);
 }
 
 }  // namespace tovane::testing
