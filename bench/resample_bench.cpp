@@ -2,20 +2,30 @@
 // Qt's smooth scaling (QImage::scaled with Qt::SmoothTransformation) to the
 // same size. Qt is given its fastest layout, 32-bit RGB (the layout QImage
 // loads a bitmap into); its time on 24-bit pixels, the layout our resampler
-// works on, is measured as well and the faster of the two is the peer.
+// works on, is measured as well; the target is to be faster than both.
+//
+// Since this binary links Qt, it also lists the storage info window's 200
+// thumbnails the way the window does, with Qt's bitmap loader: QImage::load,
+// a conversion to 24-bit, MakeThumbnail and a copy into the tile's QImage,
+// against loading the same bitmaps with QImage::load alone.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "storage_viewer/bgr24_image.h"
 #include "storage_viewer/fit_size.h"
 #include "storage_viewer/resample_bilinear.h"
 #include "storage_viewer/storage_tile.h"
+#include "common/code_page.h"
+#include "orders/order_folder.h"
 #include "support/bench_support.h"
+#include "support/day_writer.h"
 
 namespace tovane::bench {
 
@@ -78,6 +88,54 @@ void RegisterSize(int width, int height, const std::string& label) {
            name + "/qt_smooth_bgr888", 1.0, Goal::kBelow);
 }
 
+// One tile's picture as the window makes it.
+QImage QtTilePicture(const QString& path) {
+  QImage loaded;
+  if (!loaded.load(path, "BMP")) throw std::runtime_error("not a readable bitmap: " + path.toStdString());
+  loaded = loaded.convertToFormat(QImage::Format_BGR888);
+  const ImageView source{loaded.constBits(), loaded.width(), loaded.height(), loaded.bytesPerLine()};
+  const Bgr24Image thumb = MakeThumbnail(source);
+  QImage picture(thumb.width(), thumb.height(), QImage::Format_BGR888);
+  for (int y = 0; y < thumb.height(); ++y)
+    std::copy_n(thumb.Row(y), static_cast<size_t>(thumb.width()) * kBytesPerPixel, picture.scanLine(y));
+  return picture;
+}
+
+void RegisterQtListing(const Options& options) {
+  DayShape shape;
+  shape.orders = 1;
+  shape.images = options.small ? 10 : 200;
+  shape.log_lines = 0;
+  shape.splitter_every = 0;
+  shape.thumbnail_sizes = {{160, 120}, {120, 160}, {150, 100}, {100, 150},
+                           {100, 100}, {160, 90},  {90, 160},  {128, 96}};
+  const Day day = WriteDay(options.scratch, shape);
+  auto paths = std::make_shared<std::vector<QString>>();
+  for (const TFileImage& image : TOrder(day.storage_path + "01" + day.date + "0001/").FileImageList)
+    paths->push_back(QString::fromStdString(AnsiToUtf8(image.ThumbFileName)));
+  if (paths->size() != static_cast<size_t>(shape.images)) throw std::runtime_error("the order lost thumbnails");
+
+  benchmark::RegisterBenchmark("qt_list/window_tiles", [paths](benchmark::State& state) {
+    for (auto _ : state) {
+      for (const QString& path : *paths) {
+        QImage picture = QtTilePicture(path);
+        benchmark::DoNotOptimize(picture.constBits());
+      }
+    }
+  })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("qt_list/peer_qimage_load", [paths](benchmark::State& state) {
+    for (auto _ : state) {
+      for (const QString& path : *paths) {
+        QImage loaded;
+        loaded.load(path, "BMP");
+        benchmark::DoNotOptimize(loaded.constBits());
+      }
+    }
+  })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+  AddRatio("storage info list of " + std::to_string(paths->size()) + " thumbnails, Qt loader as the window",
+           "qt_list/window_tiles", "qt_list/peer_qimage_load", 1.5, Goal::kAtMost);
+}
+
 }  // namespace
 
 void RegisterBenchmarks(const Options& options) {
@@ -85,6 +143,7 @@ void RegisterBenchmarks(const Options& options) {
   RegisterSize(400 / scale, 300 / scale, "400x300");
   RegisterSize(1920 / scale, 1280 / scale, "1920x1280");
   RegisterSize(6000 / scale, 4000 / scale, "6000x4000");
+  RegisterQtListing(options);
 }
 
 }  // namespace tovane::bench
