@@ -8,6 +8,7 @@
 // "something happened", re-armed with FindNextChangeNotification.
 #include <windows.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -56,13 +57,28 @@ class Win32Watch final : public WatchBackend {
       failure_ = "cannot watch " + path_ + ": " + ErrorText(GetLastError());
       return false;
     }
+    if (!Identify(root_)) {
+      failure_ = "cannot watch " + path_ + ": " + ErrorText(GetLastError());
+      return false;
+    }
     return true;
   }
 
   WaitResult Wait(std::chrono::milliseconds timeout) override {
     DWORD r = WaitForSingleObject(handle_, static_cast<DWORD>(timeout.count()));
     if (r == WAIT_OBJECT_0) return WaitResult::kChanged;
-    if (r == WAIT_TIMEOUT) return WaitResult::kTimeout;
+    if (r == WAIT_TIMEOUT) {
+      // The notification says nothing when the watched folder itself is
+      // removed, or moved away with its parent renamed: it would go on
+      // watching a folder the path no longer leads to. So each quiet wait
+      // checks that the path still names the folder the watch began on.
+      FolderId now;
+      if (!Identify(now) || now.volume != root_.volume || now.index != root_.index) {
+        failure_ = "the watched folder " + path_ + " was removed or moved";
+        return WaitResult::kFailed;
+      }
+      return WaitResult::kTimeout;
+    }
     // WAIT_FAILED: the handle became invalid, for instance a share that
     // disconnected (ERROR_NETNAME_DELETED).
     failure_ = "waiting on the change notification for " + path_ + " failed: " + ErrorText(GetLastError());
@@ -78,6 +94,27 @@ class Win32Watch final : public WatchBackend {
   std::string FailureText() const override { return failure_; }
 
  private:
+  // Which folder a path leads to: its volume and its file index there.
+  struct FolderId {
+    DWORD volume = 0;
+    uint64_t index = 0;
+  };
+  bool Identify(FolderId& id) const {
+    // FILE_FLAG_BACKUP_SEMANTICS opens a folder; no access is asked for, and
+    // everything is shared, so the check stands in nobody's way.
+    HANDLE h = CreateFileW(Widen(path_).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(h);
+    if (!ok) return false;
+    id.volume = info.dwVolumeSerialNumber;
+    id.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+  }
+
+  FolderId root_;
   std::string path_;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   std::string failure_;

@@ -1,18 +1,23 @@
 // The folder watcher against real folders, real threads and real inotify.
 // Behaviour the two Linux backends share runs against both (TEST_P); what
-// only one of them can do is tested for that one.
-// The Linux backends; win32_watch_test.cpp covers Windows.
-#ifndef _WIN32
-
+// only one of them can do is tested for that one. The Windows build runs the
+// same suite against the change-notification backend (under Wine on our
+// machines); each change of the table says what Windows reports.
 #include "monitoring/mon_dir_thread.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <thread>
 
 #include "monitoring/watcher_probe.h"
 #include "support/temp_dir.h"
@@ -27,6 +32,17 @@ void AppendBytes(const fs::path& file, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The backend a test asks for is the one it gets, except on Windows, where
+// every kind is the system's change notification.
+std::string ExpectedBackend(WatchBackendKind kind) {
+#if defined(_WIN32)
+  (void)kind;
+  return "windows";
+#else
+  return BackendLabel(kind);
+#endif
+}
+
 class WatcherTest : public ::testing::TestWithParam<WatchBackendKind> {
  protected:
   // Starts the probe on the temp folder and waits until it watches.
@@ -34,7 +50,7 @@ class WatcherTest : public ::testing::TestWithParam<WatchBackendKind> {
     probe_.Start(dir_.str(), GetParam());
     ASSERT_TRUE(probe_.PumpUntilState(kMonWatching)) << probe_.watcher->FailureText();
     ASSERT_EQ(probe_.states, (std::vector<uint8_t>{kMonStarting, kMonWatching}));
-    EXPECT_EQ(probe_.watcher->BackendName(), BackendLabel(GetParam()));
+    EXPECT_EQ(probe_.watcher->BackendName(), ExpectedBackend(GetParam()));
   }
 
   TempDir dir_;
@@ -83,7 +99,64 @@ struct ChangeCase {
   std::function<void(const fs::path&)> act;
   bool inotify_reports;
   bool polling_reports;
+  bool windows_reports;  // with the filter attributes, last access, creation
+  // Where Wine's change notification (built on inotify) is known to differ
+  // from Windows: why the row is not checked under Wine.
+  const char* wine_differs = nullptr;
 };
+
+// The changes of the table, done with each system's own calls.
+#if defined(_WIN32)
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+constexpr const char* kWineMissesOldSubfolders =
+    "Wine hears nothing inside subfolders that existed before the watch began";
+constexpr const char* kWineIgnoresAccessTime = "Wine does not report a change of the last-access time alone";
+constexpr const char* kWineReportsWrites =
+    "Wine reports content writes and last-write changes, which this filter leaves out on Windows";
+
+// Sets a file's last-access and last-write times; a null time is left alone.
+// FILE_FLAG_BACKUP_SEMANTICS lets the same call open a folder.
+void SetTimes(const fs::path& file, const FILETIME* atime, const FILETIME* mtime) {
+  HANDLE h = CreateFileW(file.wstring().c_str(), FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(SetFileTime(h, nullptr, atime, mtime));
+  CloseHandle(h);
+}
+FILETIME Now() {
+  FILETIME t;
+  GetSystemTimeAsFileTime(&t);
+  return t;
+}
+const FILETIME kLongAgo = {0x5B2A4000, 0x01A8E79F};  // 2000-01-01
+void AddAttribute(const fs::path& path, DWORD attribute) {
+  const DWORD before = GetFileAttributesW(path.wstring().c_str());
+  ASSERT_NE(before, INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(SetFileAttributesW(path.wstring().c_str(), before | attribute));
+}
+// The Windows counterpart of a mode change is an attribute change.
+void MakeReadOnly(const fs::path& file) { AddAttribute(file, FILE_ATTRIBUTE_READONLY); }
+void ChangeFolderMode(const fs::path& folder) { AddAttribute(folder, FILE_ATTRIBUTE_HIDDEN); }
+void TouchBothTimes(const fs::path& file) {
+  const FILETIME now = Now();
+  SetTimes(file, &now, &now);
+}
+void SetAccessTimeOnly(const fs::path& file) { SetTimes(file, &kLongAgo, nullptr); }
+void SetModificationTimeOnly(const fs::path& file) { SetTimes(file, nullptr, &kLongAgo); }
+void OverwriteSameSize(const fs::path& file) {
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  ASSERT_TRUE(out.is_open());
+  out.write("wxyz", 4);
+  ASSERT_TRUE(out.good());
+}
+#else
+constexpr const char* kWineMissesOldSubfolders = nullptr;
+constexpr const char* kWineReportsWrites = nullptr;
+constexpr const char* kWineIgnoresAccessTime = nullptr;
 
 // Sets a file's access and modification times: {seconds, nanoseconds} each,
 // or {0, UTIME_OMIT} to leave one alone.
@@ -92,64 +165,71 @@ void SetTimes(const fs::path& file, StatTime atime, StatTime mtime) {
   StatTime times[2] = {atime, mtime};
   ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
 }
+void MakeReadOnly(const fs::path& file) { ASSERT_EQ(chmod(file.c_str(), 0444), 0); }
+void ChangeFolderMode(const fs::path& folder) { ASSERT_EQ(chmod(folder.c_str(), 0700), 0); }
+void TouchBothTimes(const fs::path& file) { ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), nullptr, 0), 0); }
+void SetAccessTimeOnly(const fs::path& file) { SetTimes(file, {1000, 0}, {0, UTIME_OMIT}); }
+void SetModificationTimeOnly(const fs::path& file) { SetTimes(file, {0, UTIME_OMIT}, {1000, 0}); }
+void OverwriteSameSize(const fs::path& file) {
+  int fd = open(file.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "wxyz", 4), 4);
+  close(fd);
+}
+#endif
 
 const ChangeCase kChangeCases[] = {
-    {"new file", nullptr, [](const fs::path& r) { WriteBytes(r / "new.txt", "x"); }, true, true},
-    {"new folder", nullptr, [](const fs::path& r) { fs::create_directory(r / "newdir"); }, true, true},
+    {"new file", nullptr, [](const fs::path& r) { WriteBytes(r / "new.txt", "x"); }, true, true, true},
+    {"new folder", nullptr, [](const fs::path& r) { fs::create_directory(r / "newdir"); }, true, true, true},
     {"new file deep in the tree", [](const fs::path& r) { fs::create_directories(r / "a/b/c"); },
-     [](const fs::path& r) { WriteBytes(r / "a/b/c/new.txt", "x"); }, true, true},
+     [](const fs::path& r) { WriteBytes(r / "a/b/c/new.txt", "x"); }, true, true, true, kWineMissesOldSubfolders},
     {"file renamed into a folder",
      [](const fs::path& r) {
        fs::create_directory(r / "sub");
        WriteBytes(r / "f.txt", "x");
      },
-     [](const fs::path& r) { fs::rename(r / "f.txt", r / "sub/f.txt"); }, true, true},
+     [](const fs::path& r) { fs::rename(r / "f.txt", r / "sub/f.txt"); }, true, true, false},
     {"mode change", [](const fs::path& r) { WriteBytes(r / "f.txt", "abcd"); },
-     [](const fs::path& r) { ASSERT_EQ(chmod((r / "f.txt").c_str(), 0444), 0); }, true, true},
+     [](const fs::path& r) { MakeReadOnly(r / "f.txt"); }, true, true, true},
     {"mode change of a folder", [](const fs::path& r) { fs::create_directories(r / "a/b"); },
-     [](const fs::path& r) { ASSERT_EQ(chmod((r / "a/b").c_str(), 0700), 0); }, true, true},
+     [](const fs::path& r) { ChangeFolderMode(r / "a/b"); }, true, true, true, kWineMissesOldSubfolders},
+    // A rename is a change of names, which the Windows filter leaves out.
     // touch: both times set. inotify hears IN_ATTRIB; to a snapshot this is
     // indistinguishable from a same-size overwrite (mtime moved).
     {"touch (both times set to now)", [](const fs::path& r) { WriteBytes(r / "f.txt", "abcd"); },
-     [](const fs::path& r) { ASSERT_EQ(utimensat(AT_FDCWD, (r / "f.txt").c_str(), nullptr, 0), 0); }, true,
-     false},
+     [](const fs::path& r) { TouchBothTimes(r / "f.txt"); }, true, false, true},
     // touch -a: the kernel raises IN_ACCESS for an access-time-only change,
     // which we cannot tell from a read and do not watch; the snapshot sees
     // ctime move without mtime.
     {"access time set explicitly", [](const fs::path& r) { WriteBytes(r / "f.txt", "abcd"); },
-     [](const fs::path& r) {
-       SetTimes(r / "f.txt", {1000, 0}, {0, UTIME_OMIT});
-     },
-     false, true},
+     [](const fs::path& r) { SetAccessTimeOnly(r / "f.txt"); }, false, true, true,
+     kWineIgnoresAccessTime},
     {"append to a file", [](const fs::path& r) { WriteBytes(r / "f.txt", "abcd"); },
-     [](const fs::path& r) { AppendBytes(r / "f.txt", "more"); }, false, false},
+     [](const fs::path& r) { AppendBytes(r / "f.txt", "more"); }, false, false, false, kWineReportsWrites},
     {"overwrite in place, same size", [](const fs::path& r) { WriteBytes(r / "f.txt", "abcd"); },
-     [](const fs::path& r) {
-       int fd = open((r / "f.txt").c_str(), O_WRONLY);
-       ASSERT_GE(fd, 0);
-       ASSERT_EQ(write(fd, "wxyz", 4), 4);
-       close(fd);
-     },
-     false, false},
+     [](const fs::path& r) { OverwriteSameSize(r / "f.txt"); }, false, false, false, kWineReportsWrites},
     {"truncate and rewrite", [](const fs::path& r) { WriteBytes(r / "a/f.txt", "abcd"); },
-     [](const fs::path& r) { WriteBytes(r / "a/f.txt", "a longer content"); }, false, false},
+     [](const fs::path& r) { WriteBytes(r / "a/f.txt", "a longer content"); }, false, false, false},
     {"modification time set explicitly", [](const fs::path& r) { WriteBytes(r / "f.txt", "abcd"); },
-     [](const fs::path& r) {
-       SetTimes(r / "f.txt", {0, UTIME_OMIT}, {1000, 0});
-     },
-     false, false},
+     [](const fs::path& r) { SetModificationTimeOnly(r / "f.txt"); }, false, false, false, kWineReportsWrites},
     // Our own rebuilds read everything; they must not cause the next report.
     {"reading files and listing folders", [](const fs::path& r) { WriteBytes(r / "a/f.txt", "abcd"); },
      [](const fs::path& r) {
        for (const auto& e : fs::recursive_directory_iterator(r))
          if (e.is_regular_file()) (void)ReadBytes(e.path());
      },
-     false, false},
+     false, false, false},
 };
 
 TEST_P(WatcherTest, ReportsCreationAndAttributesButNotContentWrites) {
   for (const ChangeCase& c : kChangeCases) {
     SCOPED_TRACE(c.name);
+#if defined(_WIN32)
+    if (c.wine_differs && UnderWine()) {
+      std::cout << "[   NOTE   ] not checked under Wine: " << c.name << ": " << c.wine_differs << "\n";
+      continue;
+    }
+#endif
     TempDir dir;
     WatcherProbe probe;
     if (c.setup) c.setup(dir.path());
@@ -162,7 +242,11 @@ TEST_P(WatcherTest, ReportsCreationAndAttributesButNotContentWrites) {
     ASSERT_EQ(probe.changes, 0);
 
     c.act(dir.path());
-    bool expected = GetParam() == WatchBackendKind::kPolling ? c.polling_reports : c.inotify_reports;
+#if defined(_WIN32)
+    const bool expected = c.windows_reports;
+#else
+    const bool expected = GetParam() == WatchBackendKind::kPolling ? c.polling_reports : c.inotify_reports;
+#endif
     if (expected) {
       EXPECT_TRUE(probe.PumpUntilChanges(1));
     } else {
@@ -204,7 +288,7 @@ TEST_P(WatcherTest, FoldersMadeFasterThanTheirWatchAreWatched) {
   ASSERT_TRUE(probe_.PumpUntilChanges(1));
   probe_.PumpUntilQuiet();
   int before = probe_.changes;
-  ASSERT_EQ(chmod((dir_ / "a/b/c/d/early.txt").c_str(), 0400), 0);
+  MakeReadOnly(dir_ / "a/b/c/d/early.txt");
   EXPECT_TRUE(probe_.PumpUntilChanges(before + 1));
   before = probe_.changes;
   WriteBytes(dir_ / "a/b/c/d/late.txt", "x");
@@ -229,7 +313,8 @@ TEST_P(WatcherTest, DetachDropsAReportAlreadyQueued) {
   WriteBytes(dir_ / "new.txt", "x");
   // Do not pump: wait until the change report sits in the UI queue.
   auto deadline = std::chrono::steady_clock::now() + kReportDeadline;
-  while (probe_.ui->PendingCount() == 0 && std::chrono::steady_clock::now() < deadline) usleep(10000);
+  while (probe_.ui->PendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
   ASSERT_EQ(probe_.ui->PendingCount(), 1u);
   probe_.watcher->Detach();
   probe_.watcher->Terminate();
@@ -242,7 +327,14 @@ TEST_P(WatcherTest, RootRemovedReportsFailed) {
   WriteBytes(dir_ / "root/sub/f.txt", "x");
   probe_.Start((dir_ / "root").string() + "/", GetParam());
   ASSERT_TRUE(probe_.PumpUntilState(kMonWatching));
-  fs::remove_all(dir_ / "root");
+  std::error_code removed;
+  fs::remove_all(dir_ / "root", removed);
+#if defined(_WIN32)
+  if (UnderWine() && fs::exists(dir_ / "root"))
+    GTEST_SKIP() << "under Wine a removed folder stays on disk while the watch holds a handle to it, so "
+                    "there is no removal to notice";
+#endif
+  ASSERT_FALSE(removed) << removed.message();
   ASSERT_TRUE(probe_.WaitFinished());
   ASSERT_FALSE(probe_.states.empty());
   EXPECT_EQ(probe_.states.back(), kMonFailed);
@@ -272,9 +364,14 @@ TEST_P(WatcherTest, ParentOfRootRenamedReportsFailed) {
   EXPECT_EQ(probe_.states.back(), kMonFailed);
 }
 
+#if defined(_WIN32)
+INSTANTIATE_TEST_SUITE_P(WindowsBackend, WatcherTest, ::testing::Values(WatchBackendKind::kAuto),
+                         [](const auto&) { return std::string("windows"); });
+#else
 INSTANTIATE_TEST_SUITE_P(LinuxBackends, WatcherTest,
                          ::testing::Values(WatchBackendKind::kInotify, WatchBackendKind::kPolling),
                          [](const auto& p) { return std::string(BackendLabel(p.param)); });
+#endif
 
 // The stored path is resolved the program's way: backslashes are separators.
 TEST(WatcherPath, StoredPathWithBackslashesIsResolved) {
@@ -285,8 +382,9 @@ TEST(WatcherPath, StoredPathWithBackslashesIsResolved) {
   probe.Start(stored, WatchBackendKind::kAuto);
   ASSERT_TRUE(probe.PumpUntilState(kMonWatching)) << probe.watcher->FailureText();
   EXPECT_EQ(probe.watcher->Path(), stored);
-  EXPECT_EQ(probe.watcher->BackendName(), "inotify");  // /tmp is a local file system here
-  EXPECT_EQ(WatcherBackendFor(stored), "inotify");
+  // The temporary folder is on a local file system here.
+  EXPECT_EQ(probe.watcher->BackendName(), ExpectedBackend(WatchBackendKind::kInotify));
+  EXPECT_EQ(WatcherBackendFor(stored), ExpectedBackend(WatchBackendKind::kInotify));
   WriteBytes(dir / "Storage/new.txt", "x");
   EXPECT_TRUE(probe.PumpUntilChanges(1));
 }
@@ -314,6 +412,9 @@ TEST(WatcherOwnership, ReleasesItselfWhenTheOwnerLetGo) {
 }
 
 TEST(WatcherThread, RunsTwoNiceStepsBelowTheProcess) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "nice values are POSIX; WatcherThread.RunsAtTheLowestThreadPriority covers Windows";
+#else
   TempDir dir;
   auto inline_ui = std::make_shared<TInlineUiDispatcher>();
   // With the inline dispatcher the state report runs on the watcher's own
@@ -331,10 +432,33 @@ TEST(WatcherThread, RunsTwoNiceStepsBelowTheProcess) {
       inline_ui, WatchBackendKind::kInotify);
   watcher->Terminate();
   auto deadline = std::chrono::steady_clock::now() + kReportDeadline;
-  while (!watcher->Finished() && std::chrono::steady_clock::now() < deadline) usleep(10000);
+  while (!watcher->Finished() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(watcher->Finished());
   EXPECT_EQ(watcher_nice.load(), std::min(process_nice + 2, 19));
+#endif
 }
+
+#if defined(_WIN32)
+TEST(WatcherThread, RunsAtTheLowestThreadPriority) {
+  TempDir dir;
+  auto inline_ui = std::make_shared<TInlineUiDispatcher>();
+  // With the inline dispatcher the state report runs on the watcher's own
+  // thread, where its priority can be read.
+  std::atomic<int> watcher_priority{THREAD_PRIORITY_ERROR_RETURN};
+  auto watcher = TMonDirThread::Create(
+      dir.str(), nullptr,
+      [&](TMonDirThread*, uint8_t s) {
+        if (s == kMonStarting) watcher_priority = GetThreadPriority(GetCurrentThread());
+      },
+      inline_ui, WatchBackendKind::kAuto);
+  watcher->Terminate();
+  auto deadline = std::chrono::steady_clock::now() + kReportDeadline;
+  while (!watcher->Finished() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(watcher->Finished());
+  EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
+  EXPECT_EQ(watcher_priority.load(), THREAD_PRIORITY_LOWEST);
+}
+#endif
 
 // A handler that throws does not end the watch.
 TEST(WatcherThread, ThrowingHandlerDoesNotStopTheWatch) {
@@ -359,5 +483,3 @@ TEST(WatcherThread, ThrowingHandlerDoesNotStopTheWatch) {
 
 }  // namespace
 }  // namespace tovane::testing
-
-#endif  // _WIN32

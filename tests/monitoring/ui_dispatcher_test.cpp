@@ -1,6 +1,4 @@
 // The UI-thread handoff used by tests and the command-line tool.
-// std::thread is missing from our MinGW thread model; win32_watch_test.cpp drives the queue there.
-#ifndef _WIN32
 
 #include "monitoring/ui_dispatcher.h"
 
@@ -64,5 +62,3 @@ TEST(TUiTaskQueue, CloseReleasesWaitersWithoutRunningTheirTasks) {
 
 }  // namespace
 }  // namespace tovane
-
-#endif  // _WIN32

@@ -291,7 +291,14 @@ TEST(TOrder, SurvivesGarbageFolders) {
     return bytes;
   };
   size_t images_seen = 0;
-  for (int round = 0; round < 150; ++round) {
+#if defined(_WIN32)
+  // Names that differ only in case are one file on Windows, so fewer images
+  // come about per round there.
+  constexpr int kRounds = 450;
+#else
+  constexpr int kRounds = 150;
+#endif
+  for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     TempDir dir;
     const auto folder = dir / "o";

@@ -2,9 +2,13 @@
 // A day of the printer's files, written byte by byte by the tests themselves:
 // order storage folders with their .ord, .ppc, .src, .out and Break.txt files,
 // and the daily print log. Everything lives in the test's own temporary folder.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -47,6 +51,46 @@ inline std::string LogRecord(std::string_view sort, std::string_view media, std:
          ",11,12,13,14," + std::string(copies);
 }
 
+#if defined(_WIN32)
+// Windows: a file that another handle holds open without sharing, as the
+// printer's software holds a file it is writing; every other open fails with
+// a sharing violation. The handles stay open until the process ends, and
+// then the temporary folders that hold the files go with them (a test's own
+// TempDir cannot remove a file that is still open).
+class HeldFiles {
+ public:
+  ~HeldFiles() {
+    for (const Held& h : held_) {
+      CloseHandle(h.handle);
+      std::error_code ec;
+      std::filesystem::remove_all(h.temp_dir, ec);
+    }
+  }
+  void Hold(const std::filesystem::path& file) {
+    HANDLE h = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + file.string());
+    std::filesystem::path temp_dir = file;
+    while (temp_dir.has_parent_path() && temp_dir.parent_path() != temp_dir &&
+           temp_dir.filename().string().rfind("tovane-test-", 0) != 0)
+      temp_dir = temp_dir.parent_path();
+    held_.push_back({h, temp_dir.filename().string().rfind("tovane-test-", 0) == 0 ? temp_dir : file});
+  }
+
+ private:
+  struct Held {
+    HANDLE handle;
+    std::filesystem::path temp_dir;
+  };
+  std::vector<Held> held_;
+};
+
+inline void MakeUnopenableFile(const std::filesystem::path& file) {
+  std::filesystem::create_directories(file.parent_path());
+  static HeldFiles held;
+  held.Hold(file);
+}
+#else
 // A file that exists (stat sees it, and it is not a folder) but that no one,
 // root included, can open for reading: a bound Unix socket.
 inline void MakeUnopenableFile(const std::filesystem::path& file) {
@@ -65,6 +109,7 @@ inline void MakeUnopenableFile(const std::filesystem::path& file) {
   ::close(fd);
   if (rc != 0) throw std::runtime_error("bind " + path);
 }
+#endif
 
 // One image of an order: which paper collection (counting from 1) and copies.
 struct OrderImage {

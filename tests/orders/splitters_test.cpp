@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/dir_listing.h"
 #include "common/file_access.h"
 #include "orders/order_world.h"
 #include "orders/storage_update.h"
@@ -103,7 +104,13 @@ TEST(BreakSort, AnExistingFileInAnotherCaseIsTheSplitter) {
   WriteBytes(world.Folder(7) / "break.TXT", "[Main]\r\nName=Old\r\n");
   BreakSort(world.ctx(), 7, "New", false);
   EXPECT_EQ(ReadBytes(world.Folder(7) / "break.TXT"), "[Main]\r\nName=New\r\n");
-  EXPECT_FALSE(std::filesystem::exists(world.Folder(7) / "Break.txt"));
+  // No second file in the program's own case (on Windows, where names ignore
+  // case, "Break.txt" would find the file itself: the listing tells).
+  std::vector<std::string> splitters;
+  for (const auto& entry : std::filesystem::directory_iterator(world.Folder(7)))
+    if (MatchesPattern(entry.path().filename().string(), "break.txt"))
+      splitters.push_back(entry.path().filename().string());
+  EXPECT_EQ(splitters, std::vector<std::string>{"break.TXT"});
   EXPECT_TRUE(BreakSort(world.ctx(), 7, "", true).deleted);
   EXPECT_FALSE(std::filesystem::exists(world.Folder(7) / "break.TXT"));
 }

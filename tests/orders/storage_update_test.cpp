@@ -179,7 +179,11 @@ TEST(StorageUpdate, AnOrderWithoutFormatsLeavesTheOpenRow) {
 }
 
 TEST(StorageUpdate, AFolderWithoutASortNumberChangesNothing) {
-  for (const char* tail : {"0000", "abcd", "-001", " 12 "}) {
+  std::vector<const char*> tails = {"0000", "abcd", "-001"};
+#if !defined(_WIN32)
+  tails.push_back(" 12 ");  // Windows drops trailing spaces from names: no such folder there
+#endif
+  for (const char* tail : tails) {
     SCOPED_TRACE(tail);
     OrderWorld world;
     world.AddOrder(1, 2, {"A4"}, {{1, 1}});

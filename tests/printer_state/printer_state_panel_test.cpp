@@ -20,16 +20,21 @@ namespace fs = std::filesystem;
 class PrinterStatePanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    saved_root_ = GetNetworkRoot();
+#if defined(_WIN32)
+    GTEST_SKIP() << "the status files are read from \\\\HOST\\ shares, which only Linux maps to a local "
+                    "folder (NetworkRoot); on Windows this would need a real network share";
+#else
     std::string pattern = (fs::temp_directory_path() / "tovane-state-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
-    saved_root_ = GetNetworkRoot();
     SetNetworkRoot(root_.string() + "/");
+#endif
   }
   void TearDown() override {
     SetNetworkRoot(saved_root_);
     std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    if (!root_.empty()) fs::remove_all(root_, ignored);
   }
 
   fs::path FileOf(StatusFile file) const {

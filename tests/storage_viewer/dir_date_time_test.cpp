@@ -110,11 +110,13 @@ class GetDirDateTimeTest : public testing::Test {
   std::filesystem::path root_;
 };
 
+#ifdef __linux__
 // The local time now as a date-time, for a zone `offset_hours` east of UTC.
 double NowAt(int offset_hours) {
   const double seconds = static_cast<double>(std::time(nullptr)) + offset_hours * 3600.0;
   return seconds / 86400.0 + 25569.0;  // 1970-01-01 is day 25569
 }
+#endif
 
 TEST_F(GetDirDateTimeTest, FreshFolderWasCreatedJustNowInLocalTime) {
   std::filesystem::create_directory(root_ / "0120240611" / "");

@@ -41,8 +41,9 @@ std::string ReadWholeFile(const fs::path& path);
 // A name for a scratch entry in staging_dir that is unique within this process.
 fs::path StagingName(const fs::path& staging_dir, std::string_view stem);
 
-// Holds an exclusive advisory lock on a file for its lifetime; throws IoError
-// when another process holds it.
+// Holds an exclusive lock on a file for its lifetime (an advisory flock on
+// POSIX, the file opened without sharing on Windows); throws IoError when
+// another process holds it.
 class ExclusiveLock {
  public:
   explicit ExclusiveLock(const fs::path& path);
@@ -51,7 +52,11 @@ class ExclusiveLock {
   ExclusiveLock& operator=(const ExclusiveLock&) = delete;
 
  private:
+#if defined(_WIN32)
+  void* handle_ = nullptr;  // a HANDLE, kept without <windows.h> here
+#else
   int fd_ = -1;
+#endif
 };
 
 }  // namespace tovane::sim

@@ -8,15 +8,16 @@
 // Failures print one line on standard error: exit code 2 for bad arguments,
 // 1 for everything that goes wrong with the files.
 #include <signal.h>
-#include <time.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file_output.h"
@@ -129,7 +130,11 @@ std::string ParseDate(const std::string& text) {
 std::string Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &now);
+#else
   localtime_r(&now, &local);
+#endif
   char buf[16];
   std::strftime(buf, sizeof buf, "%Y%m%d", &local);
   return buf;
@@ -197,8 +202,7 @@ void SleepMs(long ms) {
   // Sleeps in short slices so that Ctrl-C ends the wait at once.
   while (ms > 0 && !g_stop) {
     const long slice = ms < 100 ? ms : 100;
-    struct timespec ts = {slice / 1000, (slice % 1000) * 1000000L};
-    nanosleep(&ts, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(slice));
     ms -= slice;
   }
 }
@@ -218,11 +222,17 @@ int Run(const Args& args) {
 
   // A signal only raises the flag: the step under way finishes, so every file
   // is complete when the program ends.
+#if defined(_WIN32)
+  // Ctrl-C in a console arrives as SIGINT through the C runtime.
+  signal(SIGINT, OnSignal);
+  signal(SIGTERM, OnSignal);
+#else
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+#endif
 
   for (long long i = 0; !g_stop && (!steps || i < *steps); ++i) {
     if (i > 0) SleepMs(interval);

@@ -1,0 +1,35 @@
+#pragma once
+// The orders grid's cell painter. What each cell shows (text, colours, bold,
+// alignment, the splitter band over columns 0 to 2 and the group sums) is the
+// core's OrdersCellRule; this class only measures and draws it, and after
+// each cell runs the window's selection check, which is how selection moves
+// reach the labels and totals.
+#include <QStyledItemDelegate>
+#include <functional>
+
+#include "orders/cell_rules.h"
+#include "orders/orders_table.h"
+
+namespace tovane::app {
+
+class OrdersDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  using TableSource = std::function<const OrdersTable&()>;
+  OrdersDelegate(TableSource table, std::function<void()> after_cell, std::function<void()> on_error,
+                 QObject* parent = nullptr);
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  void Draw(QPainter* painter, const QStyleOptionViewItem& option, const CellPaint& cell, const QRect& r,
+            const QRect& clip) const;
+
+  TableSource table_;
+  std::function<void()> after_cell_;
+  std::function<void()> on_error_;
+};
+
+}  // namespace tovane::app

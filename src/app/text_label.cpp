@@ -1,0 +1,56 @@
+#include "app/text_label.h"
+
+#include "app/anchors.h"
+
+namespace tovane::app {
+
+TextLabel::TextLabel(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setContentsMargins(0, 0, 0, 0);
+  setMargin(0);
+}
+
+void TextLabel::SetBackground(const QColor& colour) {
+  background_ = colour;
+  QPalette pal = palette();
+  if (colour.isValid()) {
+    pal.setColor(QPalette::Window, colour);
+    setAutoFillBackground(true);
+  } else {
+    setAutoFillBackground(false);
+  }
+  setPalette(pal);
+  update();
+}
+
+void TextLabel::SetForeground(const QColor& colour) {
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, colour);
+  setPalette(pal);
+}
+
+void TextLabel::SetText(const QString& text) {
+  setText(text);
+  if (auto_size_) FitToText();
+}
+
+void TextLabel::FitToText() {
+  const QFontMetrics fm(font());
+  const int w = fm.horizontalAdvance(text());
+  const int h = fm.height();
+  QRect g = geometry();
+  if (alignment() & Qt::AlignRight) {
+    const int right = g.x() + g.width();
+    g.setLeft(right - w);
+    g.setWidth(w);
+  } else {
+    g.setWidth(w);
+  }
+  g.setHeight(h);
+  setGeometry(g);
+  if (parentWidget()) {
+    if (auto* a = parentWidget()->findChild<Anchors*>("anchors", Qt::FindDirectChildrenOnly)) a->Remember(this);
+  }
+}
+
+}  // namespace tovane::app

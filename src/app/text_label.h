@@ -1,0 +1,28 @@
+#pragma once
+// A label as the window was designed with them: a font, text and background
+// colour, and optionally sized to its text. A label sized to its text keeps
+// its left edge when the text changes, or its right edge when right-aligned.
+#include <QColor>
+#include <QLabel>
+
+namespace tovane::app {
+
+class TextLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit TextLabel(QWidget* parent = nullptr);
+
+  void SetAutoSize(bool on) { auto_size_ = on; }
+  void SetBackground(const QColor& colour);  // invalid colour: transparent
+  QColor Background() const { return background_; }
+  void SetForeground(const QColor& colour);
+  void SetText(const QString& text);
+
+ private:
+  void FitToText();
+  bool auto_size_ = false;
+  QColor background_;
+};
+
+}  // namespace tovane::app

@@ -1,0 +1,50 @@
+#include "app/thumbnail_tile_widget.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tovane::app {
+
+void FittedImageWidget::SetPicture(QImage picture) {
+  picture_ = std::move(picture);
+  update();
+}
+
+void FittedImageWidget::paintEvent(QPaintEvent*) {
+  if (picture_.isNull()) return;
+  // The largest size of the picture's proportions that fits the area.
+  const double scale = qMin(double(width()) / picture_.width(), double(height()) / picture_.height());
+  const QSize fitted(qRound(picture_.width() * scale), qRound(picture_.height() * scale));
+  QRect target(QPoint(0, 0), fitted);
+  target.moveCenter(rect().center());
+  QPainter p(this);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(target, picture_);
+}
+
+TTMB::TTMB(QWidget* parent) : QFrame(parent) {
+  setFixedSize(kSize, kSize);
+  QFont f = font();
+  f.setPointSize(6);
+  setFont(f);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(1, 1, 1, 1);
+  column->setSpacing(0);
+  // Created in this order and owned by the tile; Qt destroys them with it.
+  LabelTop = new QLabel(this);
+  LabelTop->setObjectName("LabelTop");
+  Image = new FittedImageWidget(this);
+  Image->setObjectName("Image");
+  LabelBottom = new QLabel(this);
+  LabelBottom->setObjectName("LabelBottom");
+  for (QLabel* l : {LabelTop, LabelBottom}) {
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(Qt::AlignCenter);
+  }
+  column->addWidget(LabelTop);
+  column->addWidget(Image, 1);
+  column->addWidget(LabelBottom);
+}
+
+}  // namespace tovane::app

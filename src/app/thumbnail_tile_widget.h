@@ -1,0 +1,41 @@
+#pragma once
+// TTMB: one tile of the storage info window, 96 x 96 pixels: the copies and
+// paper collection on top, the thumbnail in the middle (scaled down to fit,
+// proportions kept, centred), the image's file name at the bottom.
+#include <QFrame>
+#include <QImage>
+
+class QLabel;
+
+namespace tovane::app {
+
+// Shows a picture centred and scaled proportionally to fit its area.
+class FittedImageWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FittedImageWidget(QWidget* parent = nullptr) : QWidget(parent) {}
+  void SetPicture(QImage picture);
+  const QImage& Picture() const { return picture_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage picture_;
+};
+
+class TTMB : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit TTMB(QWidget* parent = nullptr);
+
+  QLabel* LabelTop = nullptr;
+  FittedImageWidget* Image = nullptr;
+  QLabel* LabelBottom = nullptr;
+
+  static constexpr int kSize = 96;
+};
+
+}  // namespace tovane::app

@@ -1,0 +1,390 @@
+// The monitor window as an operator sees it, on the offscreen platform over a
+// printer world written by the test. Scheduler ticks are driven by calling the
+// tick directly; only the watchers' own reports are waited for.
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "app/flow_panel_widget.h"
+#include "app/lamp_widget.h"
+#include "app/main_window.h"
+#include "app/monitor_application.h"
+#include "app/storage_info_window.h"
+#include "app/text_label.h"
+#include "app/thumbnail_tile_widget.h"
+#include "common/ini_file.h"
+#include "printer_world.h"
+
+using namespace tovane::app;
+using tovane::app::test::OrderImage;
+using tovane::app::test::PrinterWorld;
+
+namespace {
+
+constexpr int kWatcherTimeoutMs = 8000;
+
+// A world with two orders of today (the second with two formats) and the
+// print log, status files and Config.ini that go with them.
+void WriteDay(const PrinterWorld& w, const QDate& day) {
+  w.WriteOrder(day, 1, {"10x15"}, {{"beach.jpg", 3, 1}});
+  w.WriteOrder(day, 2, {"10x15", "13x18"}, {{"a.jpg", 2, 1}, {"b.jpg", 4, 2}});
+  w.WritePrintLog(day, {{1, 'F', "10x15", 3}, {2, 'M', "10x15", 2}});
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<PrinterWorld> world_;
+  std::unique_ptr<TMF> mf_;
+  QString old_cwd_;
+
+  void Start() {
+    old_cwd_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(world_->AppDir()));
+    mf_ = std::make_unique<TMF>();
+    mf_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mf_.get()));
+  }
+  void Tick() { mf_->tmUpdateTimer(); }
+  // The first tick creates the watchers; all three lamps then turn green.
+  void TickUntilGreen() {
+    Tick();
+    QTRY_VERIFY_WITH_TIMEOUT(mf_->TestOnline(), kWatcherTimeoutMs);
+  }
+  QString Cell(int col, int row) const { return mf_->OrdersGrid()->Cell(col, row); }
+  int Rows() const { return mf_->Table().RowCount(); }
+
+ private slots:
+  void init() {
+    world_ = std::make_unique<PrinterWorld>();
+    world_->WriteConfig();
+    world_->WriteStatus();
+    WriteDay(*world_, QDate::currentDate());
+  }
+  void cleanup() {
+    mf_.reset();
+    QDir::setCurrent(old_cwd_);
+    world_.reset();
+  }
+
+  void startState() {
+    Start();
+    QCOMPARE(mf_->windowTitle(), QString("Danrik Tovane Monitor v1.3"));
+    QVERIFY(!(mf_->windowFlags() & Qt::WindowMaximizeButtonHint));
+    for (LampWidget* lamp : {mf_->shpOrderMonitor, mf_->shpStorageMonitor, mf_->shpStateMonitor}) {
+      QCOMPARE(lamp->property("Tag").toInt(), 0);
+      QCOMPARE(lamp->Fill(), QColor(Qt::white));
+    }
+    QCOMPARE(mf_->shpStateMonitor->toolTip(), QString("State"));
+    QVERIFY(!mf_->btCreateBreak->isEnabled());
+    QVERIFY(!mf_->btDeleteBreak->isEnabled());
+    QCOMPARE(mf_->edBreakName->text(), QString("Untitled"));
+    QCOMPARE(Rows(), 2);
+    QCOMPARE(mf_->sgOrders->model()->headerData(2, Qt::Horizontal).toString(), QString("FORMAT"));
+    QCOMPARE(mf_->TotalsGrid()->GetTable().rows.size(), size_t{2});
+    QCOMPARE(mf_->sgTotals->model()->headerData(1, Qt::Horizontal).toString(), QString("cPRN"));
+    QCOMPARE(mf_->lbCurrentSurface->text(), QString("----"));
+    QCOMPARE(mf_->lbCurrentPaperChannel->text(), QString("-"));
+    QCOMPARE(mf_->lbTotalCount->text(), QString(" 00000 "));
+    QCOMPARE(mf_->dtOrders->date(), QDate::currentDate());
+    QCOMPARE(mf_->tmUpdate->interval(), 3000);
+    QVERIFY(mf_->tmUpdate->isActive());
+    QCOMPARE(mf_->Timer1->interval(), 10000);
+    QVERIFY(mf_->StateUpdatePending);
+    QVERIFY(!mf_->OrdersUpdatePending);
+    QVERIFY(mf_->OrderMonitorRestartPending && mf_->StorageMonitorRestartPending && mf_->StateMonitorRestartPending);
+    QCOMPARE(mf_->sgOrders->columnWidth(2), 125);
+    QCOMPARE(mf_->Panel2->height(), 235);  // no Config.ini value: the default
+    QCOMPARE(mf_->findChild<QWidget*>("lbCurrentRemainLenght"), static_cast<QWidget*>(mf_->lbCurrentRemainLenght));
+  }
+
+  void firstTicksWatchThenBuild() {
+    Start();
+    Tick();
+    QVERIFY(mf_->tmUpdate->isActive());  // restarted after the tick
+    // The printer state was read in that tick.
+    QCOMPARE(mf_->lbCurrentPaperChannel->text(), QString("1"));
+    QCOMPARE(mf_->lbCurrentSurface->text(), QString("MATT"));
+    QCOMPARE(mf_->lbCurrentWidthRoll->text(), QString("203"));
+    QCOMPARE(mf_->lbCurrentRemainLenght->Background(), QColor(0, 64, 0));  // 25 m: plenty
+    QCOMPARE(mf_->lbCurrentChanellEST->text(), QString("-12:5:33"));
+    QTRY_VERIFY_WITH_TIMEOUT(mf_->TestOnline(), kWatcherTimeoutMs);
+    for (LampWidget* lamp : {mf_->shpOrderMonitor, mf_->shpStorageMonitor, mf_->shpStateMonitor}) {
+      QCOMPARE(lamp->Fill(), QColor(0, 255, 0));
+    }
+    // The third green lamp asked for the first build; the next tick does it.
+    QVERIFY(mf_->OrdersUpdatePending);
+    QCOMPARE(Rows(), 2);
+    Tick();
+    QVERIFY(!mf_->OrdersUpdatePending);
+    QCOMPARE(Rows(), 5);  // header, 1, 2, 2's second format, empty last row
+    QCOMPARE(Cell(0, 1), QString("1"));
+    QCOMPARE(Cell(1, 2), QString("M"));
+    QCOMPARE(Cell(2, 3), QString("13x18"));
+    QCOMPARE(mf_->lbTotalCount->text(), QString(" 5 "));
+    // The report of the day was written with the rebuild.
+    const QString report = world_->AppDir() + QDate::currentDate().toString("yyyy-MM-dd") + ".QRNLog";
+    QVERIFY(QFile::exists(report));
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.contains("Total= 5 "), bytes.constData());  // the label's blanks kept
+    QVERIFY(bytes.contains("10x15=5"));
+  }
+
+  void threeChangesInOnePeriodGiveOneRebuild() {
+    Start();
+    TickUntilGreen();
+    Tick();
+    const int runs = mf_->StorageUpdateRuns();
+    const QDate today = QDate::currentDate();
+    for (int sort : {3, 4, 5}) {
+      world_->WriteOrder(today, sort, {"9x13"}, {{"x.jpg", 1, 1}});
+      QTest::qWait(150);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(mf_->OrdersUpdatePending, kWatcherTimeoutMs);
+    QTest::qWait(1500);  // let the watchers deliver whatever they still hold
+    QCOMPARE(mf_->StorageUpdateRuns(), runs);  // nothing rebuilt where the change was noticed
+    Tick();
+    QCOMPARE(mf_->StorageUpdateRuns(), runs + 1);
+    QCOMPARE(Rows(), 8);
+    QCOMPARE(Cell(0, 6), QString("5"));
+    Tick();
+    QCOMPARE(mf_->StorageUpdateRuns(), runs + 1);
+  }
+
+  void changeWhileLampNotGreenWaitsForGreen() {
+    Start();
+    TickUntilGreen();
+    Tick();
+    const int runs = mf_->StorageUpdateRuns();
+    // The controller's share goes away: the state lamp turns red.
+    QVERIFY(QDir(world_->QdWatchDir()).removeRecursively());
+    QTRY_COMPARE_WITH_TIMEOUT(mf_->shpStateMonitor->Tag(), 3, kWatcherTimeoutMs);
+    QCOMPARE(mf_->shpStateMonitor->Fill(), QColor(255, 0, 0));
+    QVERIFY(mf_->StateMonitorRestartPending);
+    world_->WriteOrder(QDate::currentDate(), 7, {"10x15"}, {{"late.jpg", 1, 1}});
+    QTest::qWait(1500);
+    QVERIFY(!mf_->OrdersUpdatePending);
+    Tick();  // retries the state watcher, which fails again
+    QCOMPARE(mf_->StorageUpdateRuns(), runs);
+    QTRY_COMPARE_WITH_TIMEOUT(mf_->shpStateMonitor->Tag(), 3, kWatcherTimeoutMs);
+    // The share is back: the next retry turns the lamp green, which asks for
+    // the rebuild that the earlier change could not.
+    QDir().mkpath(world_->QdWatchDir());
+    world_->WriteStatus();
+    Tick();
+    QTRY_VERIFY_WITH_TIMEOUT(mf_->TestOnline(), kWatcherTimeoutMs);
+    QVERIFY(mf_->OrdersUpdatePending);
+    Tick();
+    QCOMPARE(mf_->StorageUpdateRuns(), runs + 1);
+    QCOMPARE(Cell(0, 4), QString("7"));
+  }
+
+  void refreshOnlyWithGreenLamps() {
+    Start();
+    mf_->StateUpdatePending = false;
+    QTest::mouseClick(mf_->btRefresh, Qt::LeftButton);
+    QCOMPARE(mf_->StorageUpdateRuns(), 0);
+    QVERIFY(!mf_->StateUpdatePending);
+    QCOMPARE(Rows(), 2);
+    TickUntilGreen();
+    mf_->StateUpdatePending = false;
+    QTest::mouseClick(mf_->btRefresh, Qt::LeftButton);
+    QCOMPARE(mf_->StorageUpdateRuns(), 1);  // at once, not at the next tick
+    QCOMPARE(Rows(), 5);
+    QVERIFY(mf_->StateUpdatePending);  // the printer state is re-read at the next tick
+  }
+
+  void dayChangeRebuildsEvenWithRedLamps() {
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    world_->WriteOrder(yesterday, 12, {"20x30"}, {{"old.jpg", 6, 1}});
+    world_->WriteConfig("NO-SUCH-HOST");
+    Start();
+    Tick();
+    QTRY_COMPARE_WITH_TIMEOUT(mf_->shpStateMonitor->Tag(), 3, kWatcherTimeoutMs);
+    QVERIFY(!mf_->TestOnline());
+    bool disabled_during_rebuild = false;
+    // The picker is disabled while the rebuild runs: seen from the grid's
+    // first repaint, which comes with the emptied table.
+    QObject::connect(mf_->OrdersGrid(), &QAbstractItemModel::modelReset, mf_.get(),
+                     [&] { disabled_during_rebuild |= !mf_->dtOrders->isEnabled(); });
+    mf_->dtOrders->setDate(yesterday);
+    QVERIFY(disabled_during_rebuild);
+    QVERIFY(mf_->dtOrders->isEnabled());
+    QCOMPARE(Rows(), 3);
+    QCOMPARE(Cell(0, 1), QString("12"));
+    QCOMPARE(Cell(2, 1), QString("20x30"));
+    QCOMPARE(mf_->Context().DateText, yesterday.toString("yyyyMMdd").toStdString());
+  }
+
+  void errorInHandlerLeavesWindowRunning() {
+    Start();
+    TickUntilGreen();
+    Tick();
+    // SPLIT on an order whose folder vanished: the splitter cannot be written.
+    mf_->sgOrders->selectRow(0);
+    QVERIFY(mf_->btCreateBreak->isEnabled());
+    QVERIFY(QDir(world_->OrderFolder(QDate::currentDate(), 1)).removeRecursively());
+    const int dropped = mf_->DroppedErrors();
+    QTest::mouseClick(mf_->btCreateBreak, Qt::LeftButton);
+    QCOMPARE(mf_->DroppedErrors(), dropped + 1);
+    QVERIFY(mf_->isVisible());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    // An exception thrown by any event handler reaches the application hook.
+    struct Thrower : QObject {
+      bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) throw std::runtime_error("handler failed");
+        return QObject::event(e);
+      }
+    } thrower;
+    QEvent user(QEvent::User);
+    QCoreApplication::sendEvent(&thrower, &user);
+    QCOMPARE(mf_->DroppedErrors(), dropped + 2);
+    // The window carries on: a splitter on a folder that exists still works.
+    mf_->sgOrders->selectRow(1);
+    mf_->edBreakName->setText("Evening");
+    QTest::keyClick(mf_->edBreakName, Qt::Key_Return);
+    QVERIFY(QFile::exists(world_->OrderFolder(QDate::currentDate(), 2) + "Break.txt"));
+  }
+
+  void splitterRowAndGroupTotals() {
+    Start();
+    TickUntilGreen();
+    Tick();
+    mf_->sgOrders->selectRow(1);  // order 2
+    QTest::keyClick(mf_->edBreakName, Qt::Key_Escape);
+    QCOMPARE(mf_->edBreakName->text(), QString());
+    mf_->edBreakName->setText("Evening");
+    QTest::mouseClick(mf_->btCreateBreak, Qt::LeftButton);
+    QVERIFY(mf_->OrdersUpdatePending);
+    Tick();
+    QCOMPARE(Cell(0, 2), QString("*Evening"));
+    mf_->sgOrders->selectRow(1);  // the splitter row
+    QCOMPARE(mf_->lbSelectedSplitter->text(), QString("Evening"));
+    QVERIFY(mf_->btDeleteBreak->isEnabled());
+    QCOMPARE(mf_->lbSelectedSort->text(), QString(" s2 "));
+    const auto& totals = mf_->TotalsGrid()->GetTable().rows;
+    QCOMPARE(totals.size(), size_t{3});
+    QCOMPARE(QString::fromStdString(totals[1][0]), QString("10x15"));
+    // Painting the band and the group sums works through the core's rules.
+    mf_->sgOrders->viewport()->repaint();
+    QTest::mouseClick(mf_->btDeleteBreak, Qt::LeftButton);
+    Tick();
+    QCOMPARE(Cell(0, 2), QString("2"));
+  }
+
+  void configHasAllKeysAfterExit() {
+    Start();
+    mf_->Panel2->setFixedHeight(180);
+    mf_->sgOrders->setColumnWidth(2, 140);
+    mf_.reset();
+    const std::string ini = (world_->AppDir() + "Config.ini").toStdString();
+    tovane::IniFile f(ini);
+    QCOMPARE(f.ReadInteger("Window", "Splitter", -1), 180);
+    QCOMPARE(f.ReadInteger("ColWidth", "Col2", -1), 140);
+    QCOMPARE(f.ReadInteger("TotalColWidth", "Col0", -1), 100);
+    for (const char* key : {"Left", "Top", "Width", "Height"}) QVERIFY(f.KeyExists("Window", key));
+    for (const char* key : {"Order", "Storage", "MachineNetworkName"}) QVERIFY(f.KeyExists("Path", key));
+    for (const char* key : {"Col0", "Col1", "Col3", "Col4"}) QVERIFY(f.KeyExists("ColWidth", key));
+    for (const char* key : {"Col1", "Col2"}) QVERIFY(f.KeyExists("TotalColWidth", key));
+    QCOMPARE(QString::fromStdString(f.ReadString("Path", "MachineNetworkName", "")), QString("PRN"));
+    // The day's report was written at exit, in the working directory.
+    QVERIFY(QFile::exists(world_->AppDir() + QDate::currentDate().toString("yyyy-MM-dd") + ".QRNLog"));
+  }
+
+  void storageWindowListsTilesUntilMissingThumbnail() {
+    const QDate today = QDate::currentDate();
+    world_->WriteOrder(today, 9, {"A4"},
+                       {{"one.jpg", 3, 1, 400, 300}, {"two.jpg", 1, 1, 0, 0}, {"three.jpg", 2, 1, 30, 40}});
+    world_->WriteOrder(today, 10, {"A4"}, {{"p.jpg", 1, 1, 300, 400}, {"q.jpg", 5, 1, 20, 20}});
+    Start();
+    TickUntilGreen();
+    Tick();
+    const auto windows_before = QApplication::topLevelWidgets().size();
+    // Order 9 is on row 4 (1, 2, 2's second format, 9).
+    mf_->sgOrders->selectRow(3);
+    QCOMPARE(mf_->GetCurrentSortFromRow(), 9);
+    mf_->DoStorageInfo();
+    auto forms = QApplication::topLevelWidgets();
+    TStorageInfoForm* form = nullptr;
+    for (QWidget* w : forms) {
+      if (auto* f = qobject_cast<TStorageInfoForm*>(w)) form = f;
+    }
+    QVERIFY(form);
+    QCOMPARE(form->lbSort->text(), QString("9"));
+    QVERIFY(!form->lbTime->text().isEmpty());
+    QCOMPARE(form->FP->ChildCount(), 1);  // the second thumbnail is missing
+    auto* tile = qobject_cast<TTMB*>(form->FP->LastChild());
+    QVERIFY(tile);
+    QCOMPARE(tile->LabelTop->text(), QString("[3] A4"));
+    QCOMPARE(tile->LabelBottom->text(), QString("one.jpg"));
+    QCOMPARE(tile->Image->Picture().size(), QSize(140, 105));
+    QCOMPARE(tile->size(), QSize(96, 96));
+    const int dropped = mf_->DroppedErrors();
+    // A second window for another order, open at the same time.
+    mf_->sgOrders->selectRow(4);
+    mf_->DoStorageInfo();
+    TStorageInfoForm* second = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* f = qobject_cast<TStorageInfoForm*>(w); f && f != form) second = f;
+    }
+    QVERIFY(second);
+    QCOMPARE(second->FP->ChildCount(), 2);
+    QCOMPARE(qobject_cast<TTMB*>(second->FP->LastChild())->Image->Picture().size(), QSize(105, 105));
+    QCOMPARE(mf_->DroppedErrors(), dropped);
+    // Two tiles share a row of the designed width; a narrow window stacks
+    // them, widening brings them back together.
+    QCOMPARE(second->FP->LastChild()->pos(), QPoint(96, 0));
+    second->resize(180, 622);
+    QTRY_COMPARE(second->FP->LastChild()->pos(), QPoint(0, 96));
+    QCOMPARE(second->FP->height(), 192);
+    second->resize(260, 622);
+    QTRY_COMPARE(second->FP->LastChild()->pos(), QPoint(96, 0));
+    QCOMPARE(second->FP->height(), 96);
+    QVERIFY(QApplication::topLevelWidgets().size() >= windows_before + 2);
+    QPointer<TStorageInfoForm> gone(form);
+    form->close();
+    second->close();
+    QTRY_VERIFY(gone.isNull());
+  }
+
+  void storageWindowStopsAtNonBitmap() {
+    const QDate today = QDate::currentDate();
+    OrderImage bad{"bad.jpg", 1, 1};
+    bad.thumb_not_bitmap = true;
+    world_->WriteOrder(today, 11, {"A4"}, {{"ok.jpg", 1, 1}, bad, {"after.jpg", 1, 1}});
+    Start();
+    TickUntilGreen();
+    Tick();
+    mf_->sgOrders->selectRow(3);
+    const int dropped = mf_->DroppedErrors();
+    mf_->DoStorageInfo();
+    TStorageInfoForm* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* f = qobject_cast<TStorageInfoForm*>(w)) form = f;
+    }
+    QVERIFY(form);
+    QCOMPARE(form->FP->ChildCount(), 1);
+    QCOMPARE(mf_->DroppedErrors(), dropped + 1);
+    QVERIFY(form->isVisible());
+    delete form;
+  }
+};
+
+int main(int argc, char** argv) {
+  MonitorApplication app(argc, argv);
+  MainWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"
