@@ -59,6 +59,8 @@ void RegisterSize(int width, int height, const std::string& label) {
   seed = 1;
   for (int y = 0; y < height; ++y) Fill(bgr888->scanLine(y), width, y, 3, seed);
 
+  // Qt is asked for exactly w x h ({} is its mode that ignores proportions):
+  // the size is already the proportional one, as for our resampler.
   const std::string name = "resample/" + label;
   benchmark::RegisterBenchmark((name + "/ResampleBilinear").c_str(), [source, w, h](benchmark::State& state) {
     Bgr24Image destination(w, h);
@@ -69,13 +71,13 @@ void RegisterSize(int width, int height, const std::string& label) {
   })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
   benchmark::RegisterBenchmark((name + "/qt_smooth_rgb32").c_str(), [rgb32, w, h](benchmark::State& state) {
     for (auto _ : state) {
-      QImage scaled = rgb32->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      QImage scaled = rgb32->scaled(QSize(w, h), {}, Qt::SmoothTransformation);
       benchmark::DoNotOptimize(scaled.constBits());
     }
   })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
   benchmark::RegisterBenchmark((name + "/qt_smooth_bgr888").c_str(), [bgr888, w, h](benchmark::State& state) {
     for (auto _ : state) {
-      QImage scaled = bgr888->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      QImage scaled = bgr888->scaled(QSize(w, h), {}, Qt::SmoothTransformation);
       benchmark::DoNotOptimize(scaled.constBits());
     }
   })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();

@@ -21,7 +21,7 @@ namespace tovane::bench {
 
 namespace {
 
-struct RatioSpec {
+struct RatioLine {
   std::string label;
   std::string figure;
   std::string floor;
@@ -36,7 +36,7 @@ struct Note {
 };
 
 std::mutex g_mutex;
-std::vector<RatioSpec> g_ratios;
+std::vector<RatioLine> g_ratios;
 std::vector<Note> g_notes;
 
 // Seconds per iteration, both clocks.
@@ -97,36 +97,36 @@ class RatioReporter final : public benchmark::ConsoleReporter {
     std::ofstream out;
     if (!ratio_out_.empty()) out.open(ratio_out_, std::ios::app);
     std::cout << "\nRatios (median of the runs; figure / floor or peer, same run):\n";
-    for (const RatioSpec& spec : g_ratios) {
-      const auto figure = Time(spec.figure, spec.clock);
-      const auto floor = Time(spec.floor, spec.clock);
-      const bool filtered_out = !figure && !floor && !errors_.count(spec.figure) && !errors_.count(spec.floor);
+    for (const RatioLine& line : g_ratios) {
+      const auto figure = Time(line.figure, line.clock);
+      const auto floor = Time(line.floor, line.clock);
+      const bool filtered_out = !figure && !floor && !errors_.count(line.figure) && !errors_.count(line.floor);
       if (filtered_out) continue;  // --benchmark_filter left both out
       std::string verdict;
       std::string ratio_text = "-";
       if (!figure || !floor || *floor <= 0) {
         failed_ = true;
         verdict = "NOT RUN";
-        if (errors_.count(spec.figure)) verdict = "ERROR: " + errors_[spec.figure];
-        if (errors_.count(spec.floor)) verdict = "ERROR: " + errors_[spec.floor];
+        if (errors_.count(line.figure)) verdict = "ERROR: " + errors_[line.figure];
+        if (errors_.count(line.floor)) verdict = "ERROR: " + errors_[line.floor];
       } else {
         const double ratio = *figure / *floor;
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.2f", ratio);
         ratio_text = buf;
-        const bool met = spec.goal == Goal::kAtMost ? ratio <= spec.target : ratio < spec.target;
-        verdict = spec.goal == Goal::kNone ? "reported" : met ? "met" : "MISSED";
+        const bool met = line.goal == Goal::kAtMost ? ratio <= line.target : ratio < line.target;
+        verdict = line.goal == Goal::kNone ? "reported" : met ? "met" : "MISSED";
       }
       char target[48] = "none";
-      if (spec.goal != Goal::kNone)
-        std::snprintf(target, sizeof target, "%s %.2f", spec.goal == Goal::kAtMost ? "<=" : "<", spec.target);
+      if (line.goal != Goal::kNone)
+        std::snprintf(target, sizeof target, "%s %.2f", line.goal == Goal::kAtMost ? "<=" : "<", line.target);
       const std::string figure_text = figure ? FormatSeconds(*figure) : "-";
       const std::string floor_text = floor ? FormatSeconds(*floor) : "-";
-      const char* clock = spec.clock == Clock::kCpu ? "cpu" : "wall";
-      std::cout << "  " << spec.label << ": " << figure_text << " / " << floor_text << " = " << ratio_text
+      const char* clock = line.clock == Clock::kCpu ? "cpu" : "wall";
+      std::cout << "  " << line.label << ": " << figure_text << " / " << floor_text << " = " << ratio_text
                 << " (target " << target << ", " << clock << ") " << verdict << "\n";
       if (out) {
-        out << "ratio\t" << spec.label << "\t" << figure_text << "\t" << floor_text << "\t" << ratio_text << "\t"
+        out << "ratio\t" << line.label << "\t" << figure_text << "\t" << floor_text << "\t" << ratio_text << "\t"
             << target << "\t" << clock << "\t" << verdict << "\n";
       }
     }
@@ -170,7 +170,7 @@ bool TakeFlag(const char* arg, const char* name, std::string* value) {
 
 void AddRatio(std::string label, std::string figure, std::string floor, double target, Goal goal, Clock clock) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_ratios.push_back(RatioSpec{std::move(label), std::move(figure), std::move(floor), target, goal, clock});
+  g_ratios.push_back(RatioLine{std::move(label), std::move(figure), std::move(floor), target, goal, clock});
 }
 
 void AddNote(std::string label, std::string text) {
