@@ -20,10 +20,29 @@ char32_t Cp1252ToUnicode(unsigned char b) {
 }  // namespace
 
 std::string AnsiToUtf8(std::string_view ansi) {
-  std::u32string cps;
-  cps.reserve(ansi.size());
-  for (char c : ansi) cps.push_back(Cp1252ToUnicode(static_cast<unsigned char>(c)));
-  return EncodeUtf8(cps);
+  // Runs of ASCII bytes are their own UTF-8 and are copied as they stand;
+  // only the bytes from 0x80 up take the table (whole print logs and folder
+  // listings pass through here, and they are mostly ASCII).
+  std::string out;
+  out.reserve(ansi.size());
+  size_t i = 0;
+  while (i < ansi.size()) {
+    size_t run = i;
+    while (run < ansi.size() && static_cast<unsigned char>(ansi[run]) < 0x80) ++run;
+    out.append(ansi.data() + i, run - i);
+    if (run == ansi.size()) break;
+    const char32_t cp = Cp1252ToUnicode(static_cast<unsigned char>(ansi[run]));
+    if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {  // the table holds nothing beyond the Basic Multilingual Plane
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+    i = run + 1;
+  }
+  return out;
 }
 
 std::string Utf8ToAnsi(std::string_view utf8, bool* lossless) {

@@ -73,8 +73,12 @@ std::string ReadWholeFile(const std::string& path, Sharing /*sharing*/, uint64_t
 
 std::optional<std::string> ReadFileRange(const std::string& path, uint64_t offset, uint64_t count,
                                          Sharing /*sharing*/) {
-  const std::string sys = ToSystemPath(path);
-  Fd fd(OpenForReading(sys));
+  // A rebuild of the orders table reads tens of thousands of these small
+  // ranges on the UI thread, so this takes no fstat to refuse what is not a
+  // regular file: the non-blocking open cannot hang on a named pipe or device,
+  // and pread itself refuses a folder (EISDIR) and a pipe (ESPIPE). That
+  // saves one system call of the four that each range would cost.
+  Fd fd(::open(ToSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return std::nullopt;
   std::string data(static_cast<size_t>(count), '\0');
   size_t got = 0;

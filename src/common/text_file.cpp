@@ -1,5 +1,7 @@
 #include "common/text_file.h"
 
+#include <cstring>
+
 #include "common/code_page.h"
 #include "common/file_access.h"
 
@@ -31,21 +33,27 @@ std::string DecodeText(std::string_view bytes) {
   return AnsiToUtf8(bytes);
 }
 
+bool LineCursor::Next(std::string_view& line) {
+  const size_t n = text_.size();
+  if (pos_ >= n) return false;
+  // The line ends at the first CR or LF: memchr finds the LF, then the CR
+  // before it if any, both far faster than a byte-by-byte loop.
+  const char* begin = text_.data() + pos_;
+  const void* lf = std::memchr(begin, '\n', n - pos_);
+  const size_t lf_at = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - text_.data()) : n;
+  const void* cr = std::memchr(begin, '\r', lf_at - pos_);
+  size_t i = cr != nullptr ? static_cast<size_t>(static_cast<const char*>(cr) - text_.data()) : lf_at;
+  line = text_.substr(pos_, i - pos_);
+  if (i < n) i += (text_[i] == '\r' && i + 1 < n && text_[i + 1] == '\n') ? 2 : 1;
+  pos_ = i;
+  return true;
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
+  LineCursor cursor(text);
+  std::string_view line;
+  while (cursor.Next(line)) lines.emplace_back(line);
   return lines;
 }
 

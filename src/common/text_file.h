@@ -18,6 +18,19 @@ std::string DecodeText(std::string_view bytes);
 // The empty text gives no lines.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// The lines of SplitLines one at a time, as views into `text` (which must
+// outlive the cursor), for files long enough that a string per line counts.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : text_(text) {}
+  // The next line into `line`; false when there is none.
+  bool Next(std::string_view& line);
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
 // Reads the file at `path` (a stored path, resolved with ToSystemPath) whole,
 // decodes and splits it. Throws FileError when it cannot be opened or read.
 std::vector<std::string> LoadTextLines(const std::string& path);

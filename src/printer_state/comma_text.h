@@ -18,4 +18,9 @@ namespace tovane {
 // by blanks adds none. An empty or all-blank line gives no fields. Never fails.
 std::vector<std::string> SplitCommaText(std::string_view line);
 
+// The same into `fields` (resized to the number of fields), reusing its
+// strings from one call to the next, so that the lines of a long file cost no
+// allocations each.
+void SplitCommaText(std::string_view line, std::vector<std::string>& fields);
+
 }  // namespace tovane

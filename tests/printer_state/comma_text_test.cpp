@@ -39,6 +39,17 @@ TEST(SplitCommaTextTest, CutsLinesAsThePrintersSoftwareWritesThem) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(SplitCommaText(c.line), c.fields);
   }
+
+  // Long files split every line into one reused set of strings: whatever the
+  // line before left there (more fields, longer texts) must not show through.
+  std::vector<std::string> reused;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const SplitCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", reused");
+      SplitCommaText(c.line, reused);
+      EXPECT_EQ(reused, c.fields);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+// One full rebuild of the orders table (StorageUpdate) over a busy day, against
+// its floor: the same files opened, the same bytes read and the files closed
+// by a minimal loop of system calls, plus the same folder listings. The ratio
+// is what the rebuild costs beyond the I/O it cannot avoid: parsing, sorting
+// listings, lookups, building rows. The page cache is warm, as it is on the
+// operator's PC between two rebuilds three seconds apart.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/dir_listing.h"
+#include "orders/orders_table.h"
+#include "orders/storage_update.h"
+#include "support/bench_support.h"
+#include "support/day_writer.h"
+
+namespace tovane::bench {
+
+namespace {
+
+// One step of what a rebuild touches: a folder listed, or `count` bytes read
+// from `offset` of a file (count 0: the whole file).
+struct Access {
+  bool listing = false;
+  std::string path;
+  uint64_t offset = 0;
+  uint64_t count = 0;
+};
+
+// What StorageUpdate reads, in its order, worked out once from the files on
+// disk with the readers' rules: the log whole; the storage root listed; per
+// folder of the day its listing, Break.txt whole, 2 bytes of the .ord at 24,
+// 256 bytes of each .ppc, and per .src with an .out beside it 4 bytes of the
+// .out at 18 and up to 255 bytes of the .src at 24.
+std::vector<Access> PlanRebuildReads(const Day& day) {
+  std::vector<Access> plan;
+  plan.push_back({false, day.order_path + day.date + ".csv", 0, 0});
+  plan.push_back({true, day.storage_path, 0, 0});
+  for (const DirEntry& folder : ListFolder(day.storage_path)) {
+    if (!folder.is_dir || !MatchesPattern(folder.name, "01" + day.date + "*")) continue;
+    const std::string path = day.storage_path + folder.name + "/";
+    plan.push_back({true, path, 0, 0});
+    const std::vector<DirEntry> listing = ListFolder(path);
+    if (const DirEntry* brk = FindName(listing, "Break.txt")) plan.push_back({false, path + brk->name, 0, 0});
+    if (const DirEntry* ord = FindName(listing, folder.name + ".ord")) plan.push_back({false, path + ord->name, 24, 2});
+    for (const DirEntry& e : listing)
+      if (!e.is_dir && MatchesPattern(e.name, "*.ppc")) plan.push_back({false, path + e.name, 0, 256});
+    for (const DirEntry& e : listing) {
+      if (e.is_dir || !MatchesPattern(e.name, "*.src")) continue;
+      const DirEntry* out = FindName(listing, e.name.substr(0, e.name.size() - 4) + ".out");
+      if (out == nullptr) continue;
+      plan.push_back({false, path + out->name, 18, 4});
+      plan.push_back({false, path + e.name, 24, 255});
+    }
+  }
+  return plan;
+}
+
+// The floor: nothing but the system calls. `check_type` adds the fstat that
+// the readers make after each open to refuse anything but a regular file (for
+// the table's breakdown, not the floor).
+size_t RunPlan(const std::vector<Access>& plan, std::vector<char>& buffer, bool check_type = false) {
+  size_t touched = 0;
+  for (const Access& a : plan) {
+    if (a.listing) {
+      DIR* dir = ::opendir(a.path.c_str());
+      if (dir == nullptr) continue;
+      while (const dirent* d = ::readdir(dir)) touched += d->d_name[0] != '\0';
+      ::closedir(dir);
+      continue;
+    }
+    const int fd = ::open(a.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (check_type) {
+      struct stat st {};
+      touched += ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? 0 : 1;
+    }
+    if (a.count == 0) {
+      struct stat st {};
+      ::fstat(fd, &st);
+      if (buffer.size() < static_cast<size_t>(st.st_size)) buffer.resize(static_cast<size_t>(st.st_size));
+      ssize_t n = 0;
+      size_t got = 0;
+      while ((n = ::read(fd, buffer.data() + got, buffer.size() - got)) > 0) got += static_cast<size_t>(n);
+      touched += got;
+    } else {
+      const ssize_t n = ::pread(fd, buffer.data(), a.count, static_cast<off_t>(a.offset));
+      touched += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    ::close(fd);
+  }
+  return touched;
+}
+
+OrdersContext ContextOf(const Day& day) {
+  OrdersContext ctx;
+  ctx.StoragePath = day.storage_path;
+  ctx.OrderPath = day.order_path;
+  ctx.DateText = day.date;
+  return ctx;
+}
+
+void RegisterDay(const std::string& name, const std::string& label, const Day& day) {
+  const OrdersContext ctx = ContextOf(day);
+  const OrdersTable startup = StartupOrdersTable();
+
+  // Once untimed: warms the page cache and proves the day builds.
+  const StorageUpdateResult first = StorageUpdate(ctx, startup, 1, 30);
+  if (first.outcome != StorageUpdateOutcome::kSuccess)
+    throw std::runtime_error("the " + name + " day does not build: " + first.error_cause + " " + first.error_file);
+  const auto plan = std::make_shared<std::vector<Access>>(PlanRebuildReads(day));
+  size_t files = 0;
+  for (const Access& a : *plan) files += a.listing ? 0 : 1;
+  AddNote(label + " data",
+          std::to_string(day.orders) + " orders, " + std::to_string(day.images) + " images, " +
+              std::to_string(day.log_lines) + "-line print log; " + std::to_string(first.table.RowCount()) +
+              " table rows; floor: " + std::to_string(files) + " files read, " +
+              std::to_string(plan->size() - files) + " folders listed");
+
+  benchmark::RegisterBenchmark((name + "/StorageUpdate").c_str(), [ctx, startup](benchmark::State& state) {
+    for (auto _ : state) {
+      StorageUpdateResult result = StorageUpdate(ctx, startup, 1, 30);
+      benchmark::DoNotOptimize(result);
+    }
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((name + "/floor_same_reads").c_str(), [plan](benchmark::State& state) {
+    std::vector<char> buffer(1 << 16);
+    for (auto _ : state) benchmark::DoNotOptimize(RunPlan(*plan, buffer));
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((name + "/step_floor_with_type_check").c_str(), [plan](benchmark::State& state) {
+    std::vector<char> buffer(1 << 16);
+    for (auto _ : state) benchmark::DoNotOptimize(RunPlan(*plan, buffer, true));
+  })->Unit(benchmark::kMillisecond);
+  AddRatio(label, name + "/StorageUpdate", name + "/floor_same_reads", 1.5, Goal::kAtMost);
+}
+
+}  // namespace
+
+void RegisterBenchmarks(const Options& options) {
+  DayShape shape;
+  if (options.small) {
+    shape.orders = 5;
+    shape.images = 20;
+    shape.log_lines = 20;
+  }
+  const Day day = WriteDay(options.scratch, shape);
+  RegisterDay("rebuild", "rebuild of " + std::to_string(day.orders) + " orders (own data)", day);
+  if (!options.world.empty()) {
+    const Day sim = ReadSimWorld(options.world);
+    RegisterDay("rebuild_sim", "rebuild of " + std::to_string(sim.orders) + " orders (tovane-sim world)", sim);
+  }
+}
+
+}  // namespace tovane::bench
