@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "orders/table_rows.h"
+
 namespace tovane {
 namespace {
-
-const OrdersRow kHeader{"SRT", "SRV", "FORMAT", "cPRN", "cSRT"};
-const OrdersRow kBlank{" ", " ", " ", " ", " "};
 
 // Rows: 1 splitter Group, 2 order (3 of 5), 3 continuation (4 of 4), 4 order
 // (printed "0"), 5 splitter with no group (the next row is a splitter), 6

@@ -2,26 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "orders/table_rows.h"
+
 #include "common/file_access.h"
 #include "support/temp_dir.h"
 
 namespace tovane {
 namespace {
-
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
-const OrdersRow kHeader{"SRT", "SRV", "FORMAT", "cPRN", "cSRT"};
-const OrdersRow kBlank{" ", " ", " ", " ", " "};
 
-OrdersTable Table(std::vector<OrdersRow> rows) {
-  OrdersTable t;
-  t.rows.push_back(kHeader);
-  for (auto& r : rows) t.rows.push_back(std::move(r));
-  return t;
-}
 
 TEST(ReportEntries, Rules) {
   struct Case {

@@ -2,20 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "orders/table_rows.h"
+
 #include "orders/format_names.h"
 
 namespace tovane {
 namespace {
 
-const OrdersRow kHeader{"SRT", "SRV", "FORMAT", "cPRN", "cSRT"};
-const OrdersRow kBlank{" ", " ", " ", " ", " "};
-
-OrdersTable Table(std::vector<OrdersRow> rows) {
-  OrdersTable t;
-  t.rows.push_back(kHeader);
-  for (auto& r : rows) t.rows.push_back(std::move(r));
-  return t;
-}
 
 // Rows: 1 order 42, 2 continuation, 3 splitter Evening, 4 order 43, 5
 // continuation, 6 order 44, 7 splitter Night, 8 order 45, 9 closing.
