@@ -13,16 +13,6 @@ namespace {
 constexpr const char* kDay = "2024-05-15";
 constexpr const char* kDate = "20240515";
 
-// Config.ini holds the world's absolute paths; everything else must match
-// byte for byte between two worlds in different folders.
-std::map<std::string, std::string> Normalised(const fs::path& dir) {
-  auto files = AllFiles(dir);
-  std::string& config = files["Config.ini"];
-  const std::string abs = dir.string();
-  for (std::size_t at; (at = config.find(abs)) != std::string::npos;) config.replace(at, abs.size(), "DIR");
-  return files;
-}
-
 TEST(SimInit, LaysOutACompleteRealisticDay) {
   TempFolder tmp;
   const fs::path dir = tmp.path() / "world";

@@ -30,14 +30,6 @@ void ExpectNoLeftovers(const fs::path& dir) {
     EXPECT_EQ(entry.path().filename(), "run.lock") << "left in the staging area";
 }
 
-std::map<std::string, std::string> Normalised(const fs::path& dir) {
-  auto files = AllFiles(dir);
-  std::string& config = files["Config.ini"];
-  const std::string abs = dir.string();
-  for (std::size_t at; (at = config.find(abs)) != std::string::npos;) config.replace(at, abs.size(), "DIR");
-  return files;
-}
-
 TEST(SimRun, StepsAddRecordsAndOrdersAndLeaveCompleteFiles) {
   TempFolder tmp;
   const fs::path dir = tmp.path() / "world";

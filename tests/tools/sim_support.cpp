@@ -460,4 +460,12 @@ std::map<std::string, std::string> AllFiles(const fs::path& dir) {
   return files;
 }
 
+std::map<std::string, std::string> Normalised(const fs::path& dir) {
+  auto files = AllFiles(dir);
+  std::string& config = files["Config.ini"];
+  const std::string abs = dir.string();
+  for (std::size_t at; (at = config.find(abs)) != std::string::npos;) config.replace(at, abs.size(), "DIR");
+  return files;
+}
+
 }  // namespace tovane::test

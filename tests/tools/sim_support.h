@@ -101,4 +101,9 @@ long long MonitorTotal(const WorldSeen& world);
 // lock, which only marks a running simulator.
 std::map<std::string, std::string> AllFiles(const fs::path& dir);
 
+// AllFiles with the world's own folder replaced by "DIR" in Config.ini, which
+// holds absolute paths: two worlds in different folders then compare byte for
+// byte.
+std::map<std::string, std::string> Normalised(const fs::path& dir);
+
 }  // namespace tovane::test
