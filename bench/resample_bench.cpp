@@ -104,13 +104,7 @@ QImage QtTilePicture(const QString& path) {
 }
 
 void RegisterQtListing(const Options& options) {
-  DayShape shape;
-  shape.orders = 1;
-  shape.images = options.small ? 10 : 200;
-  shape.log_lines = 0;
-  shape.splitter_every = 0;
-  shape.thumbnail_sizes = {{160, 120}, {120, 160}, {150, 100}, {100, 150},
-                           {100, 100}, {160, 90},  {90, 160},  {128, 96}};
+  const DayShape shape = ThumbnailOrderShape(options.small ? 10 : 200);
   const Day day = WriteDay(options.scratch, shape);
   auto paths = std::make_shared<std::vector<QString>>();
   for (const TFileImage& image : TOrder(day.storage_path + "01" + day.date + "0001/").FileImageList)

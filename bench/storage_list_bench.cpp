@@ -43,15 +43,7 @@ std::vector<Tile> ListOrder(const TOrder& order) {
 }  // namespace
 
 void RegisterBenchmarks(const Options& options) {
-  DayShape shape;
-  shape.orders = 1;
-  shape.images = options.small ? 10 : 200;
-  shape.log_lines = 0;
-  shape.splitter_every = 0;
-  // The thumbnail sizes the printer's software writes (landscape, portrait,
-  // square, panorama), as tovane-sim writes them too.
-  shape.thumbnail_sizes = {{160, 120}, {120, 160}, {150, 100}, {100, 150},
-                           {100, 100}, {160, 90},  {90, 160},  {128, 96}};
+  const DayShape shape = ThumbnailOrderShape(options.small ? 10 : 200);
   const Day day = WriteDay(options.scratch, shape);
   const std::string folder = day.storage_path + "01" + day.date + "0001/";
 

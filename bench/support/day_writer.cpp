@@ -104,6 +104,17 @@ void WritePrintLog(const std::string& path, const std::string& date, int lines, 
   WriteFileBytes(path, text);
 }
 
+DayShape ThumbnailOrderShape(int images) {
+  DayShape shape;
+  shape.orders = 1;
+  shape.images = images;
+  shape.log_lines = 0;
+  shape.splitter_every = 0;
+  shape.thumbnail_sizes = {{160, 120}, {120, 160}, {150, 100}, {100, 150},
+                           {100, 100}, {160, 90},  {90, 160},  {128, 96}};
+  return shape;
+}
+
 Day WriteDay(const std::string& root_in, const DayShape& shape) {
   Day day;
   day.root = root_in.back() == '/' ? root_in : root_in + "/";

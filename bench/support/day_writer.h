@@ -27,6 +27,11 @@ struct DayShape {
   std::vector<std::pair<int, int>> thumbnail_sizes = {{0, 0}};
 };
 
+// One order of `images` real thumbnails in the sizes the printer's software
+// writes (landscape, portrait, square, panorama), as tovane-sim writes them
+// too: what a storage info window lists.
+DayShape ThumbnailOrderShape(int images);
+
 struct Day {
   std::string root;         // the folder holding order/ and storage/, with a trailing '/'
   std::string order_path;   // OrderPath, with a trailing '/'
