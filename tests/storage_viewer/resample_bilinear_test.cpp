@@ -122,7 +122,7 @@ TEST(ResampleBilinearTest, UniformSourcesKeepTheirColourAtAnySize) {
 
 TEST(ResampleBilinearTest, MatchesThePixelByPixelRuleOnRandomImages) {
   std::mt19937 rng(20240611);
-  std::uniform_int_distribution<int> side(1, 48);
+  std::uniform_int_distribution<int> side(1, 70);
   for (int round = 0; round < 300; ++round) {
     const int sw = side(rng), sh = side(rng), dw = side(rng), dh = side(rng);
     SCOPED_TRACE(testing::Message() << sw << "x" << sh << " -> " << dw << "x" << dh);
@@ -136,6 +136,47 @@ TEST(ResampleBilinearTest, MatchesThePixelByPixelRuleOnRandomImages) {
   Bgr24Image thumb(140, 105);
   ResampleBilinear(photo.View(), thumb.MutableView());
   EXPECT_EQ(thumb, Reference(photo, 140, 105));
+}
+
+// Widths whose 3 * width channel values end at every place within the eight
+// values the resampler works on at a time, one-pixel-wide and one-row sources
+// and destinations, and the source read through padded and bottom-up rows,
+// with the destination's row padding checked to stay untouched.
+TEST(ResampleBilinearTest, MatchesTheRuleAtEdgeSizesAndAnyStride) {
+  struct Case {
+    int sw, sh, dw, dh;
+  } const cases[] = {
+      {1, 1, 9, 4},   {1, 7, 5, 3},    {7, 1, 3, 6},     {1, 9, 1, 4},     {9, 1, 4, 1},    {6, 5, 1, 1},
+      {5, 6, 1, 7},   {5, 6, 7, 1},    {2, 2, 8, 8},     {3, 3, 2, 2},     {40, 30, 9, 10}, {40, 30, 11, 12},
+      {40, 30, 13, 14}, {40, 30, 15, 16}, {17, 19, 31, 33}, {160, 120, 140, 105}, {100, 150, 105, 158},
+      {90, 160, 105, 187}, {211, 3, 105, 2},  // a whole-number ratio: every fraction 0
+  };
+  std::mt19937 rng(99);
+  enum class Layout { kPacked, kPadded, kBottomUp };
+  for (const Case& t : cases) {
+    const Bgr24Image src = RandomImage(rng, t.sw, t.sh);
+    const Bgr24Image expected = Reference(src, t.dw, t.dh);
+    for (Layout layout : {Layout::kPacked, Layout::kPadded, Layout::kBottomUp}) {
+      SCOPED_TRACE(testing::Message() << t.sw << "x" << t.sh << " -> " << t.dw << "x" << t.dh << ", layout "
+                                      << static_cast<int>(layout));
+      const ptrdiff_t row_bytes = t.sw * 3;
+      const ptrdiff_t gap = layout == Layout::kPadded ? 7 : 0;
+      // Exactly the rows' bytes when packed, so a read past the last pixel
+      // is a read past the buffer (and shows under a memory checker).
+      std::vector<uint8_t> buffer(static_cast<size_t>((row_bytes + gap) * t.sh - gap), 0xEE);
+      ImageView view{buffer.data(), t.sw, t.sh, row_bytes + gap};
+      if (layout == Layout::kBottomUp) view = ImageView{buffer.data() + (t.sh - 1) * row_bytes, t.sw, t.sh, -row_bytes};
+      for (int y = 0; y < t.sh; ++y) std::copy_n(src.Row(y), row_bytes, const_cast<uint8_t*>(view.Row(y)));
+      const ptrdiff_t dst_stride = t.dw * 3 + 5;
+      std::vector<uint8_t> dst_buffer(static_cast<size_t>(dst_stride * t.dh), 0xAB);
+      ResampleBilinear(view, MutableImageView{dst_buffer.data(), t.dw, t.dh, dst_stride});
+      for (int y = 0; y < t.dh; ++y) {
+        const uint8_t* row = dst_buffer.data() + y * dst_stride;
+        ASSERT_TRUE(std::equal(row, row + t.dw * 3, expected.Row(y))) << "row " << y;
+        for (int i = t.dw * 3; i < dst_stride; ++i) ASSERT_EQ(row[i], 0xAB) << "padding of row " << y;
+      }
+    }
+  }
 }
 
 TEST(ResampleBilinearTest, HonoursStridesAndLeavesRowPaddingAlone) {
