@@ -206,6 +206,28 @@ class ByteClasses {
   Window window_;
 };
 
+// DecimalIntOr with the same rules (optional sign, at least one digit, signed
+// 32 bits), here where the compiler can inline it: two numbers a record.
+inline int32_t FieldNumberOr(std::string_view text, int32_t fallback) {
+  size_t i = 0;
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    i = 1;
+  }
+  if (i == text.size()) return fallback;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit > 9) return fallback;
+    value = value * 10 + digit;
+    if (value > int64_t{INT32_MAX} + 1) return fallback;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) return fallback;
+  return static_cast<int32_t>(value);
+}
+
 bool IsEol(char c) { return c == '\r' || c == '\n'; }
 
 // A blank that does not end the line.
@@ -324,9 +346,9 @@ class FastLogParser {
 
   void Add() {
     TSortFormatCopies& record = records_.emplace_back();
-    record.Sort = static_cast<uint16_t>(DecimalIntOr(Value(sort_, scratch_), -1));
+    record.Sort = static_cast<uint16_t>(FieldNumberOr(Value(sort_, scratch_), -1));
     record.FormatName = Value(format_, scratch_);
-    record.TotalCopies = DecimalIntOr(Value(copies_, scratch_), 0);
+    record.TotalCopies = FieldNumberOr(Value(copies_, scratch_), 0);
     const std::string_view media = FirstCharacter(Value(media_, scratch_));
     if (media == " ") {
       record.MediaType = carried_media_;
