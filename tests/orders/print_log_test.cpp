@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "common/file_access.h"
+#include "common/numbers.h"
+#include "common/text_file.h"
+#include "printer_state/comma_text.h"
 #include "orders/order_world.h"
 #include "support/temp_dir.h"
 
@@ -179,6 +183,163 @@ TEST_F(LoadPrintLogTest, AMalformedLogIsAnErrorNamingTheFileAndLine) {
     EXPECT_EQ(e.path(), dir_.str() + "20240115.csv");
     EXPECT_EQ(e.line(), 3u);
   }
+}
+
+// The rules written out the plain way, line by line over SplitLines and
+// SplitCommaText, for the whole-file reader to be held against. The result is
+// the records, or the line of the failure.
+struct Outcome {
+  std::vector<Rec> records;
+  std::optional<size_t> failed_line;
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* os) {
+  if (o.failed_line) {
+    *os << "failure at line " << *o.failed_line;
+    return;
+  }
+  *os << o.records.size() << " records:";
+  for (const auto& r : o.records) {
+    *os << " ";
+    PrintTo(r, os);
+  }
+}
+
+Outcome ReferenceOutcome(const std::string& bytes) {
+  Outcome out;
+  const std::vector<std::string> lines = SplitLines(DecodeText(bytes));
+  std::string carried;
+  for (size_t i = 2; i < lines.size(); ++i) {
+    const std::vector<std::string> f = SplitCommaText(lines[i]);
+    if (f.size() < 6) {
+      out.records.clear();
+      out.failed_line = i;
+      return out;
+    }
+    if (f.size() < 16) continue;
+    std::string media;
+    if (!f[8].empty()) {
+      const auto lead = static_cast<unsigned char>(f[8][0]);
+      const size_t length = lead >= 0xF8 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      media = f[8].substr(0, length);
+    }
+    if (media == " ") {
+      media = carried;
+    } else {
+      carried = media;
+    }
+    out.records.push_back(Rec{static_cast<uint16_t>(ParseDecimalInt(f[5]).value_or(-1)), media, f[10],
+                              ParseDecimalInt(f[15]).value_or(0)});
+  }
+  return out;
+}
+
+Outcome ReaderOutcome(const std::string& bytes) {
+  Outcome out;
+  try {
+    out.records = Simplify(ParsePrintLogBytes(bytes, "log.csv"));
+  } catch (const PrintLogError& e) {
+    EXPECT_EQ(e.path(), "log.csv");
+    out.failed_line = e.line();
+  }
+  return out;
+}
+
+// Random logs in the printer's comma text and well beyond it: fields quoted
+// and not, doubled and unterminated quotes, blanks, tabs and control
+// characters as separators, trailing commas and blanks, 0 to 25 fields, some
+// lines of raw characters, three kinds of line end, now and then a byte above
+// 127 (which sends the file through decoding). The whole-file reader must
+// give exactly the records, or fail at exactly the line, that the plain rules
+// give.
+TEST(ParsePrintLogBytes, AgreesWithThePlainRulesOnRandomLogs) {
+  std::mt19937 rng(20240115);
+  auto pick = [&](std::string_view from) { return from[rng() % from.size()]; };
+  auto chance = [&](unsigned percent) { return rng() % 100 < percent; };
+  const std::string_view heavy = ",,,\"\"\" \t \x01\x1F\x0B" "0123456789-+abcXYZ\x7F";
+  const std::string_view token_chars = "0123456789-+abcxyzAB.\"/:_\x7F";
+  const std::string_view quoted_chars = "0123456789ab ,\t\x05-+";
+  auto token = [&] {
+    std::string t;
+    const size_t length = rng() % 7;
+    for (size_t k = 0; k < length; ++k) t += pick(chance(70) ? "0123456789" : token_chars);
+    // A quote inside an unquoted field is an ordinary character, but not first.
+    if (!t.empty() && t[0] == '"') t[0] = '7';
+    return t;
+  };
+  auto quoted = [&] {
+    std::string q = "\"";
+    if (chance(20)) q += ' ';  // a media field that carries
+    const size_t length = rng() % 9;
+    for (size_t k = 0; k < length; ++k) q += chance(12) ? std::string("\"\"") : std::string(1, pick(quoted_chars));
+    q += '"';
+    if (chance(10)) q += token();  // text right after the closing quote
+    return q;
+  };
+  auto separator = [&]() -> std::string {
+    switch (rng() % 10) {
+      case 0: return " ";
+      case 1: return "\t";
+      case 2: return " , ";
+      case 3: return ",\t ";
+      case 4: return "  ";
+      case 5: return "\x01,";
+      default: return ",";
+    }
+  };
+  auto structured_line = [&] {
+    std::string line;
+    if (chance(10)) line += pick(" \t\x02");
+    const size_t fields = rng() % 26;
+    for (size_t k = 0; k < fields; ++k) {
+      if (k > 0) line += separator();
+      line += chance(25) ? quoted() : token();
+    }
+    if (chance(8)) line += ',';
+    if (chance(8)) line += pick(" \t\x1A");
+    if (chance(5)) line += "\"unterminated, \"\" quote";
+    if (chance(5)) line += "\xC3\xA9";
+    return line;
+  };
+  auto raw_line = [&] {
+    std::string line;
+    const size_t length = rng() % 90;
+    for (size_t k = 0; k < length; ++k) line += chance(2) ? std::string(1, pick("\r\n\x80\xFF")) : std::string(1, pick(heavy));
+    return line;
+  };
+
+  size_t files_with_records = 0;
+  size_t records = 0;
+  size_t failures = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const unsigned keep_short = round % 2 == 0 ? 0 : 30;
+    const std::string_view ends[] = {"\r\n", "\n", "\r"};
+    const std::string_view end = round % 4 == 3 ? ends[rng() % 3] : "\r\n";
+    std::string bytes;
+    const size_t lines = rng() % 40;
+    for (size_t i = 0; i < lines; ++i) {
+      std::string line = chance(10) ? raw_line() : structured_line();
+      // Most short lines give way to full ones, or nearly every log would
+      // fail within its first few lines.
+      while (i >= 2 && SplitCommaText(line).size() < 6 && !chance(keep_short)) line = structured_line();
+      bytes += line;
+      if (i + 1 < lines || chance(50)) bytes += round % 4 == 3 ? ends[rng() % 3] : end;
+    }
+    const Outcome want = ReferenceOutcome(bytes);
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(ReaderOutcome(bytes), want) << "log bytes: " << ::testing::PrintToString(bytes);
+    if (want.failed_line) {
+      ++failures;
+    } else if (!want.records.empty()) {
+      ++files_with_records;
+      records += want.records.size();
+    }
+  }
+  // All outcomes must have been reached often, or the comparison means little.
+  EXPECT_GT(files_with_records, 500u);
+  EXPECT_GT(records, 5000u);
+  EXPECT_GT(failures, 300u);
 }
 
 // Garbage and mutated logs: every read ends in records or a PrintLogError,
