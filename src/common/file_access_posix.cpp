@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -51,23 +52,29 @@ std::string ReadWholeFile(const std::string& path, Sharing /*sharing*/, uint64_t
   const std::string sys = ToSystemPath(path);
   Fd fd(OpenForReading(sys));
   if (fd.get() < 0) throw FileError(path, "cannot open file (" + Reason(errno) + ")");
+  // Read straight into the result, sized from the file; a file that grows
+  // while we read (the printer appending to its log) is read on until its end.
   std::string data;
   struct stat st {};
   if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
     if (static_cast<uint64_t>(st.st_size) > max_bytes) throw FileError(path, "file too large");
-    data.reserve(static_cast<size_t>(st.st_size));
   }
-  char buf[65536];
+  size_t got = 0;
+  data.resize(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 1);
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (got == data.size()) {
+      if (data.size() >= max_bytes) throw FileError(path, "file too large");
+      data.resize(static_cast<size_t>(std::min<uint64_t>(max_bytes, uint64_t{data.size()} * 2 + 65536)));
+    }
+    const ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw FileError(path, "cannot read file (" + Reason(errno) + ")");
     }
     if (n == 0) break;
-    if (data.size() + static_cast<size_t>(n) > max_bytes) throw FileError(path, "file too large");
-    data.append(buf, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
+  data.resize(got);
   return data;
 }
 
