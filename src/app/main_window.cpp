@@ -510,47 +510,36 @@ void TMF::SaveCFG() {
 
 // --- Scheduler -----------------------------------------------------------------
 
+namespace {
+
+// One step of a tick: the flag is cleared before its work, so a request
+// raised meanwhile is kept for the next tick and failed work is not retried
+// until asked again; an error ends the step silently and the tick goes on.
+template <typename Work>
+void RunPending(bool& flag, Work work) {
+  if (!flag) return;
+  flag = false;
+  try {
+    work();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
 void TMF::tmUpdateTimer() {
   tmUpdate->stop();
-  // Each flag is cleared before its work, so a request raised meanwhile is
-  // kept for the next tick and failed work is not retried until asked again.
-  if (OrderMonitorRestartPending) {
-    OrderMonitorRestartPending = false;
-    try {
-      OrderMonitorCreate();
-    } catch (...) {
-    }
-  }
-  if (StorageMonitorRestartPending) {
-    StorageMonitorRestartPending = false;
-    try {
-      StorageMonitorCreate();
-    } catch (...) {
-    }
-  }
-  if (StateMonitorRestartPending) {
-    StateMonitorRestartPending = false;
-    try {
-      StateMonitorCreate();
-    } catch (...) {
-    }
-  }
-  if (StateUpdatePending) {
-    StateUpdatePending = false;
-    try {
-      CreateUpdateState();
-    } catch (...) {
-    }
-  }
-  if (OrdersUpdatePending) {
-    OrdersUpdatePending = false;
-    try {
-      StorageUpdate();
-      CalcTotalInSelectedSplitter();
-      CreateReportFile();
-    } catch (...) {
-    }
-  }
+  RunPending(OrderMonitorRestartPending, [this] { OrderMonitorCreate(); });
+  RunPending(StorageMonitorRestartPending, [this] { StorageMonitorCreate(); });
+  RunPending(StateMonitorRestartPending, [this] { StateMonitorCreate(); });
+  RunPending(StateUpdatePending, [this] { CreateUpdateState(); });
+  // The rebuild, the group totals and the report are one unit: an error in
+  // one skips the ones after it.
+  RunPending(OrdersUpdatePending, [this] {
+    StorageUpdate();
+    CalcTotalInSelectedSplitter();
+    CreateReportFile();
+  });
   tmUpdate->start();
 }
 
