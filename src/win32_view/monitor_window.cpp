@@ -328,7 +328,7 @@ void MonitorWindow::ApplyFonts() {
 int MonitorWindow::Panel1Height() const {
   RECT c;
   GetClientRect(hwnd_, &c);
-  return std::max(0, c.bottom - dpi_(126) - dpi_(22));
+  return std::max(0, static_cast<int>(c.bottom) - dpi_(126) - dpi_(22));
 }
 
 RECT MonitorWindow::SplitterBarRect() const {
@@ -336,7 +336,7 @@ RECT MonitorWindow::SplitterBarRect() const {
   GetClientRect(hwnd_, &c);
   const int p1x = dpi_(8);
   const int p1y = dpi_(126);
-  const int p1w = std::max(0, c.right - dpi_(16));
+  const int p1w = std::max(0, static_cast<int>(c.right) - dpi_(16));
   const int p1h = Panel1Height();
   // Panel2 keeps its height while the grid above it has room; the grid gives
   // way first, down to nothing.

@@ -125,7 +125,7 @@ void StringGrid::ScrollToRow(int top_row) { SetTopRow(top_row); }
 int StringGrid::VisibleRows() const {
   RECT r;
   GetClientRect(hwnd_, &r);
-  return std::max(0, (r.bottom - HeaderHeight()) / RowHeight());
+  return std::max(0, (static_cast<int>(r.bottom) - HeaderHeight()) / RowHeight());
 }
 
 int StringGrid::MaxTopRow() const { return std::max(1, RowCount() - std::max(1, VisibleRows())); }
@@ -170,7 +170,7 @@ void StringGrid::UpdateScrollBars() {
     GetClientRect(hwnd_, &r);
     const int total = TotalWidth();
     const bool need_h = total > r.right;
-    x_offset_ = need_h ? std::clamp(x_offset_, 0, total - r.right) : 0;
+    x_offset_ = need_h ? std::clamp(x_offset_, 0, total - static_cast<int>(r.right)) : 0;
     SCROLLINFO h{};
     h.cbSize = sizeof(h);
     h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
@@ -373,8 +373,8 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         case SB_LINEDOWN: top += 1; break;
         case SB_PAGEUP: top -= page; break;
         case SB_PAGEDOWN: top += page; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: top = si.nTrackPos; break;
+        case SB_THUMBTRACK: top = si.nTrackPos; break;
+        case SB_THUMBPOSITION: top = HIWORD(wparam); break;
         case SB_TOP: top = 1; break;
         case SB_BOTTOM: top = MaxTopRow(); break;
         default: break;
@@ -399,7 +399,7 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       }
       RECT r;
       GetClientRect(hwnd_, &r);
-      x_offset_ = std::clamp(x, 0, std::max(0, TotalWidth() - r.right));
+      x_offset_ = std::clamp(x, 0, std::max(0, TotalWidth() - static_cast<int>(r.right)));
       SetScrollPos(hwnd_, SB_HORZ, x_offset_, TRUE);
       InvalidateRect(hwnd_, nullptr, FALSE);
       return 0;
@@ -426,7 +426,11 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       const int y = GET_Y_LPARAM(lparam);
       if (y < HeaderHeight()) {
         resizing_col_ = SeparatorAt(x);
-        if (resizing_col_ >= 0) SetCapture(hwnd_);
+        if (resizing_col_ >= 0) {
+          resize_start_x_ = x;
+          resize_start_width_ = dpi_(widths_[static_cast<size_t>(resizing_col_)]);
+          SetCapture(hwnd_);
+        }
         return 0;
       }
       selecting_ = true;
@@ -438,8 +442,9 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       const int x = GET_X_LPARAM(lparam);
       const int y = GET_Y_LPARAM(lparam);
       if (resizing_col_ >= 0) {
-        const int left = ColumnLeft(resizing_col_);
-        widths_[static_cast<size_t>(resizing_col_)] = std::max(1, dpi_.Unscale(std::max(1, x - left)));
+        // The separator follows the mouse by as much as it moved.
+        const int width = std::max(1, resize_start_width_ + x - resize_start_x_);
+        widths_[static_cast<size_t>(resizing_col_)] = std::max(1, dpi_.Unscale(width));
         UpdateScrollBars();
         InvalidateRect(hwnd_, nullptr, FALSE);
       } else if (selecting_) {

@@ -114,6 +114,8 @@ class StringGrid {
   int x_offset_ = 0;
   bool selecting_ = false;
   int resizing_col_ = -1;
+  int resize_start_x_ = 0;      // where the drag of a separator began
+  int resize_start_width_ = 0;  // the column's width then, in pixels
   bool painting_ = false;
   bool updating_bars_ = false;
 };

@@ -148,6 +148,8 @@ void Win32UiServices::Post(std::function<void()> task) {
 
 std::shared_ptr<IUiDispatcher> Win32UiServices::WatcherDispatcher() { return dispatcher_; }
 
+void Win32UiServices::CloseWatcherDispatcher() { dispatcher_->Close(); }
+
 CalendarDate Win32UiServices::Today() const {
   SYSTEMTIME st{};
   GetLocalTime(&st);

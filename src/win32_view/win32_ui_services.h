@@ -29,6 +29,7 @@ class Win32UiServices final : public IUiServices {
   std::unique_ptr<IUiTimer> CreateTimer(int interval_ms, bool single_shot, std::function<void()> on_timeout) override;
   void Post(std::function<void()> task) override;
   std::shared_ptr<IUiDispatcher> WatcherDispatcher() override;
+  void CloseWatcherDispatcher() override;
   CalendarDate Today() const override;
 
   // The message loop has ended: posted tasks and watcher reports are dropped

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,15 +16,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A printer controller PC's share under a temporary folder: the network root
-// points there, so "\\HOST\QDWatch\RDStatus.sts" is a real file the test wrote.
+// A printer controller PC's share under a temporary folder, so that
+// "\\HOST\QDWatch\RDStatus.sts" is a real file the test wrote. Linux: the
+// network root points there. Windows: the share must exist as one; under Wine
+// (scripts/cross-test) $WINEPREFIX/dosdevices/unc/HOST is a link to a folder
+// whose parent TOVANE_TEST_UNC_ROOT names, and Wine resolves \\HOST\rest
+// through it.
 class PrinterStatePanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_root_ = GetNetworkRoot();
 #if defined(_WIN32)
-    GTEST_SKIP() << "the status files are read from \\\\HOST\\ shares, which only Linux maps to a local "
-                    "folder (NetworkRoot); on Windows this would need a real network share";
+    const char* unc_root = std::getenv("TOVANE_TEST_UNC_ROOT");
+    if (!unc_root || !*unc_root) {
+      GTEST_SKIP() << "the status files are read from \\\\HOST\\ shares; on Windows that needs a share named "
+                      "HOST, which scripts/cross-test maps under Wine and names in TOVANE_TEST_UNC_ROOT";
+    }
+    shared_root_ = true;
+    root_ = fs::u8path(unc_root);
+    std::error_code ignored;
+    fs::remove_all(root_ / "HOST" / "QDWatch", ignored);
+    fs::remove_all(root_ / "HOST" / "RDIF", ignored);
 #else
     std::string pattern = (fs::temp_directory_path() / "tovane-state-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -34,7 +47,13 @@ class PrinterStatePanelTest : public ::testing::Test {
   void TearDown() override {
     SetNetworkRoot(saved_root_);
     std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
+    if (shared_root_) {
+      // The mapped share's folder stays; only what the test wrote goes.
+      fs::remove_all(root_ / "HOST" / "QDWatch", ignored);
+      fs::remove_all(root_ / "HOST" / "RDIF", ignored);
+    } else if (!root_.empty()) {
+      fs::remove_all(root_, ignored);
+    }
   }
 
   fs::path FileOf(StatusFile file) const {
@@ -64,6 +83,7 @@ class PrinterStatePanelTest : public ::testing::Test {
   StateUpdate Update(char separator = '.') const { return CreateUpdateState("HOST", separator); }
 
   fs::path root_;
+  bool shared_root_ = false;
   std::string saved_root_;
 };
 
