@@ -393,8 +393,8 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         case SB_LINERIGHT: x += dpi_(16); break;
         case SB_PAGELEFT: x -= static_cast<int>(si.nPage); break;
         case SB_PAGERIGHT: x += static_cast<int>(si.nPage); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: x = si.nTrackPos; break;
+        case SB_THUMBTRACK: x = si.nTrackPos; break;
+        case SB_THUMBPOSITION: x = HIWORD(wparam); break;
         default: break;
       }
       RECT r;

@@ -11,6 +11,18 @@
 //
 // The tests share one running window (a Wine start costs seconds) and run in
 // the order written: the last one closes the window and reads what it saved.
+//
+// What Wine on Xvfb cannot show, and so this does not test:
+//  - other DPI settings: Xvfb's screen is 96 dpi and Wine sends no
+//    WM_DPICHANGED, so only the design's own scale runs here;
+//  - WM_ENDSESSION from a real log-off (Wine has no session to end; the
+//    handler runs the same shut-down as WM_CLOSE, which is tested);
+//  - the publisher link: ShellExecuteW needs a browser, which the test
+//    machine does not have;
+//  - tooltips, which appear only after the real mouse rests on a control;
+//  - the look of Windows itself: Wine draws the common controls and the
+//    window frame in its own style, with its own Tahoma and the Liberation
+//    fonts for Arial; without a window manager on Xvfb there is no caption.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -423,9 +435,15 @@ TEST_F(MonitorWindowTest, ASelectionGivesTheLabelsAndGroupTotalsTheToolComputes)
 
   const std::string shot = Env("TOVANE_WINDOW_SCREENSHOT");
   if (!shot.empty()) {
+    // For the README: the grid scrolled past SRT and SRV, so that the printed
+    // column's colours show.
+    const HWND grid = Control(kIdOrdersGrid);
+    const WPARAM past_two = static_cast<WPARAM>(Ask(grid, kGmColumnWidth, 0) + Ask(grid, kGmColumnWidth, 1));
+    Ask(grid, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, past_two));
     RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(CaptureWindow(main_, shot)) << shot;
+    Ask(grid, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0));
   }
 }
 
