@@ -15,8 +15,8 @@
 // What Wine on Xvfb cannot show, and so this does not test:
 //  - other DPI settings: Xvfb's screen is 96 dpi and Wine sends no
 //    WM_DPICHANGED, so only the design's own scale runs here;
-//  - WM_ENDSESSION from a real log-off (Wine has no session to end; the
-//    handler runs the same shut-down as WM_CLOSE, which is tested);
+//  - a real log-off (Wine has no session to end; the test sends the two
+//    messages Windows would send);
 //  - the publisher link: ShellExecuteW needs a browser, which the test
 //    machine does not have;
 //  - tooltips, which appear only after the real mouse rests on a control;
@@ -248,21 +248,24 @@ class MonitorWindowTest : public ::testing::Test {
     }
     std::ofstream(config, std::ios::binary) << text;
 
+    setup_error_ = StartMonitor();
+  }
+
+  // Starts tovane-monitor.exe in the world's folder and finds its window; an
+  // error text, or empty.
+  static std::string StartMonitor() {
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     std::wstring command = L"\"" + W(monitor_) + L"\"";
     const std::wstring dir = W(world_);
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &process_)) {
-      setup_error_ = "cannot start " + monitor_;
-      return;
+      return "cannot start " + monitor_;
     }
     WaitFor([] { return !TopWindows(process_.dwProcessId, kMainWindowClass).empty(); }, 30s);
     const auto found = TopWindows(process_.dwProcessId, kMainWindowClass);
-    if (found.empty()) {
-      setup_error_ = "the monitor window did not appear";
-      return;
-    }
+    if (found.empty()) return "the monitor window did not appear";
     main_ = found.front();
+    return "";
   }
 
   static void TearDownTestSuite() {
@@ -278,6 +281,13 @@ class MonitorWindowTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    if (!world_.empty() && setup_error_.empty() && !IsWindow(main_)) {
+      // The window was closed by the test before: a fresh one.
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+      process_ = {};
+      setup_error_ = StartMonitor();
+    }
     if (world_.empty()) {
       GTEST_SKIP() << "needs a display and the printer controller's share mapped to a simulated world: "
                       "scripts/cross-test runs it under Wine on Xvfb with TOVANE_WINDOW_WORLD set";
@@ -615,6 +625,22 @@ TEST_F(MonitorWindowTest, ClosingWritesTheReportAndConfigIniWithEveryKey) {
   EXPECT_EQ(report.at("Printed").at("Total"), total);
   const ProgramRun sim_total = RunProgram(sim_, "total \"" + world_ + "\"");
   EXPECT_EQ(std::stoll(report.at("Printed").at("Total")), std::stoll(sim_total.out));
+}
+
+TEST_F(MonitorWindowTest, TheEndOfTheSessionClosesItAsAClose) {
+  // Windows asks before it ends the session and then tells; the window saves
+  // what a close saves and ends.
+  const fs::path config = fs::u8path(world_) / "Config.ini";
+  fs::remove(config);
+  EXPECT_EQ(Ask(main_, WM_QUERYENDSESSION, 0, 0), TRUE);
+  PostMessageW(main_, WM_ENDSESSION, TRUE, 0);
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0) << "the window did not end";
+  DWORD code = 1;
+  GetExitCodeProcess(process_.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+  const auto ini = ReadIni(config);
+  for (const char* section : {"Window", "Path", "ColWidth", "TotalColWidth"}) EXPECT_TRUE(ini.count(section)) << section;
+  EXPECT_EQ(ini.count("Window") ? ini.at("Window").size() : 0u, 5u);
 }
 
 }  // namespace
