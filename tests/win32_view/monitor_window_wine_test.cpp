@@ -13,8 +13,8 @@
 // the order written: the last one closes the window and reads what it saved.
 //
 // What Wine on Xvfb cannot show, and so this does not test:
-//  - other DPI settings: Xvfb's screen is 96 dpi and Wine sends no
-//    WM_DPICHANGED, so only the design's own scale runs here;
+//  - a window moved between screens of different DPI: Wine on one X screen
+//    never sends WM_DPICHANGED (a start at another setting is tested);
 //  - a real log-off (Wine has no session to end; the test sends the two
 //    messages Windows would send);
 //  - the publisher link: ShellExecuteW needs a browser, which the test
@@ -100,11 +100,18 @@ ProgramRun RunProgram(const std::string& exe, const std::string& args, const std
   std::wstring command = L"\"" + W(exe) + L"\" " + W(args);
   ProgramRun run;
   const std::wstring dir = W(cwd);
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.empty() ? nullptr : dir.c_str(),
-                      &si, &pi)) {
+  // Under Wine a start now and then fails while another program is still
+  // being set up; a second try a moment later is not what is under test.
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(500ms);
+    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             cwd.empty() ? nullptr : dir.c_str(), &si, &pi) != 0;
+  }
+  if (!started) {
     CloseHandle(read);
     CloseHandle(write);
-    run.out = "cannot start " + exe;
+    run.out = "cannot start " + exe + ": error " + std::to_string(GetLastError());
     return run;
   }
   CloseHandle(write);
@@ -641,6 +648,77 @@ TEST_F(MonitorWindowTest, TheEndOfTheSessionClosesItAsAClose) {
   const auto ini = ReadIni(config);
   for (const char* section : {"Window", "Path", "ColWidth", "TotalColWidth"}) EXPECT_TRUE(ini.count(section)) << section;
   EXPECT_EQ(ini.count("Window") ? ini.at("Window").size() : 0u, 5u);
+}
+
+// Windows' display scaling, as Wine takes it: the LogPixels value of the
+// user's desktop settings, read by each program as it starts.
+class DisplayScaling {
+ public:
+  explicit DisplayScaling(DWORD dpi) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE,
+                    nullptr, &key_, nullptr);
+    DWORD size = sizeof(saved_);
+    had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&saved_), &size) ==
+           ERROR_SUCCESS;
+    RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi));
+  }
+  ~DisplayScaling() {
+    if (had_) {
+      RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved_), sizeof(saved_));
+    } else {
+      RegDeleteValueW(key_, L"LogPixels");
+    }
+    RegCloseKey(key_);
+  }
+
+ private:
+  HKEY key_ = nullptr;
+  DWORD saved_ = 0;
+  bool had_ = false;
+};
+
+TEST_F(MonitorWindowTest, AtOneAndAHalfTimesTheDesignIsScaledAndConfigKeepsTheDesignsSizes) {
+  // A window started while the desktop is set to 144 dpi.
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
+  // Tall enough for the group panel at its scaled height and rows above it
+  // (the height saved at 96 dpi is in screen pixels, as Windows places it).
+  const fs::path config = fs::u8path(world_) / "Config.ini";
+  std::string text;
+  {
+    std::ifstream in(config, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+      text += (line.rfind("Height=", 0) == 0 ? std::string("Height=860\r") : line) + "\n";
+  }
+  std::ofstream(config, std::ios::binary) << text;
+  auto before = ReadIni(config);
+  {
+    DisplayScaling scaling(144);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+    ASSERT_EQ(StartMonitor(), "");
+  }
+  const HWND grid = Control(kIdOrdersGrid);
+  EXPECT_TRUE(WaitFor([&] { return Ask(grid, kGmRowCount) > 2; }));
+  const int top = static_cast<int>(Ask(grid, kGmTopRow));
+  EXPECT_EQ(Ask(grid, kGmRowTop, top + 1) - Ask(grid, kGmRowTop, top), 24) << "rows of 16 at 96 dpi";
+  EXPECT_EQ(Ask(grid, kGmRowTop, top), 26) << "the header row of 17 at 96 dpi";
+  EXPECT_EQ(Ask(grid, kGmColumnWidth, 0), 48);
+  RECT lamp;
+  GetClientRect(Control(kIdOrderLamp), &lamp);
+  EXPECT_EQ(lamp.right, 15);
+  EXPECT_EQ(lamp.bottom, 14);
+  RECT refresh;
+  GetWindowRect(Control(kIdRefresh), &refresh);
+  EXPECT_EQ(refresh.bottom - refresh.top, 33);
+
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
+  const auto ini = ReadIni(config);
+  ASSERT_TRUE(ini.count("ColWidth"));
+  EXPECT_EQ(ini.at("ColWidth"), before["ColWidth"]);
+  EXPECT_EQ(ini.at("Window").at("Splitter"), before["Window"]["Splitter"]);
 }
 
 }  // namespace
