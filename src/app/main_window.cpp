@@ -706,11 +706,13 @@ void TMF::DoStorageInfo() {
   sgOrders->viewport()->update();
   const int s = GetCurrentSortFromRow();
   if (s <= 0) return;
-  auto* w = new TStorageInfoForm();
-  w->SetSort(s, ctx_);
-  w->move(geometry().center() - w->rect().center());
+  auto* w = new TStorageInfoForm(ctx_, s);
+  // A thumbnail that ended the listing is an error like any handler's.
+  connect(w, &TStorageInfoForm::ListingEnded, this, [this](bool ended_early) {
+    if (ended_early) AEException();
+  });
+  w->PlaceBeside(this);
   w->show();
-  w->AfterCreate();
 }
 
 // --- Monitors ------------------------------------------------------------------------
