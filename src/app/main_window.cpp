@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -207,7 +208,9 @@ void TMF::BuildGrid(QTableView* grid, int header_height) {
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The designed column widths are wider than the grid; a first start would
+  // otherwise hide the last columns with no way to reach them.
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   grid->setWordWrap(false);
@@ -322,7 +325,7 @@ void TMF::BuildControls() {
   orders_delegate_ = new OrdersDelegate(
       [this]() -> const OrdersTable& { return Table(); }, [this] { TestAndSelected(); },
       [this] { AEException(); }, sgOrders);
-  sgOrders->setItemDelegate(orders_delegate_);
+  orders_delegate_->Attach(sgOrders);
   const int order_widths[] = {32, 76, 125, 39, 64};
   for (int i = 0; i < 5; ++i) sgOrders->horizontalHeader()->resizeSection(i, order_widths[i]);
   column->addWidget(sgOrders, 1);
@@ -424,7 +427,12 @@ bool TMF::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     Guarded([this, key] { edBreakNameKeyPress(key); });
   } else if (watched == URL && event->type() == QEvent::MouseButtonRelease) {
-    Guarded([this] { URLClick(); });
+    // A click: the left button pressed on the link (the label then holds the
+    // mouse) and released over it; dragging off it cancels, as with a button.
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && URL->rect().contains(mouse->position().toPoint())) {
+      Guarded([this] { URLClick(); });
+    }
   } else if (watched == sgOrders->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     // Let the grid move its current row first, as the first click did.
     Guarded([this] { sgOrdersDblClick(); });
