@@ -201,6 +201,7 @@ class TMonitorController {
   int last_current_row_ = 0;  // with LastSelection: the current row acted on
   ReportTimer report_timer_;
   std::string built_day_;
+  bool last_build_ok_ = false;  // the newest rebuild applied succeeded
   CalendarDate today_{};     // the day the clock gave at the last tick
   uint8_t lamps_[3] = {255, 255, 255};  // 255: no report yet (white)
   std::shared_ptr<TMonDirThread> monitors_[3];

@@ -46,8 +46,12 @@ class IUiServices {
   virtual void Post(std::function<void()> task) = 0;
 
   // The blocking dispatcher handed to the folder watchers (see
-  // monitoring/ui_dispatcher.h). Closed by the controller at shut-down.
+  // monitoring/ui_dispatcher.h).
   virtual std::shared_ptr<IUiDispatcher> WatcherDispatcher() = 0;
+  // The UI thread runs no more watcher reports: RunAndWait calls waiting now
+  // and later return without running their task, so detached watchers end
+  // promptly during shut-down.
+  virtual void CloseWatcherDispatcher() {}
 
   // Today in local time.
   virtual CalendarDate Today() const = 0;
