@@ -405,8 +405,14 @@ void TMF::BuildControls() {
   lbSelectedCount = MakeLabel(this, "lbSelectedCount", "",
                               {"Arial", 11, true, kClWhite, kClMaroon, Qt::AlignRight | Qt::AlignVCenter, true});
   lbSelectedCount->setToolTip("Selected printed");
-  form->Place(lbSelectedCount, {160, 711, 1, 1}, kRight | kBottom);
+  // Designed at x=160 with its designed text, which puts its right edge next
+  // to the panels' right edge; from there it grows leftwards with its text,
+  // and the selected sort beside it gives way rather than be covered.
+  form->Place(lbSelectedCount, {QPoint(160, 711), lbSelectedCount->FittedSize(" 00000 ")}, kRight | kBottom);
   lbSelectedCount->SetText(" 00000 ");
+  form->KeepLeftOf(lbSelectedSort, lbSelectedCount);
+
+
 
   // Events.
   connect(btRefresh, &QPushButton::clicked, this, [this] { Guarded([this] { btRefreshClick(); }); });

@@ -49,6 +49,33 @@ class WindowLookTest : public QObject {
     mf_->show();
     QVERIFY(QTest::qWaitForWindowExposed(mf_.get()));
   }
+  // The selected count's designed distance from the right edge: designed at
+  // x=160 with its designed text " 00000 ".
+  int DesignedCountRightMargin() const {
+    return 204 - (160 + mf_->lbSelectedCount->FittedSize(" 00000 ").width());
+  }
+  // The status line as designed at 204 x 730: each label's distance from the
+  // bottom edge, inside the window, below the orders area, none over another,
+  // the selected count at its designed distance from the right edge.
+  void CheckStatusLine(const QString& what) {
+    const QList<TextLabel*> line{mf_->lbTotalCount, mf_->URL, mf_->lbSelectedSort, mf_->lbSelectedCount};
+    const int line_top = mf_->Panel1->geometry().bottom() + 1;
+    for (TextLabel* w : line) {
+      const QRect g = w->geometry();
+      const QString label = what + " " + w->objectName();
+      QVERIFY2(mf_->rect().contains(g), qPrintable(label));
+      QVERIFY2(g.top() >= line_top, qPrintable(label));
+      // Designed at y=711, 730 high: the same distance from the bottom edge.
+      QVERIFY2(mf_->height() - (g.y() + g.height()) == 730 - (711 + g.height()), qPrintable(label));
+    }
+    for (int i = 0; i < line.size(); ++i) {
+      for (int j = i + 1; j < line.size(); ++j) {
+        QVERIFY2(!line[i]->geometry().intersects(line[j]->geometry()),
+                 qPrintable(what + " " + line[i]->objectName() + " / " + line[j]->objectName()));
+      }
+    }
+    QCOMPARE(mf_->width() - 1 - mf_->lbSelectedCount->geometry().right(), DesignedCountRightMargin());
+  }
   // Watchers up, lamps green, the table built.
   void StartAndBuild() {
     Start();
@@ -117,6 +144,42 @@ class WindowLookTest : public QObject {
     QVERIFY(grid->columnViewportPosition(4) + grid->columnWidth(4) <= grid->viewport()->width());
     // The totals grid fits and has none.
     QVERIFY(!mf_->sgTotals->horizontalScrollBar()->isVisible());
+  }
+
+  // Restarted with a stored size (every daily start): the status line's
+  // labels sit on the status line inside the window, follow the right and
+  // bottom edges, and none covers another; the selected count grows left from
+  // its designed right edge and the sort beside it gives way.
+  void statusLineAfterRestartWithStoredSizes() {
+    const QSize sizes[] = {{300, 900}, {420, 600}, {204, 730}};
+    for (const QSize& size : sizes) {
+      const QString name = QString("%1x%2").arg(size.width()).arg(size.height());
+      world_->WriteConfig();
+      QFile ini(world_->AppDir() + "Config.ini");
+      QVERIFY(ini.open(QIODevice::Append));
+      ini.write(QString("[Window]\r\nLeft=20\r\nTop=10\r\nWidth=%1\r\nHeight=%2\r\nSplitter=142\r\n")
+                    .arg(size.width() + kFrameWidth)
+                    .arg(size.height() + kFrameHeight)
+                    .toLatin1());
+      ini.close();
+      StartAndBuild();
+      QCOMPARE(mf_->size(), size);
+      CheckStatusLine(name + " at start");
+      if (QTest::currentTestFailed()) return;
+      mf_->sgOrders->selectRow(1);  // order 2
+      QCOMPARE(mf_->lbSelectedSort->text(), QString(" s2 "));
+      CheckStatusLine(name + " order 2 selected");
+      if (QTest::currentTestFailed()) return;
+      mf_->sgOrders->selectAll();
+      CheckStatusLine(name + " all selected");
+      if (QTest::currentTestFailed()) return;
+      // Longer numbers than the day has: the sort moves left of the count.
+      mf_->lbSelectedCount->SetText(" 12345/12345 ");
+      mf_->lbSelectedSort->SetText(" s9999 ");
+      QVERIFY(mf_->lbSelectedSort->geometry().right() < mf_->lbSelectedCount->geometry().left());
+      QCOMPARE(size.width() - 1 - mf_->lbSelectedCount->geometry().right(), DesignedCountRightMargin());
+      mf_.reset();
+    }
   }
 
   // The link opens on a left click released over it, and on nothing else.
