@@ -23,6 +23,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -317,7 +318,10 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
   })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(small ? 1 : 3);
 
   // The watchers, idle, with and without the older days.
-  const double idle = small ? 1.5 : 10;
+  // A polling pass over the older days takes many seconds and the watcher
+  // waits a multiple of it before the next: the window must hold whole cycles.
+  const char* idle_env = std::getenv("TOVANE_BENCH_SHARE_IDLE_SECONDS");
+  const double idle = small ? 1.5 : idle_env != nullptr ? std::atof(idle_env) : 60;
   struct Case {
     const char* name;
     const World* world;

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -47,7 +48,7 @@ struct DirHandle {
   std::vector<std::pair<std::string, unsigned char>> entries;  // name, d_type
 };
 
-class LatencyShare final : public Share {
+class LatencyShare {
  public:
   LatencyShare(std::string backing, std::string mount_point, const Options& options)
       : backing_(std::move(backing)), mount_point_(std::move(mount_point)), options_(options) {
@@ -57,20 +58,21 @@ class LatencyShare final : public Share {
     nodes_.emplace(kRootIno, root);
   }
 
-  ~LatencyShare() override { Unmount(); }
-
   void Start();
+  // Unmounts; false when the kernel did not let the serving threads end, and
+  // this object must then be left alive for them.
+  bool Unmount();
 
-  const std::string& MountPoint() const override { return mount_point_; }
-  const std::string& Backing() const override { return backing_; }
+  const std::string& MountPoint() const { return mount_point_; }
+  const std::string& Backing() const { return backing_; }
 
-  Counts Requests() const override {
+  Counts Requests() const {
     Counts c;
     for (size_t i = 0; i < kOpCount; ++i) c.by_op[i] = counts_[i].load(std::memory_order_relaxed);
     return c;
   }
 
-  void WaitForCacheExpiry() const override {
+  void WaitForCacheExpiry() const {
     std::this_thread::sleep_for(options_.attr_timeout + std::chrono::milliseconds(100));
   }
 
@@ -184,7 +186,6 @@ class LatencyShare final : public Share {
   }
 
   void Serve();
-  void Unmount();
 
   const std::string backing_;
   const std::string mount_point_;
@@ -571,6 +572,8 @@ void LatencyShare::Start() {
   if (::stat(backing_.c_str(), &backing_st) != 0 || !S_ISDIR(backing_st.st_mode))
     throw std::runtime_error("latency fs: the backing folder " + backing_ + " is not a folder");
   if (const std::string why = WhyUnavailable(); !why.empty()) throw Unavailable(why);
+  if (::mkdir(mount_point_.c_str(), 0755) != 0 && errno != EEXIST)
+    throw std::runtime_error("latency fs: cannot make the mount point " + mount_point_ + ": " + std::strerror(errno));
 
   const std::string fsname = "fsname=latency:" + backing_;
   std::vector<std::string> argv_text = {"tovane-latency-fs", "-o", "default_permissions,subtype=latency," + fsname};
@@ -604,21 +607,50 @@ void LatencyShare::Serve() {
   loop_ended_.store(true);
 }
 
-void LatencyShare::Unmount() {
-  if (session_ == nullptr) return;
+bool LatencyShare::Unmount() {
+  if (session_ == nullptr) return true;
   fuse_session_exit(session_);
   fuse_session_unmount(session_);
   // The workers end when the kernel drops the connection, which a lazy
-  // unmount defers while anything on the mount is still open; abort it then.
-  for (int i = 0; i < 200 && !loop_ended_.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (!loop_ended_.load() && device_ != 0) {
+  // unmount defers while anything on the mount is still open; abort it then
+  // (where the fuse control file system is mounted).
+  auto wait_for_loop = [this](int tenths) {
+    for (int i = 0; i < tenths * 10 && !loop_ended_.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return loop_ended_.load();
+  };
+  if (!wait_for_loop(20) && device_ != 0) {
     std::ofstream abort("/sys/fs/fuse/connections/" + std::to_string(minor(device_)) + "/abort");
     abort << "1";
+  }
+  if (!wait_for_loop(30)) {
+    // Never hang the benchmark or test that mounted it: leave the threads
+    // (and the session they use) behind, and say so.
+    std::fprintf(stderr, "latency fs: the kernel still holds %s; its threads are left running\n",
+                 mount_point_.c_str());
+    loop_.detach();
+    return false;
   }
   loop_.join();
   fuse_session_destroy(session_);
   session_ = nullptr;
+  return true;
 }
+
+// The mounted share as its owner sees it.
+class MountedShare final : public Share {
+ public:
+  explicit MountedShare(std::unique_ptr<LatencyShare> impl) : impl_(std::move(impl)) {}
+  ~MountedShare() override {
+    if (!impl_->Unmount()) (void)impl_.release();  // still in use by threads the kernel holds
+  }
+  const std::string& MountPoint() const override { return impl_->MountPoint(); }
+  const std::string& Backing() const override { return impl_->Backing(); }
+  Counts Requests() const override { return impl_->Requests(); }
+  void WaitForCacheExpiry() const override { impl_->WaitForCacheExpiry(); }
+
+ private:
+  std::unique_ptr<LatencyShare> impl_;
+};
 
 }  // namespace
 
@@ -662,8 +694,8 @@ std::string WhyUnavailable() {
 std::unique_ptr<Share> Share::Mount(const std::string& backing, const std::string& mount_point,
                                     const Options& options) {
   auto share = std::make_unique<LatencyShare>(backing, mount_point, options);
-  share->Start();
-  return share;
+  share->Start();  // a failed start has mounted nothing
+  return std::make_unique<MountedShare>(std::move(share));
 }
 
 }  // namespace tovane::latency_fs

@@ -93,8 +93,9 @@ std::string WhyUnavailable();
 
 class Share {
  public:
-  // Mounts `backing` (an existing folder) at `mount_point` (an existing empty
-  // folder) and serves it on threads of this process until destroyed. Throws
+  // Mounts `backing` (an existing folder) at `mount_point` (an empty folder,
+  // made when missing) and serves it on threads of this process until
+  // destroyed. Throws
   // Unavailable when FUSE cannot be used here, std::runtime_error for
   // anything else.
   static std::unique_ptr<Share> Mount(const std::string& backing, const std::string& mount_point,
