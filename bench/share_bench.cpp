@@ -326,6 +326,13 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
     const char* name;
     const World* world;
   };
+  // Requests per second of each case, for the comparison once both ran.
+  struct IdleRates {
+    std::mutex mutex;
+    double with_older = -1;
+    double alone = -1;
+  };
+  auto rates = std::make_shared<IdleRates>();
   for (const Case c : {Case{"with_older_days", &full}, Case{"today_only", &alone}}) {
     const std::string name = std::string("share/idle_watchers/") + c.name;
     const World world = *c.world;
@@ -333,7 +340,8 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
                                  ? std::to_string(world.today.orders) + " folders today + " +
                                        std::to_string(world.older_folders) + " older"
                                  : std::to_string(world.today.orders) + " folders today, no older days";
-    benchmark::RegisterBenchmark(name.c_str(), [m, world, idle, what](benchmark::State& state) {
+    const bool older = c.world->older_folders > 0;
+    benchmark::RegisterBenchmark(name.c_str(), [m, world, idle, what, rates, older](benchmark::State& state) {
       for (auto _ : state) {
         m->share->WaitForCacheExpiry();
         const Counts before = m->share->Requests();
@@ -360,6 +368,16 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
                     " (" + figure.idle.Describe() + " in " + Seconds(idle) + "); one listing pass of the root, " +
                     "today's folders, the log and status folders: " + std::to_string(pass) + " requests; " + ratio +
                     "; all three watching after " + Seconds(figure.startup_s));
+        std::lock_guard<std::mutex> lock(rates->mutex);
+        (older ? rates->with_older : rates->alone) = figure.per_second;
+        if (rates->with_older >= 0 && rates->alone > 0) {
+          // "The same with or without the older folders": within a tenth.
+          const double times = rates->with_older / rates->alone;
+          char text[128];
+          std::snprintf(text, sizeof text, "%.2f times the requests per second without them (goal <= 1.10) %s",
+                        times, times <= 1.10 ? "met" : "MISSED");
+          AddNote("share: three watchers idle, with the older days", text);
+        }
       }
     })->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(1);
   }
