@@ -79,9 +79,15 @@ class WindowLookTest : public QObject {
   // Watchers up, lamps green, the table built.
   void StartAndBuild() {
     Start();
-    mf_->tmUpdateTimer();
+    Tick();
     QTRY_VERIFY_WITH_TIMEOUT(mf_->TestOnline(), kWatcherTimeoutMs);
-    mf_->tmUpdateTimer();
+    Tick();
+  }
+  // One tick, and the file work it started applied (it runs on the
+  // controller's worker thread).
+  void Tick() {
+    mf_->Controller().tmUpdateTimer();
+    QVERIFY(mf_->Controller().WaitForWorkerIdle(10000));
   }
 
  private slots:
