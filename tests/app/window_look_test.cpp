@@ -2,6 +2,8 @@
 // platform over a printer world written by the test: the grid's drawing, its
 // reach, the status line, the date picker's text, the link.
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
@@ -169,7 +171,9 @@ class WindowLookTest : public QObject {
                     .toLatin1());
       ini.close();
       StartAndBuild();
-      QCOMPARE(mf_->size(), size);
+      // The stored size, cut to the screen where it is larger.
+      const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+      QCOMPARE(mf_->size(), size.boundedTo(area.size() - QSize(kFrameWidth, kFrameHeight)));
       CheckStatusLine(name + " at start");
       if (QTest::currentTestFailed()) return;
       mf_->sgOrders->selectRow(1);  // order 2
