@@ -234,6 +234,16 @@ TEST(TOrder, EdgeCases) {
        },
        {"A", "b", "C"},
        {{"P2", 2}, {"P1", 5}}},
+      {"accented names number the collections and pair the images as the volume folds them",
+       [](const auto& f) {
+         using testing::Utf8Name;
+         WriteBytes(f / Utf8Name("\xC3\x89" "b.ppc"), PpcBytes("Second"));  // Éb.ppc
+         WriteBytes(f / Utf8Name("\xC3\xA9" "a.ppc"), PpcBytes("First"));   // éa.ppc
+         WriteBytes(f / Utf8Name("\xC3\xB8.src"), SrcBytes("o-slash"));      // ø.src
+         WriteBytes(f / Utf8Name("\xC3\x98.OUT"), OutBytes(3, 1));           // Ø.OUT
+       },
+       {"o-slash"},
+       {{"First", 3}}},
   };
   for (const FolderCase& c : cases) {
     SCOPED_TRACE(c.name);
