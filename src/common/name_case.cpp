@@ -90,8 +90,22 @@ bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 int CompareNamesIgnoringCase(std::string_view a, std::string_view b) {
-  size_t i = 0;
-  size_t j = 0;
+  // The ASCII head of both names (nearly every name the printer writes is
+  // ASCII throughout) in a tight loop: there the order keys compare exactly
+  // as the folded bytes do. Sorting a listing spends its time here.
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  size_t k = 0;
+  for (; k < n; ++k) {
+    const auto ca = static_cast<unsigned char>(a[k]);
+    const auto cb = static_cast<unsigned char>(b[k]);
+    if ((ca | cb) >= 0x80) break;
+    const unsigned x = (ca >= 'a' && ca <= 'z') ? ca - 0x20u : ca;
+    const unsigned y = (cb >= 'a' && cb <= 'z') ? cb - 0x20u : cb;
+    if (x != y) return x < y ? -1 : 1;
+  }
+  // Everything before `k` was ASCII in both, so `k` starts a unit in both.
+  size_t i = k;
+  size_t j = k;
   while (i < a.size() && j < b.size()) {
     const uint64_t x = OrderKey(FoldNameUnit(NextNameUnit(a, i)));
     const uint64_t y = OrderKey(FoldNameUnit(NextNameUnit(b, j)));
