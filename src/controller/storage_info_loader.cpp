@@ -77,7 +77,7 @@ void StorageInfoLoader::Shared::List(const std::shared_ptr<Shared>& shared, cons
     tile.title_top = TileTitleTop(image.Copies, AnsiToUtf8(image.PaperCollectionName));
     tile.title_bottom = AnsiToUtf8(image.RealFileName);
     try {
-      tile.picture = LoadTileThumbnail(AnsiToUtf8(image.ThumbFileName));
+      tile.picture = LoadTileThumbnail(image.ThumbFileName);
     } catch (const std::exception&) {
       // A thumbnail that cannot be shown ends the listing; the tiles before
       // it stay.
