@@ -118,7 +118,7 @@ void TStorageInfoForm::List() {
       const TFileImage& image = FOrder->FileImageList[i];
       const QString top = QString::fromStdString(TileTitleTop(image.Copies, AnsiToUtf8(image.PaperCollectionName)));
       const QString bottom = QString::fromStdString(AnsiToUtf8(image.RealFileName));
-      CreateTHM(AnsiToUtf8(image.ThumbFileName), top, bottom);
+      CreateTHM(image.ThumbFileName, top, bottom);
       QCoreApplication::processEvents();
       // The program is ending: the main window is gone or going.
       if (!MF() || MF()->Closing()) stop_listing_ = true;
