@@ -399,13 +399,16 @@ void MonitorWindow::Layout() {
   const int y = ch - s(kClientHeight - 711);
   fit(lbTotalCount, fonts_->arial11_bold, s(8), y);
   Place(URL, s(48), y, cw - s(kClientWidth - 75), s(14));
-  fit(lbSelectedSort, fonts_->arial11_bold, cw - s(kClientWidth - 127), y);
   // Right-aligned and sized to its text: its right edge keeps the designed
-  // distance that " 00000 " gave it at 160.
+  // distance that " 00000 " gave it at 160; it grows leftwards, and the
+  // selected sort beside it gives way rather than be covered.
   const SIZE designed = MeasureText(fonts_->arial11_bold, L" 00000 ");
   const int right_edge = cw - (s(kClientWidth - 160) - designed.cx);
   const SIZE now = MeasureText(fonts_->arial11_bold, WindowText(lbSelectedCount));
   Place(lbSelectedCount, right_edge - now.cx, y, now.cx, now.cy);
+  const SIZE sort = MeasureText(fonts_->arial11_bold, WindowText(lbSelectedSort));
+  Place(lbSelectedSort, std::min(cw - s(kClientWidth - 127), right_edge - static_cast<int>(now.cx + sort.cx)), y, sort.cx,
+        sort.cy);
 }
 
 void MonitorWindow::Paint(HDC dc, const RECT& client) {

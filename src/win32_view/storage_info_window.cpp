@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controller/storage_info_loader.h"
+#include "controller/window_placement.h"
 #include "storage_viewer/date_time.h"
 #include "win32_view/label_control.h"
 #include "win32_view/view_messages.h"
@@ -146,13 +147,19 @@ InfoWindow::InfoWindow(IUiServices& ui, std::function<void()> on_error, HWND ove
   AdjustWindowRectEx(&r, kStyle, FALSE, 0);
   const int w = r.right - r.left;
   const int h = r.bottom - r.top;
-  // Centred over the main window, with no owner: it is a window of its own.
+  // Beside the main window, wholly on its screen; with no owner: it is a
+  // window of its own.
   RECT main{};
   GetWindowRect(over, &main);
-  const int x = main.left + (main.right - main.left - w) / 2;
-  const int y = main.top + (main.bottom - main.top - h) / 2;
-  hwnd_ = CreateWindowExW(0, kStorageInfoClass, L"Storage Info", kStyle, x, y, w, h, nullptr, nullptr,
-                          GetModuleHandleW(nullptr), this);
+  MONITORINFO screen{};
+  screen.cbSize = sizeof(screen);
+  GetMonitorInfoW(MonitorFromWindow(over, MONITOR_DEFAULTTONEAREST), &screen);
+  const RECT& wa = screen.rcWork;
+  const PlacementRect at = PlaceBesideOwner(
+      PlacementRect{main.left, main.top, main.right - main.left, main.bottom - main.top}, w, h, dpi_(kMinSize),
+      dpi_(kMinSize), PlacementRect{wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top});
+  hwnd_ = CreateWindowExW(0, kStorageInfoClass, L"Storage Info", kStyle, at.left, at.top, at.width, at.height,
+                          nullptr, nullptr, GetModuleHandleW(nullptr), this);
   dpi_.dpi = DpiOf(hwnd_);
   font_.Reset(MakeFont(L"Tahoma", dpi_(11)));
   bold_font_.Reset(MakeFont(L"Tahoma", dpi_(11), true));
