@@ -1,5 +1,6 @@
 #include "win32_view/storage_info_window.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -89,6 +90,7 @@ class InfoWindow {
   int LastTileTop() const;            // content coordinates
   void FitPanel(bool after_new_tile);
   void UpdateScroll();
+  void UpdateTooltips();
   void SetScroll(int y);
   void AddTile(StorageInfoTile&& tile);
   std::wstring TileTexts() const;
@@ -100,6 +102,8 @@ class InfoWindow {
   HWND sort_label_ = nullptr;
   HWND time_label_ = nullptr;
   HWND captions_[2] = {};
+  HWND tooltips_ = nullptr;  // each tile's full file name, which the tile may cut short
+  size_t tools_ = 0;         // tiles that have their tooltip
   Dpi dpi_;
   GdiObject<HFONT> font_;
   GdiObject<HFONT> bold_font_;
@@ -181,6 +185,9 @@ InfoWindow::InfoWindow(IUiServices& ui, std::function<void()> on_error, HWND ove
   panel_ = CreateWindowExW(0, kTilePanelClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 1, 1, hwnd_,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdTilePanel)), GetModuleHandleW(nullptr),
                            this);
+  tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
   Layout();
   All().insert(this);
   ShowWindow(hwnd_, SW_SHOWNORMAL);
@@ -263,6 +270,26 @@ void InfoWindow::UpdateScroll() {
   si.nPos = scroll_y_;
   SetScrollInfo(panel_, SB_VERT, &si, TRUE);
   InvalidateRect(panel_, nullptr, FALSE);
+  UpdateTooltips();
+}
+
+void InfoWindow::UpdateTooltips() {
+  if (!tooltips_) return;
+  for (size_t i = 0; i < tiles_.size(); ++i) {
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.uFlags = TTF_SUBCLASS;
+    ti.hwnd = panel_;
+    ti.uId = i + 1;
+    ti.rect = TileRect(i);
+    if (i >= tools_) {
+      ti.lpszText = const_cast<wchar_t*>(tiles_[i].bottom.c_str());
+      SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    } else {
+      SendMessageW(tooltips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+  }
+  tools_ = tiles_.size();
 }
 
 void InfoWindow::SetScroll(int y) {

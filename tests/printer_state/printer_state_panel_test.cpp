@@ -175,7 +175,12 @@ TEST_F(PrinterStatePanelTest, FindsTheFilesInAnyCase) {
   EXPECT_EQ(update.panel, FullPanel());
   std::vector<std::string> lines;
   EXPECT_EQ(GetCurrentChannel(lines, "HOST"), 3);
+#if defined(_WIN32)
+  // The system finds any spelling itself, so the stored name is what is read.
+  EXPECT_EQ(FindStatusFile("HOST", StatusFile::kPTable), StatusFilePath("HOST", StatusFile::kPTable));
+#else
   EXPECT_EQ(FindStatusFile("HOST", StatusFile::kPTable), "\\\\HOST\\RDIF\\Read\\chan\\P-TABLE.USR");
+#endif
 
 #if !defined(_WIN32)
   // Present in another case but no readable file: the update stops there and
