@@ -21,6 +21,7 @@
 
 #include "app/anchors.h"
 #include "app/colors.h"
+#include "app/date_picker_format.h"
 #include "app/lamp_widget.h"
 #include "app/orders_delegate.h"
 #include "app/splitter_bar_widget.h"
@@ -258,7 +259,11 @@ void TMF::BuildControls() {
   dtOrders->setFont(PixelFont("Arial", 11, true));
   dtOrders->setToolTip("Date of day");
   dtOrders->setCalendarPopup(true);
-  dtOrders->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+  dtOrders->setDisplayFormat(PickerDateFormat(QLocale::system()));
+  // The widest four-digit-year date in the designed font needs one pixel more
+  // than the text area the style leaves inside 81 pixels; the line edit's own
+  // blank margins give it.
+  if (auto* text = dtOrders->findChild<QLineEdit*>()) text->setTextMargins(-1, 0, -1, 0);
   p4->Place(dtOrders, {3, 4, 81, 22}, kLeft | kTop);
   btRefresh = new QPushButton("REFRESH", Panel4);
   btRefresh->setObjectName("btRefresh");
