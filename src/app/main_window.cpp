@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -384,6 +385,15 @@ void TMF::ConnectEvents() {
   // day chosen in the calendar).
   connect(dtOrders, &QDateEdit::dateChanged, this, forward(&TMonitorController::dtOrdersEdited));
   connect(dtOrders, &QDateEdit::editingFinished, this, forward(&TMonitorController::dtOrdersCommitted));
+  // A day chosen in the calendar counts at once. These connections come after
+  // the popup's own, so the picker holds the chosen day when they run.
+  connect(dtOrders->calendarWidget(), &QCalendarWidget::clicked, this, forward(&TMonitorController::dtOrdersCommitted));
+  connect(dtOrders->calendarWidget(), &QCalendarWidget::activated, this,
+          forward(&TMonitorController::dtOrdersCommitted));
+  // The wheel steps the day only in a picker that has the keyboard focus; a
+  // notch over it on the way elsewhere picks nothing.
+  dtOrders->setFocusPolicy(Qt::StrongFocus);
+  dtOrders->installEventFilter(this);
   connect(btCreateBreak, &QPushButton::clicked, this, forward(&TMonitorController::btCreateBreakClick));
   connect(btDeleteBreak, &QPushButton::clicked, this, forward(&TMonitorController::btDeleteBreakClick));
   connect(sgOrders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -402,6 +412,8 @@ bool TMF::eventFilter(QObject* watched, QEvent* event) {
     if (key == Qt::Key_Escape) ch = TMonitorController::kKeyEscape;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) ch = TMonitorController::kKeyEnter;
     if (ch != 0 && controller_) Guarded([this, ch] { controller_->edBreakNameKeyPress(ch); });
+  } else if (watched == dtOrders && event->type() == QEvent::Wheel && !dtOrders->hasFocus()) {
+    return true;
   } else if (watched == URL && event->type() == QEvent::MouseButtonRelease) {
     // A click: the left button pressed on the link (the label then holds the
     // mouse) and released over it; dragging off it cancels, as with a button.
@@ -538,7 +550,22 @@ void TMF::SetPickedDate(const CalendarDate& date) {
   dtOrders->setDate(QDate(date.year, date.month, date.day));
 }
 
-void TMF::SetDatePickerEnabled(bool enabled) { dtOrders->setEnabled(enabled); }
+void TMF::SetDatePickerEnabled(bool enabled) {
+  // Disabling a focused widget sends the focus elsewhere; the operator who
+  // was stepping through days keeps his place in the picker once the day's
+  // table has arrived.
+  if (!enabled && dtOrders->isEnabled()) picker_had_focus_ = dtOrders->hasFocus();
+  {
+    // The focus leaving a picker that is being disabled is no operator's
+    // commit: its editingFinished would re-enter the day change under way.
+    const QSignalBlocker quiet(dtOrders);
+    dtOrders->setEnabled(enabled);
+  }
+  if (enabled && picker_had_focus_) {
+    picker_had_focus_ = false;
+    dtOrders->setFocus(Qt::OtherFocusReason);
+  }
+}
 
 void TMF::ReadLayout(Settings& s) const {
   s.left = x();
