@@ -376,8 +376,8 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
       }
       // The table must be the one a full rebuild gives (checked on the
       // server's side, where it costs nothing).
-      const StorageUpdateResult full = StorageUpdate(ContextOf(inc.server_day), inc.table, 1, 30);
-      if (full.table.RowCount() != result.table.RowCount()) {
+      const StorageUpdateResult whole = StorageUpdate(ContextOf(inc.server_day), inc.table, 1, 30);
+      if (whole.table.RowCount() != result.table.RowCount()) {
         state.SkipWithError("the incremental rebuild's table differs from a full rebuild's");
         break;
       }
