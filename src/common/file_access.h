@@ -22,6 +22,9 @@ class FileError : public std::runtime_error {
 // How others may use the file while it is open. On Windows this is the share
 // mode of the open (a file the printer's software holds open for writing then
 // fails to open); elsewhere there is no such lock and both behave alike.
+// kShareRead lets other readers in at the same time: the monitor's own
+// readers (the rebuild, storage info listings) run on threads of their own
+// now and must not lock each other out of a file.
 enum class Sharing { kExclusive, kShareRead };
 
 // The whole file. Throws FileError when it cannot be opened or read, or is a
@@ -32,7 +35,7 @@ std::string ReadWholeFile(const std::string& path, Sharing sharing = Sharing::kS
 // Up to `count` bytes from `offset` (fewer when the file ends first).
 // nullopt when the file cannot be opened or is a folder.
 std::optional<std::string> ReadFileRange(const std::string& path, uint64_t offset, uint64_t count,
-                                         Sharing sharing = Sharing::kExclusive);
+                                         Sharing sharing = Sharing::kShareRead);
 
 // Replaces the file's content; throws FileError naming the file.
 void WriteWholeFile(const std::string& path, std::string_view bytes);

@@ -30,9 +30,9 @@ class Handle {
 };
 
 HANDLE OpenForReading(const std::string& path, Sharing sharing) {
-  // Share modes as the printer's files are opened: exclusive for the order
-  // folder's files, shared reading for text files; a file that another
-  // process holds open for writing then fails to open.
+  // Shared reading: a file that another process holds open for writing (or
+  // without sharing) fails to open, which counts as a failure of that file;
+  // other readers, this program's own threads among them, do not.
   const DWORD share = sharing == Sharing::kExclusive ? 0 : FILE_SHARE_READ;
   return CreateFileW(Wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                      nullptr);

@@ -177,7 +177,8 @@ void SetLabelText(HWND label, const std::wstring& text) {
 HWND CreateLamp(HWND parent, int id, const std::wstring& hint) {
   RegisterLabelClasses();
   return CreateWindowExW(0, kLampClass, hint.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, parent,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                         nullptr);
 }
 
 void ShowLampState(HWND lamp, uint8_t state) {
@@ -185,11 +186,20 @@ void ShowLampState(HWND lamp, uint8_t state) {
   if (!data) return;
   data->state = state;
   switch (state) {
-    case 0: data->fill = RGB(255, 255, 0); break;    // clYellow
-    case 1: data->fill = RGB(0, 255, 0); break;      // clLime
-    case 2: data->fill = RGB(128, 128, 128); break;  // clGray
-    case 3: data->fill = RGB(255, 0, 0); break;      // clRed
-    default: return;
+    case 0:
+      data->fill = RGB(255, 255, 0);
+      break;  // clYellow
+    case 1:
+      data->fill = RGB(0, 255, 0);
+      break;  // clLime
+    case 2:
+      data->fill = RGB(128, 128, 128);
+      break;  // clGray
+    case 3:
+      data->fill = RGB(255, 0, 0);
+      break;  // clRed
+    default:
+      return;
   }
   InvalidateRect(lamp, nullptr, FALSE);
   UpdateWindow(lamp);

@@ -13,9 +13,9 @@
 namespace tovane::win32 {
 
 struct LabelStyle {
-  HFONT font = nullptr;          // not owned; lives as long as the window
+  HFONT font = nullptr;  // not owned; lives as long as the window
   COLORREF text = 0;
-  COLORREF background = 0;       // painted behind the text (the parent's colour for a transparent label)
+  COLORREF background = 0;  // painted behind the text (the parent's colour for a transparent label)
   UINT align = DT_CENTER | DT_VCENTER;  // DrawText alignment flags
   std::function<void()> on_click;       // set: a link with a hand cursor
 };

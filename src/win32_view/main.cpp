@@ -1,9 +1,11 @@
 // Tovane Monitor on Windows: the window an operator keeps open beside the
 // minilab. No command line: everything comes from Config.ini in the working
 // directory, as with the Linux window.
+// windows.h first: the other system headers build on its types.
+// clang-format off
 #include <windows.h>
-
 #include <commctrl.h>
+// clang-format on
 
 #include "win32_view/monitor_window.h"
 #include "win32_view/win32_ui_services.h"

@@ -39,11 +39,13 @@ constexpr int kMinWidth = 220;
 constexpr int kMinHeight = 200;
 constexpr int kSplitterHeight = 8;
 constexpr int kSplitterMinPanel = 30;  // the least room the splitter leaves either side
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
 HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
   return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 1, 1, parent,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                         nullptr);
 }
 
 void Place(HWND control, int x, int y, int w, int h) {
@@ -118,8 +120,8 @@ struct MonitorWindow::Fonts {
         tahoma11(MakeFont(L"Tahoma", s(11))),
         tahoma11_bold(MakeFont(L"Tahoma", s(11), true)),
         tahoma8_bold(MakeFont(L"Tahoma", s(8), true)) {}
-  GdiObject<HFONT> arial11, arial11_bold, arial11_link, arial35_bold, arial16_bold, arial8_bold, arial9, arial9_bold,
-      tahoma11, tahoma11_bold, tahoma8_bold;
+  GdiObject<HFONT> arial11, arial11_bold, arial11_link, arial35_bold, arial16_bold, arial8_bold, arial9,
+      arial9_bold, tahoma11, tahoma11_bold, tahoma8_bold;
 };
 
 template <class F>
@@ -153,8 +155,8 @@ MonitorWindow::MonitorWindow(Win32UiServices& ui, int show) : ui_(ui) {
   dpi_.dpi = DpiOf(nullptr);
   RECT r{0, 0, dpi_(kClientWidth), dpi_(kClientHeight)};
   AdjustWindowRectEx(&r, kStyle, FALSE, 0);
-  hwnd_ = CreateWindowExW(0, kMainWindowClass, kTitle, kStyle, 0, 0, r.right - r.left, r.bottom - r.top, nullptr,
-                          nullptr, GetModuleHandleW(nullptr), this);
+  hwnd_ = CreateWindowExW(0, kMainWindowClass, kTitle, kStyle, 0, 0, r.right - r.left, r.bottom - r.top,
+                          nullptr, nullptr, GetModuleHandleW(nullptr), this);
   dpi_.dpi = DpiOf(hwnd_);
   fonts_ = std::make_unique<Fonts>(dpi_);
   CreateControls();
@@ -233,7 +235,8 @@ void MonitorWindow::CreateControls() {
   orders.on_error = [this] {
     if (controller_) controller_->AEException();
   };
-  sgOrders = StringGrid::Create(hwnd_, kIdOrdersGrid, kOrdersColumns, nullptr, nullptr, nullptr, std::move(orders));
+  sgOrders =
+      StringGrid::Create(hwnd_, kIdOrdersGrid, kOrdersColumns, nullptr, nullptr, nullptr, std::move(orders));
   StringGrid::From(sgOrders)->SetRows(GridRows(StartupOrdersTable()));
   table_ = StartupOrdersTable();
   const int order_widths[] = {32, 76, 125, 39, 64};
@@ -247,10 +250,9 @@ void MonitorWindow::CreateControls() {
   const int total_widths[] = {100, 31, 33};
   for (int i = 0; i < 3; ++i) StringGrid::From(sgTotals)->SetColumnWidth(i, total_widths[i]);
 
-  edBreakName = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"Untitled",
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 1, 1, hwnd_,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdBreakName)), GetModuleHandleW(nullptr),
-                                nullptr);
+  edBreakName = CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"EDIT", L"Untitled", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 1, 1,
+      hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdBreakName)), GetModuleHandleW(nullptr), nullptr);
   SetWindowSubclass(edBreakName, &MonitorWindow::NameBoxProc, 1, reinterpret_cast<DWORD_PTR>(this));
   btCreateBreak = Child(hwnd_, L"BUTTON", L"SPLIT", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kIdCreateBreak);
   btDeleteBreak = Child(hwnd_, L"BUTTON", L"DEL", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kIdDeleteBreak);
@@ -268,9 +270,9 @@ void MonitorWindow::CreateControls() {
   lbSelectedSort = label(kIdSelectedSort, L"s0000", kClWhite, kClOlive, left);
   lbSelectedCount = label(kIdSelectedCount, L" 00000 ", kClWhite, kClMaroon, DT_RIGHT | DT_VCENTER);
 
-  tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleW(nullptr),
-                              nullptr);
+  tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
   AddTooltip(shpOrderMonitor, L"Orders");
   AddTooltip(shpStorageMonitor, L"Storage");
   AddTooltip(shpStateMonitor, L"State");
@@ -298,11 +300,14 @@ void MonitorWindow::AddTooltip(HWND control, const wchar_t* hint) {
 
 void MonitorWindow::ApplyFonts() {
   Fonts& f = *fonts_;
-  const auto set = [](HWND control, HFONT font) { SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); };
+  const auto set = [](HWND control, HFONT font) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  };
   SetLabelFont(lbCurrentWidthRoll, f.arial35_bold);
   SetLabelFont(lbCurrentSurface, f.arial16_bold);
   for (HWND l : {Label1, Label2, Label3}) SetLabelFont(l, f.arial8_bold);
-  for (HWND l : {lbCurrentPaperChannel, lbCurrentEmulseNumber, lbCurrentRemainLenght}) SetLabelFont(l, f.arial16_bold);
+  for (HWND l : {lbCurrentPaperChannel, lbCurrentEmulseNumber, lbCurrentRemainLenght})
+    SetLabelFont(l, f.arial16_bold);
   for (HWND l : {Label4, Label7}) SetLabelFont(l, f.arial9);
   for (HWND l : {lbMasterChanellEST, lbCurrentChanellEST}) SetLabelFont(l, f.arial9_bold);
   set(dtOrders, f.arial11_bold);
@@ -407,8 +412,8 @@ void MonitorWindow::Layout() {
   const SIZE now = MeasureText(fonts_->arial11_bold, WindowText(lbSelectedCount));
   Place(lbSelectedCount, right_edge - now.cx, y, now.cx, now.cy);
   const SIZE sort = MeasureText(fonts_->arial11_bold, WindowText(lbSelectedSort));
-  Place(lbSelectedSort, std::min(cw - s(kClientWidth - 127), right_edge - static_cast<int>(now.cx + sort.cx)), y, sort.cx,
-        sort.cy);
+  Place(lbSelectedSort, std::min(cw - s(kClientWidth - 127), right_edge - static_cast<int>(now.cx + sort.cx)),
+        y, sort.cx, sort.cy);
 }
 
 void MonitorWindow::Paint(HDC dc, const RECT& client) {
@@ -441,7 +446,8 @@ void MonitorWindow::PaintOrdersCell(const void* context) {
       r.left = first.left;
       r.top = first.top;
     }
-    const COLORREF background = cell.colours == CellColours::kGrid ? c.background : BackgroundOf(cell.colours);
+    const COLORREF background =
+        cell.colours == CellColours::kGrid ? c.background : BackgroundOf(cell.colours);
     const COLORREF text_colour = cell.colours == CellColours::kGrid ? c.text : TextColourOf(cell.colours);
     SelectObject(c.dc, cell.bold ? c.bold_font : c.font);
     const std::wstring text = Wide(cell.text);
@@ -451,8 +457,8 @@ void MonitorWindow::PaintOrdersCell(const void* context) {
     FillSolid(c.dc, r, background);
     SetBkMode(c.dc, TRANSPARENT);
     SetTextColor(c.dc, text_colour);
-    ExtTextOutW(c.dc, r.left + at.x, r.top + at.y, ETO_CLIPPED, &r, text.c_str(), static_cast<UINT>(text.size()),
-                nullptr);
+    ExtTextOutW(c.dc, r.left + at.x, r.top + at.y, ETO_CLIPPED, &r, text.c_str(),
+                static_cast<UINT>(text.size()), nullptr);
   }
   if (cell.run_selection_check && controller_) controller_->TestAndSelected();
 }
@@ -558,10 +564,17 @@ LRESULT MonitorWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       if (HIWORD(wparam) == BN_CLICKED) {
         switch (LOWORD(wparam)) {
-          case kIdRefresh: controller_->btRefreshClick(); return 0;
-          case kIdCreateBreak: controller_->btCreateBreakClick(); return 0;
-          case kIdDeleteBreak: controller_->btDeleteBreakClick(); return 0;
-          default: break;
+          case kIdRefresh:
+            controller_->btRefreshClick();
+            return 0;
+          case kIdCreateBreak:
+            controller_->btCreateBreakClick();
+            return 0;
+          case kIdDeleteBreak:
+            controller_->btDeleteBreakClick();
+            return 0;
+          default:
+            break;
         }
       }
       return DefWindowProcW(hwnd_, msg, wparam, lparam);
@@ -680,9 +693,15 @@ void MonitorWindow::ShowPrinterState(const PrinterStatePanel& panel) {
 
 void MonitorWindow::ShowLamp(MonitorKind monitor, uint8_t state) {
   switch (monitor) {
-    case MonitorKind::kOrders: ShowLampState(shpOrderMonitor, state); break;
-    case MonitorKind::kStorage: ShowLampState(shpStorageMonitor, state); break;
-    case MonitorKind::kState: ShowLampState(shpStateMonitor, state); break;
+    case MonitorKind::kOrders:
+      ShowLampState(shpOrderMonitor, state);
+      break;
+    case MonitorKind::kStorage:
+      ShowLampState(shpStorageMonitor, state);
+      break;
+    case MonitorKind::kState:
+      ShowLampState(shpStateMonitor, state);
+      break;
   }
 }
 
@@ -774,14 +793,16 @@ void MonitorWindow::ReadLayout(Settings& settings) const {
   settings.splitter = panel2_height_;
   const StringGrid* orders = StringGrid::From(sgOrders);
   const StringGrid* totals = StringGrid::From(sgTotals);
-  for (int i = 0; i < kOrdersColumns; ++i) settings.col_widths[static_cast<size_t>(i)] = orders->ColumnWidth(i);
+  for (int i = 0; i < kOrdersColumns; ++i)
+    settings.col_widths[static_cast<size_t>(i)] = orders->ColumnWidth(i);
   for (int i = 0; i < 3; ++i) settings.total_col_widths[static_cast<size_t>(i)] = totals->ColumnWidth(i);
 }
 
 void MonitorWindow::ApplyLayout(const Settings& settings) {
   const PlacementRect stored{settings.left, settings.top, settings.width, settings.height};
   const PlacementRect fitted = FitWindowPlacement(stored, dpi_(kMinWidth), dpi_(kMinHeight), WorkAreas());
-  SetWindowPos(hwnd_, nullptr, fitted.left, fitted.top, fitted.width, fitted.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd_, nullptr, fitted.left, fitted.top, fitted.width, fitted.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
   // The window may now be on a screen of another DPI.
   const int dpi = DpiOf(hwnd_);
   if (dpi != dpi_.dpi) {
@@ -793,16 +814,20 @@ void MonitorWindow::ApplyLayout(const Settings& settings) {
   panel2_height_ = std::max(0, settings.splitter);
   StringGrid* orders = StringGrid::From(sgOrders);
   StringGrid* totals = StringGrid::From(sgTotals);
-  for (int i = 0; i < kOrdersColumns; ++i) orders->SetColumnWidth(i, settings.col_widths[static_cast<size_t>(i)]);
+  for (int i = 0; i < kOrdersColumns; ++i)
+    orders->SetColumnWidth(i, settings.col_widths[static_cast<size_t>(i)]);
   for (int i = 0; i < 3; ++i) totals->SetColumnWidth(i, settings.total_col_widths[static_cast<size_t>(i)]);
   Layout();
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void MonitorWindow::OpenStorageInfo(int sort, const OrdersContext& ctx) {
-  StorageInfoWindow::Open(ui_, [this] {
-    if (controller_) controller_->AEException();
-  }, hwnd_, sort, ctx);
+  StorageInfoWindow::Open(
+      ui_,
+      [this] {
+        if (controller_) controller_->AEException();
+      },
+      hwnd_, sort, ctx);
 }
 
 void MonitorWindow::RepaintAll() {

@@ -87,7 +87,7 @@ class InfoWindow {
   void PaintPanel(HDC dc, const RECT& client);
   RECT TileRect(size_t index) const;  // panel client coordinates, scroll included
   int TilesPerRow() const;
-  int LastTileTop() const;            // content coordinates
+  int LastTileTop() const;  // content coordinates
   void FitPanel(bool after_new_tile);
   void UpdateScroll();
   void UpdateTooltips();
@@ -160,8 +160,8 @@ InfoWindow::InfoWindow(IUiServices& ui, std::function<void()> on_error, HWND ove
   GetMonitorInfoW(MonitorFromWindow(over, MONITOR_DEFAULTTONEAREST), &screen);
   const RECT& wa = screen.rcWork;
   const PlacementRect at = PlaceBesideOwner(
-      PlacementRect{main.left, main.top, main.right - main.left, main.bottom - main.top}, w, h, dpi_(kMinSize),
-      dpi_(kMinSize), PlacementRect{wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top});
+      PlacementRect{main.left, main.top, main.right - main.left, main.bottom - main.top}, w, h,
+      dpi_(kMinSize), dpi_(kMinSize), PlacementRect{wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top});
   hwnd_ = CreateWindowExW(0, kStorageInfoClass, L"Storage Info", kStyle, at.left, at.top, at.width, at.height,
                           nullptr, nullptr, GetModuleHandleW(nullptr), this);
   dpi_.dpi = DpiOf(hwnd_);
@@ -183,11 +183,11 @@ InfoWindow::InfoWindow(IUiServices& ui, std::function<void()> on_error, HWND ove
   captions_[1] = label(0, L"Created", font_);
   time_label_ = label(kIdTime, L"00:00", bold_font_);
   panel_ = CreateWindowExW(0, kTilePanelClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 1, 1, hwnd_,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdTilePanel)), GetModuleHandleW(nullptr),
-                           this);
-  tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdTilePanel)),
+                           GetModuleHandleW(nullptr), this);
+  tooltips_ = CreateWindowExW(
+      WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
   Layout();
   All().insert(this);
   ShowWindow(hwnd_, SW_SHOWNORMAL);
@@ -227,8 +227,8 @@ void InfoWindow::Layout() {
   fit(captions_[1], font_, dpi_(8), dpi_(26));
   fit(time_label_, bold_font_, dpi_(74), dpi_(26));
   // SB at 8,56, anchored on all four sides.
-  SetWindowPos(panel_, nullptr, dpi_(8), dpi_(56), std::max(0L, c.right - dpi_(16)), std::max(0L, c.bottom - dpi_(64)),
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(panel_, nullptr, dpi_(8), dpi_(56), std::max(0L, c.right - dpi_(16)),
+               std::max(0L, c.bottom - dpi_(64)), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int InfoWindow::TilesPerRow() const {
@@ -464,15 +464,30 @@ LRESULT InfoWindow::HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam) {
       GetScrollInfo(panel_, SB_VERT, &si);
       int y = scroll_y_;
       switch (LOWORD(wparam)) {
-        case SB_LINEUP: y -= dpi_(16); break;
-        case SB_LINEDOWN: y += dpi_(16); break;
-        case SB_PAGEUP: y -= static_cast<int>(si.nPage); break;
-        case SB_PAGEDOWN: y += static_cast<int>(si.nPage); break;
+        case SB_LINEUP:
+          y -= dpi_(16);
+          break;
+        case SB_LINEDOWN:
+          y += dpi_(16);
+          break;
+        case SB_PAGEUP:
+          y -= static_cast<int>(si.nPage);
+          break;
+        case SB_PAGEDOWN:
+          y += static_cast<int>(si.nPage);
+          break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: y = si.nTrackPos; break;
-        case SB_TOP: y = 0; break;
-        case SB_BOTTOM: y = content_height_; break;
-        default: break;
+        case SB_THUMBPOSITION:
+          y = si.nTrackPos;
+          break;
+        case SB_TOP:
+          y = 0;
+          break;
+        case SB_BOTTOM:
+          y = content_height_;
+          break;
+        default:
+          break;
       }
       SetScroll(y);
       return 0;

@@ -20,7 +20,8 @@ class StorageInfoWindow {
   // Opens a window on order `sort` of the day `ctx` names, centred over
   // `over`. `on_error`: where a thumbnail that ended the listing goes (the
   // main window's error hook). The window owns itself and goes when closed.
-  static void Open(IUiServices& ui, std::function<void()> on_error, HWND over, int sort, const OrdersContext& ctx);
+  static void Open(IUiServices& ui, std::function<void()> on_error, HWND over, int sort,
+                   const OrdersContext& ctx);
   // Closes every storage info window (the program is ending).
   static void CloseAll();
 };

@@ -41,11 +41,11 @@ void StringGrid::RegisterClass() {
   (void)registered;
 }
 
-HWND StringGrid::Create(HWND parent, int id, int columns, HFONT body_font, HFONT body_bold_font, HFONT header_font,
-                        Callbacks callbacks) {
+HWND StringGrid::Create(HWND parent, int id, int columns, HFONT body_font, HFONT body_bold_font,
+                        HFONT header_font, Callbacks callbacks) {
   RegisterClass();
-  HWND hwnd = CreateWindowExW(0, kGridClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL, 0,
-                              0, 1, 1, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+  HWND hwnd = CreateWindowExW(0, kGridClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL,
+                              0, 0, 1, 1, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               GetModuleHandleW(nullptr), nullptr);
   StringGrid* grid = From(hwnd);
   if (!grid) return hwnd;
@@ -132,7 +132,8 @@ int StringGrid::MaxTopRow() const { return std::max(1, RowCount() - std::max(1, 
 
 int StringGrid::ColumnLeft(int col) const {
   int x = -x_offset_;
-  for (int c = 0; c < col && c < static_cast<int>(widths_.size()); ++c) x += dpi_(widths_[static_cast<size_t>(c)]);
+  for (int c = 0; c < col && c < static_cast<int>(widths_.size()); ++c)
+    x += dpi_(widths_[static_cast<size_t>(c)]);
   return x;
 }
 
@@ -140,7 +141,8 @@ int StringGrid::TotalWidth() const { return ColumnLeft(static_cast<int>(widths_.
 
 RECT StringGrid::CellRect(int col, int row) const {
   const int left = ColumnLeft(col);
-  const int width = col >= 0 && col < static_cast<int>(widths_.size()) ? dpi_(widths_[static_cast<size_t>(col)]) : 0;
+  const int width =
+      col >= 0 && col < static_cast<int>(widths_.size()) ? dpi_(widths_[static_cast<size_t>(col)]) : 0;
   const int top = row == 0 ? 0 : HeaderHeight() + (row - top_row_) * RowHeight();
   const int height = row == 0 ? HeaderHeight() : RowHeight();
   // The grid line takes the last pixel column and row of each cell's pitch.
@@ -264,11 +266,12 @@ void StringGrid::Paint(HDC dc, const RECT& client) {
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    ExtTextOutW(dc, cell.left + dpi_(2), cell.top + (cell.bottom - cell.top - size.cy) / 2, ETO_CLIPPED, &cell,
-                text.c_str(), static_cast<UINT>(text.size()), nullptr);
+    ExtTextOutW(dc, cell.left + dpi_(2), cell.top + (cell.bottom - cell.top - size.cy) / 2, ETO_CLIPPED,
+                &cell, text.c_str(), static_cast<UINT>(text.size()), nullptr);
     if (callbacks_.paint_cell) {
-      CellContext ctx{dc, cell, c, 0, false, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNTEXT), body_font_,
-                      body_bold_font_};
+      CellContext ctx{
+          dc,         cell,           c, 0, false, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNTEXT),
+          body_font_, body_bold_font_};
       const int saved = SaveDC(dc);
       Guarded([&] { callbacks_.paint_cell(ctx); });
       RestoreDC(dc, saved);
@@ -303,8 +306,8 @@ void StringGrid::Paint(HDC dc, const RECT& client) {
         const std::wstring text = Wide(rows_[static_cast<size_t>(row)][static_cast<size_t>(c)]);
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        ExtTextOutW(dc, cell.left + dpi_(2), cell.top + (cell.bottom - cell.top - size.cy) / 2, ETO_CLIPPED, &cell,
-                    text.c_str(), static_cast<UINT>(text.size()), nullptr);
+        ExtTextOutW(dc, cell.left + dpi_(2), cell.top + (cell.bottom - cell.top - size.cy) / 2, ETO_CLIPPED,
+                    &cell, text.c_str(), static_cast<UINT>(text.size()), nullptr);
       }
     }
   }
@@ -369,15 +372,32 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       int top = top_row_;
       const int page = std::max(1, VisibleRows());
       switch (LOWORD(wparam)) {
-        case SB_LINEUP: top -= 1; break;
-        case SB_LINEDOWN: top += 1; break;
-        case SB_PAGEUP: top -= page; break;
-        case SB_PAGEDOWN: top += page; break;
-        case SB_THUMBTRACK: top = si.nTrackPos; break;
-        case SB_THUMBPOSITION: top = HIWORD(wparam); break;
-        case SB_TOP: top = 1; break;
-        case SB_BOTTOM: top = MaxTopRow(); break;
-        default: break;
+        case SB_LINEUP:
+          top -= 1;
+          break;
+        case SB_LINEDOWN:
+          top += 1;
+          break;
+        case SB_PAGEUP:
+          top -= page;
+          break;
+        case SB_PAGEDOWN:
+          top += page;
+          break;
+        case SB_THUMBTRACK:
+          top = si.nTrackPos;
+          break;
+        case SB_THUMBPOSITION:
+          top = HIWORD(wparam);
+          break;
+        case SB_TOP:
+          top = 1;
+          break;
+        case SB_BOTTOM:
+          top = MaxTopRow();
+          break;
+        default:
+          break;
       }
       SetTopRow(top);
       return 0;
@@ -389,13 +409,26 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       GetScrollInfo(hwnd_, SB_HORZ, &si);
       int x = x_offset_;
       switch (LOWORD(wparam)) {
-        case SB_LINELEFT: x -= dpi_(16); break;
-        case SB_LINERIGHT: x += dpi_(16); break;
-        case SB_PAGELEFT: x -= static_cast<int>(si.nPage); break;
-        case SB_PAGERIGHT: x += static_cast<int>(si.nPage); break;
-        case SB_THUMBTRACK: x = si.nTrackPos; break;
-        case SB_THUMBPOSITION: x = HIWORD(wparam); break;
-        default: break;
+        case SB_LINELEFT:
+          x -= dpi_(16);
+          break;
+        case SB_LINERIGHT:
+          x += dpi_(16);
+          break;
+        case SB_PAGELEFT:
+          x -= static_cast<int>(si.nPage);
+          break;
+        case SB_PAGERIGHT:
+          x += static_cast<int>(si.nPage);
+          break;
+        case SB_THUMBTRACK:
+          x = si.nTrackPos;
+          break;
+        case SB_THUMBPOSITION:
+          x = HIWORD(wparam);
+          break;
+        default:
+          break;
       }
       RECT r;
       GetClientRect(hwnd_, &r);
@@ -475,13 +508,26 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       const bool extend = GetKeyState(VK_SHIFT) < 0;
       const int page = std::max(1, VisibleRows());
       switch (wparam) {
-        case VK_UP: MoveCurrent(current_ - 1, extend); return 0;
-        case VK_DOWN: MoveCurrent(current_ + 1, extend); return 0;
-        case VK_PRIOR: MoveCurrent(current_ - page, extend); return 0;
-        case VK_NEXT: MoveCurrent(current_ + page, extend); return 0;
-        case VK_HOME: MoveCurrent(1, extend); return 0;
-        case VK_END: MoveCurrent(RowCount() - 1, extend); return 0;
-        default: break;
+        case VK_UP:
+          MoveCurrent(current_ - 1, extend);
+          return 0;
+        case VK_DOWN:
+          MoveCurrent(current_ + 1, extend);
+          return 0;
+        case VK_PRIOR:
+          MoveCurrent(current_ - page, extend);
+          return 0;
+        case VK_NEXT:
+          MoveCurrent(current_ + page, extend);
+          return 0;
+        case VK_HOME:
+          MoveCurrent(1, extend);
+          return 0;
+        case VK_END:
+          MoveCurrent(RowCount() - 1, extend);
+          return 0;
+        default:
+          break;
       }
       break;
     }

@@ -50,8 +50,8 @@ class StringGrid {
   };
 
   static void RegisterClass();
-  static HWND Create(HWND parent, int id, int columns, HFONT body_font, HFONT body_bold_font, HFONT header_font,
-                     Callbacks callbacks);
+  static HWND Create(HWND parent, int id, int columns, HFONT body_font, HFONT body_bold_font,
+                     HFONT header_font, Callbacks callbacks);
   static StringGrid* From(HWND hwnd);
 
   // Replaces all rows (row 0 the header). The current row and the selection
@@ -88,8 +88,8 @@ class StringGrid {
   int HeaderHeight() const { return dpi_(17); }
   int ColumnLeft(int col) const;  // client x, scroll included
   int TotalWidth() const;
-  int RowAt(int y) const;         // body row under client y, clamped to the rows
-  int SeparatorAt(int x) const;   // column whose right edge is near x, or -1
+  int RowAt(int y) const;        // body row under client y, clamped to the rows
+  int SeparatorAt(int x) const;  // column whose right edge is near x, or -1
   int MaxTopRow() const;
   void UpdateScrollBars();
   void SetTopRow(int top);

@@ -24,33 +24,33 @@ inline constexpr const wchar_t* kTilePanelClass = L"TovaneTilePanel";
 
 // Children of the main window, named as the window was designed.
 enum ControlId : int {
-  kIdWidthRoll = 101,       // lbCurrentWidthRoll
-  kIdSurface = 102,         // lbCurrentSurface
-  kIdOrderLamp = 103,       // shpOrderMonitor
-  kIdStorageLamp = 104,     // shpStorageMonitor
-  kIdStateLamp = 105,       // shpStateMonitor
-  kIdLabel1 = 106,          // "P-CHANNEL"
-  kIdPaperChannel = 107,    // lbCurrentPaperChannel
-  kIdLabel2 = 108,          // "EMULSION"
-  kIdEmulseNumber = 109,    // lbCurrentEmulseNumber
-  kIdLabel3 = 110,          // "LENGHT"
-  kIdRemainLength = 111,    // lbCurrentRemainLenght
-  kIdLabel4 = 112,          // "EST-M"
-  kIdMasterEst = 113,       // lbMasterChanellEST
-  kIdLabel7 = 114,          // "EST-CH"
-  kIdChannelEst = 115,      // lbCurrentChanellEST
-  kIdDatePicker = 120,      // dtOrders (SysDateTimePick32)
-  kIdRefresh = 121,         // btRefresh
-  kIdOrdersGrid = 122,      // sgOrders
+  kIdWidthRoll = 101,         // lbCurrentWidthRoll
+  kIdSurface = 102,           // lbCurrentSurface
+  kIdOrderLamp = 103,         // shpOrderMonitor
+  kIdStorageLamp = 104,       // shpStorageMonitor
+  kIdStateLamp = 105,         // shpStateMonitor
+  kIdLabel1 = 106,            // "P-CHANNEL"
+  kIdPaperChannel = 107,      // lbCurrentPaperChannel
+  kIdLabel2 = 108,            // "EMULSION"
+  kIdEmulseNumber = 109,      // lbCurrentEmulseNumber
+  kIdLabel3 = 110,            // "LENGHT"
+  kIdRemainLength = 111,      // lbCurrentRemainLenght
+  kIdLabel4 = 112,            // "EST-M"
+  kIdMasterEst = 113,         // lbMasterChanellEST
+  kIdLabel7 = 114,            // "EST-CH"
+  kIdChannelEst = 115,        // lbCurrentChanellEST
+  kIdDatePicker = 120,        // dtOrders (SysDateTimePick32)
+  kIdRefresh = 121,           // btRefresh
+  kIdOrdersGrid = 122,        // sgOrders
   kIdSelectedSplitter = 123,  // lbSelectedSplitter
-  kIdTotalsGrid = 124,      // sgTotals
-  kIdBreakName = 125,       // edBreakName
-  kIdCreateBreak = 126,     // btCreateBreak (SPLIT)
-  kIdDeleteBreak = 127,     // btDeleteBreak (DEL)
-  kIdTotalCount = 130,      // lbTotalCount
-  kIdUrl = 131,             // URL
-  kIdSelectedSort = 132,    // lbSelectedSort
-  kIdSelectedCount = 133,   // lbSelectedCount
+  kIdTotalsGrid = 124,        // sgTotals
+  kIdBreakName = 125,         // edBreakName
+  kIdCreateBreak = 126,       // btCreateBreak (SPLIT)
+  kIdDeleteBreak = 127,       // btDeleteBreak (DEL)
+  kIdTotalCount = 130,        // lbTotalCount
+  kIdUrl = 131,               // URL
+  kIdSelectedSort = 132,      // lbSelectedSort
+  kIdSelectedCount = 133,     // lbSelectedCount
 };
 
 // Children of a storage info window.

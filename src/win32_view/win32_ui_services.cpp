@@ -120,8 +120,8 @@ Win32UiServices::Win32UiServices() {
     return RegisterClassExW(&wc);
   }();
   (void)atom;
-  hwnd_ = CreateWindowExW(0, kServicesClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                          nullptr);
+  hwnd_ = CreateWindowExW(0, kServicesClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                          GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   dispatcher_ = std::make_shared<Dispatcher>(hwnd_);
 }

@@ -26,7 +26,8 @@ class Win32UiServices final : public IUiServices {
   Win32UiServices(const Win32UiServices&) = delete;
   Win32UiServices& operator=(const Win32UiServices&) = delete;
 
-  std::unique_ptr<IUiTimer> CreateTimer(int interval_ms, bool single_shot, std::function<void()> on_timeout) override;
+  std::unique_ptr<IUiTimer> CreateTimer(int interval_ms, bool single_shot,
+                                        std::function<void()> on_timeout) override;
   void Post(std::function<void()> task) override;
   std::shared_ptr<IUiDispatcher> WatcherDispatcher() override;
   void CloseWatcherDispatcher() override;
@@ -51,8 +52,8 @@ class Win32UiServices final : public IUiServices {
   HWND hwnd_ = nullptr;
   std::mutex mutex_;
   std::deque<std::function<void()>> posted_;  // guarded by mutex_
-  bool closed_ = false;                        // guarded by mutex_
-  std::map<UINT_PTR, Timer*> timers_;          // UI thread only
+  bool closed_ = false;                       // guarded by mutex_
+  std::map<UINT_PTR, Timer*> timers_;         // UI thread only
   UINT_PTR next_timer_id_ = 1;
   std::shared_ptr<Dispatcher> dispatcher_;
   std::function<void()> error_hook_;

@@ -85,6 +85,31 @@ TEST(TOrder, ReadsAFolderAsThePrinterLeftIt) {
   EXPECT_TRUE(order.MediaType.empty());
 }
 
+#if defined(_WIN32)
+// Other readers of the folder at the same moment (a storage info window's
+// listing beside a rebuild, the command-line tool, a backup) must not make
+// the order lose an image: only a writer holding a file makes it unreadable.
+TEST(TOrder, OtherReadersHoldingTheFilesTakeNothingAway) {
+  TempDir dir;
+  const auto folder = dir / "order";
+  WriteBytes(folder / "a.ppc", PpcBytes("10x15"));
+  WriteBytes(folder / "img1.src", SrcBytes("holiday.jpg"));
+  WriteBytes(folder / "img1.out", OutBytes(3, 1));
+  WriteBytes(folder / "img2.src", SrcBytes("beach.jpg"));
+  WriteBytes(folder / "img2.out", OutBytes(5, 1));
+  std::vector<HANDLE> readers;
+  for (const char* name : {"a.ppc", "img1.src", "img1.out", "img2.src", "img2.out"}) {
+    readers.push_back(CreateFileW((folder / name).wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(readers.back(), INVALID_HANDLE_VALUE) << name;
+  }
+  const TOrder order(dir.str() + "order/");
+  for (HANDLE h : readers) CloseHandle(h);
+  ASSERT_EQ(order.FileImageList.size(), 2u);
+  EXPECT_EQ(FormatsOf(order), (Formats{{"10x15", 8}}));
+}
+#endif
+
 // Each case writes a few files into a fresh order folder and checks the
 // images' real names and the per-format totals.
 struct FolderCase {

@@ -23,10 +23,12 @@
 //  - the look of Windows itself: Wine draws the common controls and the
 //    window frame in its own style, with its own Tahoma and the Liberation
 //    fonts for Arial; without a window manager on Xvfb there is no caption.
-#include <windows.h>
-
-#include <commctrl.h>
 #include <gtest/gtest.h>
+// windows.h first: the other system headers build on its types.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 #include <algorithm>
 #include <cctype>
@@ -129,11 +131,12 @@ ProgramRun RunProgram(const std::string& exe, const std::string& args, const std
 
 std::wstring Text(HWND hwnd) {
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"<no answer>";
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+    return L"<no answer>";
   std::wstring text(length + 1, L'\0');
   DWORD_PTR got = 0;
-  SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
-                      &got);
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                      5000, &got);
   text.resize(got);
   return text;
 }
@@ -265,7 +268,8 @@ class MonitorWindowTest : public ::testing::Test {
     si.cb = sizeof(si);
     std::wstring command = L"\"" + W(monitor_) + L"\"";
     const std::wstring dir = W(world_);
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &process_)) {
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si,
+                        &process_)) {
       return "cannot start " + monitor_;
     }
     WaitFor([] { return !TopWindows(process_.dwProcessId, kMainWindowClass).empty(); }, 30s);
@@ -279,7 +283,8 @@ class MonitorWindowTest : public ::testing::Test {
     if (process_.hProcess) {
       if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
         PostMessageW(main_, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(process_.hProcess, 15000) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
+        if (WaitForSingleObject(process_.hProcess, 15000) == WAIT_TIMEOUT)
+          TerminateProcess(process_.hProcess, 1);
       }
       CloseHandle(process_.hProcess);
       CloseHandle(process_.hThread);
@@ -364,8 +369,8 @@ class MonitorWindowTest : public ::testing::Test {
   static int PlainOrderRow() {
     const auto rows = GridRows(kIdOrdersGrid);
     for (size_t r = 2; r + 1 < rows.size(); ++r) {
-      if (!rows[r].empty() && !rows[r][0].empty() && std::isdigit(static_cast<unsigned char>(rows[r][0][0])) &&
-          rows[r - 1][0].rfind('*', 0) != 0)
+      if (!rows[r].empty() && !rows[r][0].empty() &&
+          std::isdigit(static_cast<unsigned char>(rows[r][0][0])) && rows[r - 1][0].rfind('*', 0) != 0)
         return static_cast<int>(r);
     }
     return -1;
@@ -389,7 +394,8 @@ class MonitorWindowTest : public ::testing::Test {
 TEST_F(MonitorWindowTest, LampsTurnGreenAndTheTableIsTheOneTheToolBuilds) {
   for (int id : {kIdOrderLamp, kIdStorageLamp, kIdStateLamp}) {
     SCOPED_TRACE(TextOf(Control(id)));
-    EXPECT_TRUE(WaitFor([&] { return Ask(Control(id), kLmState) == 1; })) << "state " << Ask(Control(id), kLmState);
+    EXPECT_TRUE(WaitFor([&] { return Ask(Control(id), kLmState) == 1; }))
+        << "state " << Ask(Control(id), kLmState);
     EXPECT_EQ(static_cast<COLORREF>(Ask(Control(id), kLmFill)), RGB(0, 255, 0));
   }
   ExpectGridMatchesCli();
@@ -410,10 +416,10 @@ TEST_F(MonitorWindowTest, ThePrinterStatePanelShowsWhatTheToolReadsFromTheShare)
     const size_t tab = line.find('\t');
     if (tab != std::string::npos) want[line.substr(0, tab)] = line.substr(tab + 1);
   }
-  const std::pair<const char*, int> labels[] = {
-      {"channel", kIdPaperChannel}, {"width", kIdWidthRoll},       {"surface", kIdSurface},
-      {"emulsion", kIdEmulseNumber}, {"length", kIdRemainLength}, {"est_channel", kIdChannelEst},
-      {"est_master", kIdMasterEst}};
+  const std::pair<const char*, int> labels[] = {{"channel", kIdPaperChannel}, {"width", kIdWidthRoll},
+                                                {"surface", kIdSurface},      {"emulsion", kIdEmulseNumber},
+                                                {"length", kIdRemainLength},  {"est_channel", kIdChannelEst},
+                                                {"est_master", kIdMasterEst}};
   for (const auto& [name, id] : labels) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(want.count(name));
@@ -513,8 +519,8 @@ TEST_F(MonitorWindowTest, ADoubleClickOpensTheStorageInfoWindowWithTheOrdersTile
   const TOrder order(folder + "\\");
   std::string want;
   for (const TFileImage& image : order.FileImageList)
-    want += TileTitleTop(image.Copies, AnsiToUtf8(image.PaperCollectionName)) + "\t" + AnsiToUtf8(image.RealFileName) +
-            "\n";
+    want += TileTitleTop(image.Copies, AnsiToUtf8(image.PaperCollectionName)) + "\t" +
+            AnsiToUtf8(image.RealFileName) + "\n";
   ASSERT_FALSE(order.FileImageList.empty());
   EXPECT_EQ(TextOf(tiles), want);
   EXPECT_EQ(Ask(tiles, kTmTileCount), static_cast<LRESULT>(order.FileImageList.size()));
@@ -541,7 +547,8 @@ TEST_F(MonitorWindowTest, ADoubleClickOpensTheStorageInfoWindowWithTheOrdersTile
 // Sets the picker's day through the real control message: DTM_SETSYSTEMTIME
 // points to a SYSTEMTIME, which must live in the window's own process.
 void SetPickerDay(HANDLE process, HWND picker, const SYSTEMTIME& day) {
-  void* remote = VirtualAllocEx(process, nullptr, sizeof(SYSTEMTIME), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  void* remote =
+      VirtualAllocEx(process, nullptr, sizeof(SYSTEMTIME), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   ASSERT_NE(remote, nullptr);
   ASSERT_TRUE(WriteProcessMemory(process, remote, &day, sizeof(day), nullptr));
   Ask(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(remote));
@@ -575,7 +582,8 @@ TEST_F(MonitorWindowTest, ClosingWritesTheReportAndConfigIniWithEveryKey) {
   // made taller with the splitter bar: both come back in Config.ini.
   const HWND grid = Control(kIdOrdersGrid);
   const int edge = static_cast<int>(Ask(grid, kGmColumnWidth, 0) + Ask(grid, kGmColumnWidth, 1) +
-                                    Ask(grid, kGmColumnWidth, 2)) - 1;
+                                    Ask(grid, kGmColumnWidth, 2)) -
+                   1;
   Ask(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(edge, 8));
   Ask(grid, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(edge + 20, 8));
   Ask(grid, WM_LBUTTONUP, 0, MAKELPARAM(edge + 20, 8));
@@ -620,8 +628,8 @@ TEST_F(MonitorWindowTest, ClosingWritesTheReportAndConfigIniWithEveryKey) {
   EXPECT_EQ(ini.at("Window").at("Height"), std::to_string(outer.bottom - outer.top));
   EXPECT_EQ(ini.at("Window").at("Splitter"), "275");
   EXPECT_EQ(ini.at("Path").at("MachineNetworkName"), "MINILAB-PC");
-  const std::map<std::string, std::string> widths = {{"Col0", "32"}, {"Col1", "76"}, {"Col2", "145"}, {"Col3", "39"},
-                                                     {"Col4", "64"}};
+  const std::map<std::string, std::string> widths = {
+      {"Col0", "32"}, {"Col1", "76"}, {"Col2", "145"}, {"Col3", "39"}, {"Col4", "64"}};
   EXPECT_EQ(ini.at("ColWidth"), widths);
   const std::map<std::string, std::string> total_widths = {{"Col0", "100"}, {"Col1", "31"}, {"Col2", "33"}};
   EXPECT_EQ(ini.at("TotalColWidth"), total_widths);
@@ -646,7 +654,8 @@ TEST_F(MonitorWindowTest, TheEndOfTheSessionClosesItAsAClose) {
   GetExitCodeProcess(process_.hProcess, &code);
   EXPECT_EQ(code, 0u);
   const auto ini = ReadIni(config);
-  for (const char* section : {"Window", "Path", "ColWidth", "TotalColWidth"}) EXPECT_TRUE(ini.count(section)) << section;
+  for (const char* section : {"Window", "Path", "ColWidth", "TotalColWidth"})
+    EXPECT_TRUE(ini.count(section)) << section;
   EXPECT_EQ(ini.count("Window") ? ini.at("Window").size() : 0u, 5u);
 }
 
@@ -655,8 +664,8 @@ TEST_F(MonitorWindowTest, TheEndOfTheSessionClosesItAsAClose) {
 class DisplayScaling {
  public:
   explicit DisplayScaling(DWORD dpi) {
-    RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE,
-                    nullptr, &key_, nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                    KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key_, nullptr);
     DWORD size = sizeof(saved_);
     had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&saved_), &size) ==
            ERROR_SUCCESS;
@@ -664,7 +673,8 @@ class DisplayScaling {
   }
   ~DisplayScaling() {
     if (had_) {
-      RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved_), sizeof(saved_));
+      RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved_),
+                     sizeof(saved_));
     } else {
       RegDeleteValueW(key_, L"LogPixels");
     }
