@@ -39,6 +39,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -93,6 +94,12 @@ size_t CountFolders(const std::string& root) {
     for (auto& sub : Subfolders(folder)) pending.push_back(std::move(sub));
   }
   return count;
+}
+
+uint64_t ProcNumber(const char* file) {
+  std::ifstream in(file);
+  uint64_t value = 0;
+  return (in >> value) ? value : 0;
 }
 
 class InotifyWatch final : public WatchBackend {
@@ -314,6 +321,20 @@ class InotifyWatch final : public WatchBackend {
 
 std::unique_ptr<WatchBackend> MakeInotifyWatch(const std::string& system_path) {
   return std::make_unique<InotifyWatch>(system_path);
+}
+
+size_t InotifyWatchesNeeded(const std::string& system_path) {
+  std::string root = system_path;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return CountFolders(root);
+}
+
+uint64_t InotifyWatchLimit() {
+  const uint64_t global = ProcNumber("/proc/sys/fs/inotify/max_user_watches");
+  const uint64_t ns = ProcNumber("/proc/sys/user/max_inotify_watches");
+  if (global == 0) return ns;
+  if (ns == 0) return global;
+  return std::min(global, ns);
 }
 
 }  // namespace tovane

@@ -56,6 +56,14 @@ std::unique_ptr<WatchBackend> MakeWatchBackend(WatchBackendKind kind, const std:
 // The two Linux backends by name, for MakeWatchBackend and for tests.
 std::unique_ptr<WatchBackend> MakeInotifyWatch(const std::string& system_path);
 std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path);
+
+// What the inotify backend needs for a tree: one watch per folder, the root
+// included, links not followed. For the command-line tool's check.
+size_t InotifyWatchesNeeded(const std::string& system_path);
+// The watch limit that holds for this process: the lower of
+// fs.inotify.max_user_watches and this user namespace's own limit; 0 when
+// neither can be read.
+uint64_t InotifyWatchLimit();
 #endif
 
 // The backend that kAuto would use for a stored path: "windows", "inotify" or

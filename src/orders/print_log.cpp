@@ -53,12 +53,26 @@ std::string PrintLogPath(std::string_view OrderPath, std::string_view DateText) 
   return name;
 }
 
+std::optional<std::string> FindPrintLog(std::string_view OrderPath, std::string_view DateText) {
+  const std::string csv = std::string(OrderPath) + std::string(DateText) + ".csv";
+  const std::string csv1 = csv + "1";
+  const auto probe = [](const std::string& name) {
+    const PathProbe p = ProbePath(name);
+    if (p.kind == PathKind::kError) throw FileError(name, "cannot look for the print log (" + p.reason + ")");
+    return p.kind;
+  };
+  const PathKind first = probe(csv);
+  if (first == PathKind::kFile) return csv;
+  if (probe(csv1) == PathKind::kFile) return csv1;
+  return std::nullopt;
+}
+
 std::vector<TSortFormatCopies> LoadPrintLog(std::string_view OrderPath, std::string_view DateText) {
-  const std::string name = PrintLogPath(OrderPath, DateText);
-  if (!FileExists(name)) return {};
+  const std::optional<std::string> name = FindPrintLog(OrderPath, DateText);
+  if (!name) return {};
   // Read whole in one piece (others may go on reading it meanwhile), so the
   // lines are one snapshot of a file the printer appends to at any time.
-  return ParsePrintLogBytes(ReadWholeFile(name, Sharing::kShareRead), name);
+  return ParsePrintLogBytes(ReadWholeFile(*name, Sharing::kShareRead), *name);
 }
 
 namespace {

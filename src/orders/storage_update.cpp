@@ -75,6 +75,17 @@ const char* MediaLetter(uint16_t value) {
   return "?";
 }
 
+// A folder's listing; one that exists and cannot be listed fails the rebuild
+// rather than pass for an empty folder (the old table stays). A folder that
+// does not exist lists as empty.
+std::vector<DirEntry> ListedOrThrow(const std::string& folder) {
+  FolderListing listing = TryListFolder(folder);
+  if (listing.status == FolderListing::Status::kError) {
+    throw FileError(folder, "cannot list the folder (" + listing.reason + ")");
+  }
+  return std::move(listing.entries);
+}
+
 // The folders of the day: the search StoragePath + prefix + DateText + "*" over
 // one listing of the folder that text names, directories only, none beginning
 // with '.', in the printer's order.
@@ -84,7 +95,7 @@ std::vector<std::string> DayFolderNames(const OrdersContext& ctx) {
   const std::string folder = cut == std::string::npos ? "." : search.substr(0, cut + 1);
   const std::string pattern = cut == std::string::npos ? search : search.substr(cut + 1);
   std::vector<std::string> names;
-  for (DirEntry& entry : ListFolder(folder)) {
+  for (DirEntry& entry : ListedOrThrow(folder)) {
     if (!entry.is_dir || entry.name.empty() || entry.name[0] == '.') continue;
     if (MatchesPattern(entry.name, pattern)) names.push_back(std::move(entry.name));
   }
@@ -112,7 +123,7 @@ class Builder {
     const int sort = DecimalIntOr(tail, -1);
     if (sort < 1) throw BadFolder{folder};
 
-    const std::vector<DirEntry> listing = ListFolder(folder);
+    const std::vector<DirEntry> listing = ListedOrThrow(folder);
     const DirEntry* splitter = FindName(listing, "Break.txt");
     if (splitter != nullptr && !splitter->is_dir) {
       const IniFile ini(folder + splitter->name);
