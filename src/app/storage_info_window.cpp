@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QLocale>
 #include <QScrollArea>
@@ -137,15 +136,9 @@ void TStorageInfoForm::CreateTHM(const std::string& FN, const QString& TitleTop,
   tile->LabelTop->setText(TitleTop);
   tile->LabelBottom->setText(TitleBottom);
 
-  // Only a bitmap will do: a thumbnail in any other format ends the listing.
-  // The reader must not guess another format from the content.
-  QImageReader reader(QString::fromStdString(ToSystemPath(FN)), "BMP");
-  reader.setAutoDetectImageFormat(false);
-  QImage loaded = reader.read();
-  if (loaded.isNull()) throw std::runtime_error("not a readable bitmap: " + FN);
-  loaded = loaded.convertToFormat(QImage::Format_BGR888);
-  const ImageView source{loaded.constBits(), loaded.width(), loaded.height(), loaded.bytesPerLine()};
-  const Bgr24Image thumb = MakeThumbnail(source);
+  // Only a regular file holding a bitmap will do; anything else (another
+  // format, a named pipe that would block a reader) ends the listing.
+  const Bgr24Image thumb = LoadThumbnail(FN);
   QImage picture(thumb.width(), thumb.height(), QImage::Format_BGR888);
   for (int y = 0; y < thumb.height(); ++y) {
     std::copy_n(thumb.Row(y), static_cast<size_t>(thumb.width()) * kBytesPerPixel, picture.scanLine(y));
