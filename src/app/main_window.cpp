@@ -11,10 +11,11 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
-#include <QThread>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -25,14 +26,10 @@
 #include "app/splitter_bar_widget.h"
 #include "app/storage_info_window.h"
 #include "app/text_label.h"
-#include "app/ui_dispatcher_qt.h"
-#include "common/config.h"
+#include "controller/window_placement.h"
 #include "common/numbers.h"
 #include "common/paths.h"
 #include "orders/cell_rules.h"
-#include "orders/daily_report.h"
-#include "orders/splitters.h"
-#include "orders/storage_update.h"
 
 namespace tovane::app {
 
@@ -107,80 +104,34 @@ TMF::TMF(QWidget* parent) : QWidget(parent) {
   setObjectName("MF");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  dispatcher_ = std::make_shared<UiDispatcherQt>();
   BuildControls();
-
-  tmUpdate = new QTimer(this);
-  tmUpdate->setObjectName("tmUpdate");
-  tmUpdate->setInterval(3000);
-  connect(tmUpdate, &QTimer::timeout, this, [this] { Guarded([this] { tmUpdateTimer(); }); });
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName("Timer1");
-  Timer1->setInterval(10000);
-  connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
-
-  // Start-up. An error ends it at the failing step; the window still opens
-  // with whatever the earlier steps set up.
-  Guarded([this] {
-    ClearLabels();
-    setWindowTitle(QString::fromLatin1(kTitle));
-    app_dir_ = QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator();
-    ctx_.StorageDirPrefix = "01";
-    LoadCFG();
-    orders_model_->SetRows(StartupOrdersTable().rows);
-    totals_model_->SetRows({{"FORMAT", "cPRN", "cSRT"}, {}});
-    ApplyCurrentRow(1);
-    {
-      const QSignalBlocker block(dtOrders);  // setting today is not a pick
-      dtOrders->setDate(QDate::currentDate());
-    }
-    DateTextUpdate();
-    TryStorageMonitorCreate();
-    TryOrderMonitorCreate();
-    TryStateMonitorCreate();
-    StateUpdatePending = true;
-  });
-
-  tmUpdate->start();
-  Timer1->start();
+  setWindowTitle(QString::fromLatin1(kTitle));
+  app_dir_ = QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator();
+  ControllerOptions options;
+  options.app_dir = Utf8(app_dir_);
+  options.decimal_separator = DecimalSeparator();
+  controller_ = std::make_unique<TMonitorController>(*this, ui_services_, options);
+  ConnectEvents();
+  controller_->Start();
 }
 
 TMF::~TMF() {
-  Shutdown();
+  controller_->Shutdown();
+  // Destroying the widgets still raises signals (focus leaving the picker):
+  // from here on they find no controller and do nothing.
+  controller_.reset();
   if (g_main_window == this) g_main_window = nullptr;
 }
 
-void TMF::Shutdown() {
-  if (shut_down_) return;
-  shut_down_ = true;
-  tmUpdate->stop();
-  Timer1->stop();
-  // An error ends the sequence at its step; the watchers are detached and
-  // asked to stop in any case.
-  bool ok = true;
-  try {
-    CreateReportFile();
-  } catch (...) {
-    ok = false;
+void TMF::AEException() {
+  if (controller_) {
+    controller_->AEException();
+  } else {
+    RepaintAll();
   }
-  dispatcher_->Close();
-  StopMonitor(cnStorageMonitor);
-  StopMonitor(cnOrderMonitor);
-  StopMonitor(cnStateMonitor);
-  if (!ok) return;
-  try {
-    SaveCFG();
-  } catch (...) {
-    return;
-  }
-  // One watcher wait: the detached watchers end and release themselves
-  // meanwhile. They no longer reach this window, so sleeping cannot block
-  // them.
-  QThread::msleep(1000);
 }
 
-void TMF::AEException() {
-  ++dropped_errors_;
+void TMF::RepaintAll() {
   // Paint what is waiting to be painted; from inside a paint only schedule it.
   if (sgOrders && sgOrders->viewport()->paintingActive()) {
     update();
@@ -320,7 +271,10 @@ void TMF::BuildControls() {
   sgOrders->setModel(orders_model_);
   BuildGrid(sgOrders, kRowHeight + 1);
   orders_delegate_ = new OrdersDelegate(
-      [this]() -> const OrdersTable& { return Table(); }, [this] { TestAndSelected(); },
+      [this]() -> const OrdersTable& { return Table(); },
+      [this] {
+        if (controller_) controller_->TestAndSelected();
+      },
       [this] { AEException(); }, sgOrders);
   sgOrders->setItemDelegate(orders_delegate_);
   const int order_widths[] = {32, 76, 125, 39, 64};
@@ -405,15 +359,27 @@ void TMF::BuildControls() {
   form->Place(lbSelectedCount, {160, 711, 1, 1}, kRight | kBottom);
   lbSelectedCount->SetText(" 00000 ");
 
-  // Events.
-  connect(btRefresh, &QPushButton::clicked, this, [this] { Guarded([this] { btRefreshClick(); }); });
-  connect(dtOrders, &QDateEdit::dateChanged, this, [this] { Guarded([this] { dtOrdersChange(); }); });
-  connect(btCreateBreak, &QPushButton::clicked, this, [this] { Guarded([this] { btCreateBreakClick(); }); });
-  connect(btDeleteBreak, &QPushButton::clicked, this, [this] { Guarded([this] { btDeleteBreakClick(); }); });
+}
+
+void TMF::ConnectEvents() {
+  // Each event goes to the controller while there is one, guarded.
+  auto forward = [this](void (TMonitorController::*handler)()) {
+    return [this, handler] {
+      if (controller_) Guarded([this, handler] { ((*controller_).*handler)(); });
+    };
+  };
+  connect(btRefresh, &QPushButton::clicked, this, forward(&TMonitorController::btRefreshClick));
+  // Typing, arrows and the wheel change the picker's day step by step; the
+  // controller counts a day once it is picked (a pause, Enter, focus out, a
+  // day chosen in the calendar).
+  connect(dtOrders, &QDateEdit::dateChanged, this, forward(&TMonitorController::dtOrdersEdited));
+  connect(dtOrders, &QDateEdit::editingFinished, this, forward(&TMonitorController::dtOrdersCommitted));
+  connect(btCreateBreak, &QPushButton::clicked, this, forward(&TMonitorController::btCreateBreakClick));
+  connect(btDeleteBreak, &QPushButton::clicked, this, forward(&TMonitorController::btDeleteBreakClick));
   connect(sgOrders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this] { Guarded([this] { TestAndSelected(); }); });
+          forward(&TMonitorController::TestAndSelected));
   connect(sgOrders->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this] { Guarded([this] { TestAndSelected(); }); });
+          forward(&TMonitorController::TestAndSelected));
   edBreakName->installEventFilter(this);
   URL->installEventFilter(this);
   sgOrders->viewport()->installEventFilter(this);
@@ -422,12 +388,17 @@ void TMF::BuildControls() {
 bool TMF::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edBreakName && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    Guarded([this, key] { edBreakNameKeyPress(key); });
+    char ch = 0;
+    if (key == Qt::Key_Escape) ch = TMonitorController::kKeyEscape;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) ch = TMonitorController::kKeyEnter;
+    if (ch != 0 && controller_) Guarded([this, ch] { controller_->edBreakNameKeyPress(ch); });
   } else if (watched == URL && event->type() == QEvent::MouseButtonRelease) {
     Guarded([this] { URLClick(); });
   } else if (watched == sgOrders->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-    // Let the grid move its current row first, as the first click did.
-    Guarded([this] { sgOrdersDblClick(); });
+    // The row under the mouse now, at the click: the listing that follows
+    // runs off the UI thread, and nothing later moves the current row.
+    const int view_row = sgOrders->rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+    if (view_row >= 0 && controller_) Guarded([this, view_row] { controller_->sgOrdersDblClick(view_row + 1); });
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -442,11 +413,9 @@ void TMF::closeEvent(QCloseEvent* event) {
 
 void TMF::URLClick() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kPublisherUrl))); }
 
-// --- Printer state panel -----------------------------------------------------
+// --- The view ------------------------------------------------------------------
 
-void TMF::ClearLabels() { ShowPanel(PrinterStatePanel{}); }
-
-void TMF::ShowPanel(const PrinterStatePanel& panel) {
+void TMF::ShowPrinterState(const PrinterStatePanel& panel) {
   lbCurrentSurface->SetText(Q(panel.surface));
   lbCurrentChanellEST->SetText(Q(panel.channel_est));
   lbMasterChanellEST->SetText(Q(panel.master_est));
@@ -457,142 +426,20 @@ void TMF::ShowPanel(const PrinterStatePanel& panel) {
   lbCurrentPaperChannel->SetText(Q(panel.paper_channel));
 }
 
-void TMF::CreateUpdateState() {
-  ClearLabels();
-  // The core reads the four files and stops at the first unreadable one; the
-  // panel then shows what was read before it, which is all the window owes
-  // the operator (no message).
-  const StateUpdate update = tovane::CreateUpdateState(MachineNetworkName, DecimalSeparator());
-  ShowPanel(update.panel);
+void TMF::ShowLamp(MonitorKind monitor, uint8_t state) {
+  LampWidget* lamp = monitor == MonitorKind::kOrders    ? shpOrderMonitor
+                     : monitor == MonitorKind::kStorage ? shpStorageMonitor
+                                                        : shpStateMonitor;
+  lamp->ShowState(state);
+  lamp->repaint();
 }
-
-// --- Configuration -----------------------------------------------------------
-
-void TMF::LoadCFG() {
-  Settings s;
-  s.left = x();
-  s.top = y();
-  s.width = width() + kFrameWidth;
-  s.height = height() + kFrameHeight;
-  s.splitter = 235;
-  for (int i = 0; i < 5; ++i) s.col_widths[static_cast<size_t>(i)] = sgOrders->columnWidth(i);
-  for (int i = 0; i < 3; ++i) s.total_col_widths[static_cast<size_t>(i)] = sgTotals->columnWidth(i);
-  LoadSettings(Utf8(app_dir_ + "Config.ini"), s);
-
-  move(s.left, s.top);
-  resize(qMax(minimumWidth(), s.width - kFrameWidth), qMax(minimumHeight(), s.height - kFrameHeight));
-  Panel2->setFixedHeight(qMax(0, s.splitter));
-  ctx_.OrderPath = s.order_path;
-  ctx_.StoragePath = s.storage_path;
-  MachineNetworkName = s.machine_network_name;
-  network_root_ = s.network_root;
-  SetNetworkRoot(s.network_root);
-  for (int i = 0; i < 5; ++i) sgOrders->horizontalHeader()->resizeSection(i, s.col_widths[static_cast<size_t>(i)]);
-  for (int i = 0; i < 3; ++i)
-    sgTotals->horizontalHeader()->resizeSection(i, s.total_col_widths[static_cast<size_t>(i)]);
-}
-
-void TMF::SaveCFG() {
-  Settings s;
-  s.left = x();
-  s.top = y();
-  s.width = width() + kFrameWidth;
-  s.height = height() + kFrameHeight;
-  s.splitter = Panel2->height();
-  s.order_path = ctx_.OrderPath;
-  s.storage_path = ctx_.StoragePath;
-  s.machine_network_name = MachineNetworkName;
-  s.network_root = network_root_;
-  for (int i = 0; i < 5; ++i) s.col_widths[static_cast<size_t>(i)] = sgOrders->columnWidth(i);
-  for (int i = 0; i < 3; ++i) s.total_col_widths[static_cast<size_t>(i)] = sgTotals->columnWidth(i);
-  SaveSettings(Utf8(app_dir_ + "Config.ini"), s);
-}
-
-// --- Scheduler -----------------------------------------------------------------
-
-namespace {
-
-// One step of a tick: the flag is cleared before its work, so a request
-// raised meanwhile is kept for the next tick and failed work is not retried
-// until asked again; an error ends the step silently and the tick goes on.
-template <typename Work>
-void RunPending(bool& flag, Work work) {
-  if (!flag) return;
-  flag = false;
-  try {
-    work();
-  } catch (...) {
-  }
-}
-
-}  // namespace
-
-void TMF::tmUpdateTimer() {
-  tmUpdate->stop();
-  RunPending(OrderMonitorRestartPending, [this] { OrderMonitorCreate(); });
-  RunPending(StorageMonitorRestartPending, [this] { StorageMonitorCreate(); });
-  RunPending(StateMonitorRestartPending, [this] { StateMonitorCreate(); });
-  RunPending(StateUpdatePending, [this] { CreateUpdateState(); });
-  // The rebuild, the group totals and the report are one unit: an error in
-  // one skips the ones after it.
-  RunPending(OrdersUpdatePending, [this] {
-    StorageUpdate();
-    CalcTotalInSelectedSplitter();
-    CreateReportFile();
-  });
-  tmUpdate->start();
-}
-
-void TMF::CreateUpdateOrders() { OrdersUpdatePending = TestOnline(); }
-
-bool TMF::TestOnline() const {
-  return shpOrderMonitor->Tag() == 1 && shpStorageMonitor->Tag() == 1 && shpStateMonitor->Tag() == 1;
-}
-
-void TMF::btRefreshClick() {
-  if (!TestOnline()) return;
-  StateUpdatePending = true;
-  StorageUpdate();
-  CalcTotalInSelectedSplitter();
-}
-
-void TMF::dtOrdersChange() {
-  dtOrders->setEnabled(false);
-  // Re-enabled on every way out; an error then goes on to AEException.
-  struct Reenable {
-    QDateEdit* picker;
-    ~Reenable() { picker->setEnabled(true); }
-  } reenable{dtOrders};
-  OrdersTable emptied = Table();
-  ClearGrid(emptied);
-  ApplyTable(std::move(emptied));
-  ApplyCurrentRow(1);
-  sgOrders->repaint();
-  DateTextUpdate();
-  StorageUpdate();
-  CalcTotalInSelectedSplitter();
-}
-
-void TMF::DateTextUpdate() {
-  const QDate d = dtOrders->date();
-  ctx_.DateText = std::to_string(d.year()) + IntToStrPadded(d.month(), 2) + IntToStrPadded(d.day(), 2);
-}
-
-QDate TMF::SelectedDate() const { return dtOrders->date(); }
-
-void TMF::Timer1Timer() {
-  const QDate d = dtOrders->date();
-  report_timer_.Timer1Timer(Table(), Utf8(lbTotalCount->text()), d.year(), d.month(), d.day(), Utf8(app_dir_));
-}
-
-void TMF::CreateReportFile() {
-  const QDate d = dtOrders->date();
-  tovane::CreateReportFile(Table(), Utf8(lbTotalCount->text()), d.year(), d.month(), d.day(), Utf8(app_dir_));
-}
-
-// --- Orders table ----------------------------------------------------------------
 
 const OrdersTable& TMF::Table() const { return orders_model_->GetTable(); }
+
+void TMF::ShowOrdersTable(const OrdersTable& table) {
+  orders_model_->SetTable(table);
+  sgOrders->doItemsLayout();
+}
 
 int TMF::CurrentRow() const {
   const QModelIndex i = sgOrders->currentIndex();
@@ -620,45 +467,40 @@ GridSelection TMF::Selection() const {
 
 int TMF::VisibleRows() const { return qMax(0, sgOrders->viewport()->height() / kRowHeight); }
 
-void TMF::ApplyTable(OrdersTable table) {
-  orders_model_->SetTable(std::move(table));
-  sgOrders->doItemsLayout();
-}
-
-void TMF::ApplyCurrentRow(int row) {
+void TMF::SetCurrentRow(int row) {
   // Making a row current reduces the selection to that row, as a changed row
   // count does in a string grid.
   const int view_row = qBound(0, row - 1, qMax(0, orders_model_->rowCount() - 1));
   const QModelIndex i = orders_model_->index(view_row, 0);
   if (!i.isValid()) return;
-  sgOrders->selectionModel()->setCurrentIndex(
-      i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  sgOrders->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void TMF::StorageUpdate() {
-  ++storage_update_runs_;
-  StorageUpdateResult r = tovane::StorageUpdate(ctx_, Table(), CurrentRow(), VisibleRows());
-  if (r.outcome == StorageUpdateOutcome::kBadFolder) return;
-  if (r.outcome == StorageUpdateOutcome::kSuccess) ApplyTable(std::move(r.table));
-  if (r.total_text) lbTotalCount->SetText(Q(*r.total_text));
-  if (r.current_row) ApplyCurrentRow(*r.current_row);
-  if (r.top_row) sgOrders->verticalScrollBar()->setValue(qMax(0, *r.top_row - 1));
-  if (r.refresh_selection) {
-    UpdateSelectedCount();
-    CalcTotalInSelectedSplitter();
-  }
+void TMF::SetSelection(int current_row, int top, int bottom) {
+  const int last = qMax(0, orders_model_->rowCount() - 1);
+  const QModelIndex cur = orders_model_->index(qBound(0, current_row - 1, last), 0);
+  const QModelIndex from = orders_model_->index(qBound(0, top - 1, last), 0);
+  const QModelIndex to = orders_model_->index(qBound(0, bottom - 1, last), kOrdersColumns - 1);
+  if (!cur.isValid() || !from.isValid() || !to.isValid()) return;
+  QItemSelectionModel* m = sgOrders->selectionModel();
+  m->setCurrentIndex(cur, QItemSelectionModel::NoUpdate);
+  m->select(QItemSelection(from, to), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void TMF::UpdateSelectedCount() {
-  const SelectedCount c = tovane::UpdateSelectedCount(Table(), CurrentRow(), Selection());
+void TMF::ScrollToRow(int top_row) { sgOrders->verticalScrollBar()->setValue(qMax(0, top_row - 1)); }
+
+void TMF::RepaintOrdersNow() { sgOrders->repaint(); }
+
+void TMF::ShowTotalText(const std::string& text) { lbTotalCount->SetText(Q(text)); }
+
+void TMF::ShowSelectedCount(const SelectedCount& c) {
   lbSelectedSort->SetText(Q(c.sort_label));
   btCreateBreak->setEnabled(c.split_enabled);
   btDeleteBreak->setEnabled(c.delete_enabled);
   lbSelectedCount->SetText(Q(c.count_label));
 }
 
-void TMF::CalcTotalInSelectedSplitter() {
-  const SplitterTotals t = tovane::CalcTotalInSelectedSplitter(Table(), CurrentRow());
+void TMF::ShowSplitterTotals(const SplitterTotals& t) {
   lbSelectedSplitter->SetText(Q(t.group_name));
   std::vector<TotalsModel::Row> rows;
   rows.push_back({"FORMAT", "cPRN", "cSRT"});
@@ -667,108 +509,65 @@ void TMF::CalcTotalInSelectedSplitter() {
   totals_model_->SetRows(std::move(rows));
 }
 
-void TMF::TestAndSelected() {
-  if (selection_tracker_.TestAndSelected(Selection())) {
-    UpdateSelectedCount();
-    CalcTotalInSelectedSplitter();
+std::string TMF::BreakName() const { return Utf8(edBreakName->text()); }
+
+void TMF::SetBreakName(const std::string& name) { edBreakName->setText(Q(name)); }
+
+CalendarDate TMF::PickedDate() const {
+  const QDate d = dtOrders->date();
+  return CalendarDate{d.year(), d.month(), d.day()};
+}
+
+void TMF::SetPickedDate(const CalendarDate& date) {
+  const QSignalBlocker block(dtOrders);  // setting the day is not a pick
+  dtOrders->setDate(QDate(date.year, date.month, date.day));
+}
+
+void TMF::SetDatePickerEnabled(bool enabled) { dtOrders->setEnabled(enabled); }
+
+void TMF::ReadLayout(Settings& s) const {
+  s.left = x();
+  s.top = y();
+  s.width = width() + kFrameWidth;
+  s.height = height() + kFrameHeight;
+  s.splitter = Panel2->height();
+  for (int i = 0; i < 5; ++i) s.col_widths[static_cast<size_t>(i)] = sgOrders->columnWidth(i);
+  for (int i = 0; i < 3; ++i) s.total_col_widths[static_cast<size_t>(i)] = sgTotals->columnWidth(i);
+}
+
+void TMF::ApplyLayout(const Settings& s) {
+  PlacementRect placement{s.left, s.top, s.width, s.height};
+  // A placement other than the designed one comes from Config.ini: fitted to
+  // the screens there are now, so a hostile or stale value cannot put the
+  // window out of reach or make it larger than any screen.
+  if (placement != PlacementRect{x(), y(), width() + kFrameWidth, height() + kFrameHeight}) {
+    std::vector<PlacementRect> areas;
+    for (QScreen* screen : QGuiApplication::screens()) {
+      const QRect a = screen->availableGeometry();
+      PlacementRect r{a.x(), a.y(), a.width(), a.height()};
+      if (screen == QGuiApplication::primaryScreen()) {
+        areas.insert(areas.begin(), r);
+      } else {
+        areas.push_back(r);
+      }
+    }
+    placement = FitWindowPlacement(placement, minimumWidth() + kFrameWidth, minimumHeight() + kFrameHeight, areas);
   }
+  move(placement.left, placement.top);
+  resize(qMax(minimumWidth(), placement.width - kFrameWidth), qMax(minimumHeight(), placement.height - kFrameHeight));
+  Panel2->setFixedHeight(qMax(0, s.splitter));
+  for (int i = 0; i < 5; ++i) sgOrders->horizontalHeader()->resizeSection(i, s.col_widths[static_cast<size_t>(i)]);
+  for (int i = 0; i < 3; ++i)
+    sgTotals->horizontalHeader()->resizeSection(i, s.total_col_widths[static_cast<size_t>(i)]);
 }
 
-int TMF::GetCurrentSortFromRow() const { return tovane::GetCurrentSortFromRow(Table(), CurrentRow()); }
-
-// --- Splitters -----------------------------------------------------------------
-
-void TMF::btCreateBreakClick() {
-  // A write that fails throws before the rebuild request, as the operator's
-  // folder is then unchanged anyway.
-  CreateBreak(ctx_, Table(), CurrentRow(), Utf8(edBreakName->text()));
-  CreateUpdateOrders();
-}
-
-void TMF::btDeleteBreakClick() {
-  DeleteBreak(ctx_, Table(), CurrentRow());
-  CreateUpdateOrders();
-}
-
-void TMF::edBreakNameKeyPress(int key) {
-  if (key == Qt::Key_Escape) {
-    edBreakName->clear();
-  } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    btCreateBreakClick();
-  }
-}
-
-// --- Storage info --------------------------------------------------------------------
-
-void TMF::sgOrdersDblClick() { DoStorageInfo(); }
-
-void TMF::DoStorageInfo() {
+void TMF::OpenStorageInfo(int sort, const OrdersContext& ctx) {
   sgOrders->viewport()->update();
-  const int s = GetCurrentSortFromRow();
-  if (s <= 0) return;
   auto* w = new TStorageInfoForm();
-  w->SetSort(s, ctx_);
+  w->SetSort(sort, ctx);
   w->move(geometry().center() - w->rect().center());
   w->show();
   w->AfterCreate();
-}
-
-// --- Monitors ------------------------------------------------------------------------
-
-void TMF::cnOrderMonitorState(uint8_t state) {
-  shpOrderMonitor->ShowState(state);
-  if (state == 3) TryOrderMonitorCreate();
-  shpOrderMonitor->repaint();
-  CreateUpdateOrders();
-}
-
-void TMF::cnStorageMonitorState(uint8_t state) {
-  shpStorageMonitor->ShowState(state);
-  if (state == 3) TryStorageMonitorCreate();
-  shpStorageMonitor->repaint();
-  CreateUpdateOrders();
-}
-
-void TMF::cnStateMonitorState(uint8_t state) {
-  shpStateMonitor->ShowState(state);
-  if (state == 3) TryStateMonitorCreate();
-  shpStateMonitor->repaint();
-  CreateUpdateOrders();
-}
-
-void TMF::StopMonitor(std::shared_ptr<TMonDirThread>& slot) {
-  if (!slot) return;
-  std::shared_ptr<TMonDirThread> old = std::move(slot);
-  slot.reset();
-  // Detached first, so none of its later reports reaches the window; it ends
-  // and releases itself, the window never waits for it.
-  try {
-    old->Detach();
-    old->Terminate();
-  } catch (...) {
-  }
-}
-
-void TMF::ReplaceMonitor(std::shared_ptr<TMonDirThread>& slot, const std::string& folder,
-                         void (TMF::*on_change)(), void (TMF::*on_state)(uint8_t)) {
-  StopMonitor(slot);
-  slot = TMonDirThread::Create(
-      folder, [this, on_change](TMonDirThread*) { Guarded([&] { (this->*on_change)(); }); },
-      [this, on_state](TMonDirThread*, uint8_t state) { Guarded([&] { (this->*on_state)(state); }); },
-      dispatcher_);
-}
-
-void TMF::OrderMonitorCreate() {
-  ReplaceMonitor(cnOrderMonitor, ctx_.OrderPath, &TMF::cnOrderMonitorChange, &TMF::cnOrderMonitorState);
-}
-
-void TMF::StorageMonitorCreate() {
-  ReplaceMonitor(cnStorageMonitor, ctx_.StoragePath, &TMF::cnStorageMonitorChange, &TMF::cnStorageMonitorState);
-}
-
-void TMF::StateMonitorCreate() {
-  ReplaceMonitor(cnStateMonitor, "\\\\" + MachineNetworkName + "\\QDWatch\\", &TMF::cnStateMonitorChange,
-                 &TMF::cnStateMonitorState);
 }
 
 }  // namespace tovane::app

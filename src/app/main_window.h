@@ -1,27 +1,23 @@
 #pragma once
-// The main window TMF: the printer state panel with the three watcher lamps,
-// the orders table and the splitter-group totals, and the status line. It owns
-// its controls, its two timers and the application state for the whole run,
-// forwards events to the core and shows what the core computed.
-//
-// Scheduling: nothing that reads files runs where a change is noticed. Watcher
-// reports, start-up and the splitter buttons only raise pending flags; the
-// 3000 ms timer tmUpdate carries out what is pending, in a fixed order, each
-// step guarded, with the timer stopped for the length of the tick. Picking a
-// day and REFRESH rebuild the orders table at once.
+// The main window TMF on Linux: the printer state panel with the three watcher
+// lamps, the orders table and the splitter-group totals, and the status line.
+// A view only: it owns the widgets and paints through the core's cell rules;
+// every behaviour (scheduler, monitors, rebuilds, report, Config.ini,
+// selection, splitters) is the controller's, to which it forwards events.
 #include <QDate>
+#include <QPointer>
 #include <QWidget>
 #include <exception>
 #include <memory>
 #include <string>
 
 #include "app/string_grid_model.h"
+#include "app/ui_services_qt.h"
+#include "controller/monitor_controller.h"
+#include "controller/monitor_view.h"
 #include "monitoring/mon_dir_thread.h"
-#include "orders/orders_context.h"
-#include "orders/daily_report.h"
 #include "orders/orders_table.h"
 #include "orders/selection.h"
-#include "printer_state/printer_state_panel.h"
 
 class QDateEdit;
 class QPushButton;
@@ -36,7 +32,6 @@ class LampWidget;
 class TextLabel;
 class OrdersDelegate;
 class SplitterBar;
-class UiDispatcherQt;
 
 // The totals grid as the core's group totals give it, header row first.
 struct TotalsTable {
@@ -53,80 +48,55 @@ using TotalsModel = StringGridModel<TotalsTable, 3>;
 inline constexpr int kFrameWidth = 16;
 inline constexpr int kFrameHeight = 39;
 
-class TMF : public QWidget {
+class TMF : public QWidget, public IMonitorView {
   Q_OBJECT
 
  public:
-  // Runs the start-up sequence (FormCreate).
+  // Builds the controls and runs the controller's start-up (FormCreate).
   explicit TMF(QWidget* parent = nullptr);
-  // Runs the shut-down sequence (FormDestroy).
+  // Runs the controller's shut-down (FormDestroy) while the widgets live.
   ~TMF() override;
+
+  TMonitorController& Controller() { return *controller_; }
+  const TMonitorController& Controller() const { return *controller_; }
 
   // Every error that escapes an event handler ends here: it is dropped, with
   // no message, and the window paints whatever is waiting to be painted.
   void AEException();
-  int DroppedErrors() const { return dropped_errors_; }
-
-  // The scheduler and the actions a user starts.
-  void tmUpdateTimer();
-  void Timer1Timer();
-  void CreateUpdateOrders();
-  bool TestOnline() const;
-  void btRefreshClick();
-  void dtOrdersChange();
-  void DateTextUpdate();
-  void btCreateBreakClick();
-  void btDeleteBreakClick();
-  // Esc empties the name box, Enter acts as SPLIT.
-  void edBreakNameKeyPress(int key);
-  void sgOrdersDblClick();
+  int DroppedErrors() const { return controller_ ? controller_->DroppedErrors() : 0; }
+  bool TestOnline() const { return controller_ && controller_->TestOnline(); }
   void URLClick();
 
-  // The monitors.
-  void TryOrderMonitorCreate() { OrderMonitorRestartPending = true; }
-  void TryStorageMonitorCreate() { StorageMonitorRestartPending = true; }
-  void TryStateMonitorCreate() { StateMonitorRestartPending = true; }
-  void OrderMonitorCreate();
-  void StorageMonitorCreate();
-  void StateMonitorCreate();
-  void cnOrderMonitorChange() { CreateUpdateOrders(); }
-  void cnStorageMonitorChange() { CreateUpdateOrders(); }
-  void cnStateMonitorChange() { StateUpdatePending = true; }
-  void cnOrderMonitorState(uint8_t state);
-  void cnStorageMonitorState(uint8_t state);
-  void cnStateMonitorState(uint8_t state);
-
-  // The printer state panel, the orders table, selection and report.
-  void CreateUpdateState();
-  void StorageUpdate();
-  void UpdateSelectedCount();
-  void CalcTotalInSelectedSplitter();
-  void TestAndSelected();
-  void CreateReportFile();
-  int GetCurrentSortFromRow() const;
-  void DoStorageInfo();
-
   // Read access for the storage info windows and tests.
-  const OrdersContext& Context() const { return ctx_; }
+  const OrdersContext& Context() const { return controller_->Context(); }
   const OrdersTable& Table() const;
-  int CurrentRow() const;           // the grid row (1..) of the focused row
-  GridSelection Selection() const;  // grid rows Top..Bottom, columns 0..4
   QString AppDir() const { return app_dir_; }
-  QDate SelectedDate() const;
-  int StorageUpdateRuns() const { return storage_update_runs_; }
   // The main window is closing: storage info listings stop.
   bool Closing() const { return closing_; }
-  // The watcher now in a monitor's slot, or null (tests, diagnostics).
-  const TMonDirThread* OrderMonitor() const { return cnOrderMonitor.get(); }
-  const TMonDirThread* StorageMonitor() const { return cnStorageMonitor.get(); }
-  const TMonDirThread* StateMonitor() const { return cnStateMonitor.get(); }
 
-  // The application state's pending flags.
-  bool OrdersUpdatePending = false;
-  bool StateUpdatePending = false;
-  bool OrderMonitorRestartPending = false;
-  bool StorageMonitorRestartPending = false;
-  bool StateMonitorRestartPending = false;
+  // IMonitorView.
+  void ShowPrinterState(const PrinterStatePanel& panel) override;
+  void ShowLamp(MonitorKind monitor, uint8_t state) override;
+  void ShowOrdersTable(const OrdersTable& table) override;
+  void SetCurrentRow(int row) override;
+  void SetSelection(int current_row, int top, int bottom) override;
+  void ScrollToRow(int top_row) override;
+  void RepaintOrdersNow() override;
+  int VisibleRows() const override;
+  int CurrentRow() const override;
+  GridSelection Selection() const override;
+  void ShowTotalText(const std::string& text) override;
+  void ShowSelectedCount(const SelectedCount& count) override;
+  void ShowSplitterTotals(const SplitterTotals& totals) override;
+  std::string BreakName() const override;
+  void SetBreakName(const std::string& name) override;
+  CalendarDate PickedDate() const override;
+  void SetPickedDate(const CalendarDate& date) override;
+  void SetDatePickerEnabled(bool enabled) override;
+  void ReadLayout(Settings& settings) const override;
+  void ApplyLayout(const Settings& settings) override;
+  void OpenStorageInfo(int sort, const OrdersContext& ctx) override;
+  void RepaintAll() override;
 
   // Controls, named as the window was designed.
   QFrame* Panel3 = nullptr;
@@ -163,8 +133,6 @@ class TMF : public QWidget {
   TextLabel* URL = nullptr;
   TextLabel* lbSelectedSort = nullptr;
   TextLabel* lbSelectedCount = nullptr;
-  QTimer* tmUpdate = nullptr;
-  QTimer* Timer1 = nullptr;
 
   OrdersModel* OrdersGrid() const { return orders_model_; }
   TotalsModel* TotalsGrid() const { return totals_model_; }
@@ -191,38 +159,16 @@ class TMF : public QWidget {
 
   void BuildControls();
   void BuildGrid(QTableView* grid, int header_height);
-  void ClearLabels();
-  void ShowPanel(const PrinterStatePanel& panel);
-  void LoadCFG();
-  void SaveCFG();
-  void ApplyTable(OrdersTable table);
-  void ApplyCurrentRow(int row);
-  int VisibleRows() const;
-  void ReplaceMonitor(std::shared_ptr<TMonDirThread>& slot, const std::string& folder,
-                      void (TMF::*on_change)(), void (TMF::*on_state)(uint8_t));
-  void StopMonitor(std::shared_ptr<TMonDirThread>& slot);
-  void Shutdown();
+  void ConnectEvents();
 
   OrdersModel* orders_model_ = nullptr;
   TotalsModel* totals_model_ = nullptr;
   OrdersDelegate* orders_delegate_ = nullptr;
-  std::shared_ptr<UiDispatcherQt> dispatcher_;
-
-  // The application state.
-  std::string MachineNetworkName;
-  std::string network_root_;  // kept as loaded and saved back
   QString app_dir_;
-  OrdersContext ctx_;  // StoragePath, StorageDirPrefix, DateText, OrderPath
-  SelectionTracker selection_tracker_;  // LastSelection
-  ReportTimer report_timer_;  // LastTotalText
-  std::shared_ptr<TMonDirThread> cnOrderMonitor;
-  std::shared_ptr<TMonDirThread> cnStorageMonitor;
-  std::shared_ptr<TMonDirThread> cnStateMonitor;
-
-  int dropped_errors_ = 0;
-  int storage_update_runs_ = 0;
-  bool shut_down_ = false;
   bool closing_ = false;
+  // Declared last: the controller goes first, the services it uses after it.
+  UiServicesQt ui_services_;
+  std::unique_ptr<TMonitorController> controller_;
 };
 
 // The one main window of the run, for the storage info windows.

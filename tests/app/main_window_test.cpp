@@ -54,7 +54,13 @@ class MainWindowTest : public QObject {
     mf_->show();
     QVERIFY(QTest::qWaitForWindowExposed(mf_.get()));
   }
-  void Tick() { mf_->tmUpdateTimer(); }
+  // One tick, and the file work it started applied (it runs on the
+  // controller's worker thread).
+  void Tick() {
+    mf_->Controller().tmUpdateTimer();
+    QVERIFY(mf_->Controller().WaitForWorkerIdle(10000));
+  }
+  void WaitIdle() { QVERIFY(mf_->Controller().WaitForWorkerIdle(10000)); }
   // The first tick creates the watchers; all three lamps then turn green.
   void TickUntilGreen() {
     Tick();
@@ -96,12 +102,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(mf_->lbCurrentPaperChannel->text(), QString("-"));
     QCOMPARE(mf_->lbTotalCount->text(), QString(" 00000 "));
     QCOMPARE(mf_->dtOrders->date(), QDate::currentDate());
-    QCOMPARE(mf_->tmUpdate->interval(), 3000);
-    QVERIFY(mf_->tmUpdate->isActive());
-    QCOMPARE(mf_->Timer1->interval(), 10000);
-    QVERIFY(mf_->StateUpdatePending);
-    QVERIFY(!mf_->OrdersUpdatePending);
-    QVERIFY(mf_->OrderMonitorRestartPending && mf_->StorageMonitorRestartPending && mf_->StateMonitorRestartPending);
+    QVERIFY(mf_->Controller().StateUpdatePending);
+    QVERIFY(!mf_->Controller().OrdersUpdatePending);
+    QVERIFY(mf_->Controller().OrderMonitorRestartPending && mf_->Controller().StorageMonitorRestartPending && mf_->Controller().StateMonitorRestartPending);
     QCOMPARE(mf_->sgOrders->columnWidth(2), 125);
     QCOMPARE(mf_->Panel2->height(), 235);  // no Config.ini value: the default
     QCOMPARE(mf_->findChild<QWidget*>("lbCurrentRemainLenght"), static_cast<QWidget*>(mf_->lbCurrentRemainLenght));
@@ -110,7 +113,6 @@ class MainWindowTest : public QObject {
   void firstTicksWatchThenBuild() {
     Start();
     Tick();
-    QVERIFY(mf_->tmUpdate->isActive());  // restarted after the tick
     // The printer state was read in that tick.
     QCOMPARE(mf_->lbCurrentPaperChannel->text(), QString("1"));
     QCOMPARE(mf_->lbCurrentSurface->text(), QString("MATT"));
@@ -122,10 +124,10 @@ class MainWindowTest : public QObject {
       QCOMPARE(lamp->Fill(), QColor(0, 255, 0));
     }
     // The third green lamp asked for the first build; the next tick does it.
-    QVERIFY(mf_->OrdersUpdatePending);
+    QVERIFY(mf_->Controller().OrdersUpdatePending);
     QCOMPARE(Rows(), 2);
     Tick();
-    QVERIFY(!mf_->OrdersUpdatePending);
+    QVERIFY(!mf_->Controller().OrdersUpdatePending);
     QCOMPARE(Rows(), 5);  // header, 1, 2, 2's second format, empty last row
     QCOMPARE(Cell(0, 1), QString("1"));
     QCOMPARE(Cell(1, 2), QString("M"));
@@ -145,38 +147,38 @@ class MainWindowTest : public QObject {
     Start();
     TickUntilGreen();
     Tick();
-    const int runs = mf_->StorageUpdateRuns();
+    const int runs = mf_->Controller().StorageUpdateRuns();
     const QDate today = QDate::currentDate();
     for (int sort : {3, 4, 5}) {
       world_->WriteOrder(today, sort, {"9x13"}, {{"x.jpg", 1, 1}});
       QTest::qWait(150);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(mf_->OrdersUpdatePending, kWatcherTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(mf_->Controller().OrdersUpdatePending, kWatcherTimeoutMs);
     QTest::qWait(1500);  // let the watchers deliver whatever they still hold
-    QCOMPARE(mf_->StorageUpdateRuns(), runs);  // nothing rebuilt where the change was noticed
+    QCOMPARE(mf_->Controller().StorageUpdateRuns(), runs);  // nothing rebuilt where the change was noticed
     Tick();
-    QCOMPARE(mf_->StorageUpdateRuns(), runs + 1);
+    QCOMPARE(mf_->Controller().StorageUpdateRuns(), runs + 1);
     QCOMPARE(Rows(), 8);
     QCOMPARE(Cell(0, 6), QString("5"));
     Tick();
-    QCOMPARE(mf_->StorageUpdateRuns(), runs + 1);
+    QCOMPARE(mf_->Controller().StorageUpdateRuns(), runs + 1);
   }
 
   void changeWhileLampNotGreenWaitsForGreen() {
     Start();
     TickUntilGreen();
     Tick();
-    const int runs = mf_->StorageUpdateRuns();
+    const int runs = mf_->Controller().StorageUpdateRuns();
     // The controller's share goes away: the state lamp turns red.
     QVERIFY(QDir(world_->QdWatchDir()).removeRecursively());
     QTRY_COMPARE_WITH_TIMEOUT(mf_->shpStateMonitor->Tag(), 3, kWatcherTimeoutMs);
     QCOMPARE(mf_->shpStateMonitor->Fill(), QColor(255, 0, 0));
-    QVERIFY(mf_->StateMonitorRestartPending);
+    QVERIFY(mf_->Controller().StateMonitorRestartPending);
     world_->WriteOrder(QDate::currentDate(), 7, {"10x15"}, {{"late.jpg", 1, 1}});
     QTest::qWait(1500);
-    QVERIFY(!mf_->OrdersUpdatePending);
+    QVERIFY(!mf_->Controller().OrdersUpdatePending);
     Tick();  // retries the state watcher, which fails again
-    QCOMPARE(mf_->StorageUpdateRuns(), runs);
+    QCOMPARE(mf_->Controller().StorageUpdateRuns(), runs);
     QTRY_COMPARE_WITH_TIMEOUT(mf_->shpStateMonitor->Tag(), 3, kWatcherTimeoutMs);
     // The share is back: the next retry turns the lamp green, which asks for
     // the rebuild that the earlier change could not.
@@ -184,25 +186,26 @@ class MainWindowTest : public QObject {
     world_->WriteStatus();
     Tick();
     QTRY_VERIFY_WITH_TIMEOUT(mf_->TestOnline(), kWatcherTimeoutMs);
-    QVERIFY(mf_->OrdersUpdatePending);
+    QVERIFY(mf_->Controller().OrdersUpdatePending);
     Tick();
-    QCOMPARE(mf_->StorageUpdateRuns(), runs + 1);
+    QCOMPARE(mf_->Controller().StorageUpdateRuns(), runs + 1);
     QCOMPARE(Cell(0, 4), QString("7"));
   }
 
   void refreshOnlyWithGreenLamps() {
     Start();
-    mf_->StateUpdatePending = false;
+    mf_->Controller().StateUpdatePending = false;
     QTest::mouseClick(mf_->btRefresh, Qt::LeftButton);
-    QCOMPARE(mf_->StorageUpdateRuns(), 0);
-    QVERIFY(!mf_->StateUpdatePending);
+    QCOMPARE(mf_->Controller().StorageUpdateRuns(), 0);
+    QVERIFY(!mf_->Controller().StateUpdatePending);
     QCOMPARE(Rows(), 2);
     TickUntilGreen();
-    mf_->StateUpdatePending = false;
+    mf_->Controller().StateUpdatePending = false;
     QTest::mouseClick(mf_->btRefresh, Qt::LeftButton);
-    QCOMPARE(mf_->StorageUpdateRuns(), 1);  // at once, not at the next tick
+    QCOMPARE(mf_->Controller().StorageUpdateRuns(), 1);  // at once, not at the next tick
+    WaitIdle();
     QCOMPARE(Rows(), 5);
-    QVERIFY(mf_->StateUpdatePending);  // the printer state is re-read at the next tick
+    QVERIFY(mf_->Controller().StateUpdatePending);  // the printer state is re-read at the next tick
   }
 
   void dayChangeRebuildsEvenWithRedLamps() {
@@ -219,9 +222,9 @@ class MainWindowTest : public QObject {
     QObject::connect(mf_->OrdersGrid(), &QAbstractItemModel::modelReset, mf_.get(),
                      [&] { disabled_during_rebuild |= !mf_->dtOrders->isEnabled(); });
     mf_->dtOrders->setDate(yesterday);
+    QTRY_COMPARE_WITH_TIMEOUT(Rows(), 3, 5000);  // once the typed day counts as picked
     QVERIFY(disabled_during_rebuild);
     QVERIFY(mf_->dtOrders->isEnabled());
-    QCOMPARE(Rows(), 3);
     QCOMPARE(Cell(0, 1), QString("12"));
     QCOMPARE(Cell(2, 1), QString("20x30"));
     QCOMPARE(mf_->Context().DateText, yesterday.toString("yyyyMMdd").toStdString());
@@ -266,7 +269,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(mf_->edBreakName->text(), QString());
     mf_->edBreakName->setText("Evening");
     QTest::mouseClick(mf_->btCreateBreak, Qt::LeftButton);
-    QVERIFY(mf_->OrdersUpdatePending);
+    QVERIFY(mf_->Controller().OrdersUpdatePending);
     Tick();
     QCOMPARE(Cell(0, 2), QString("*Evening"));
     mf_->sgOrders->selectRow(1);  // the splitter row
@@ -298,8 +301,9 @@ class MainWindowTest : public QObject {
     for (const char* key : {"Col0", "Col1", "Col3", "Col4"}) QVERIFY(f.KeyExists("ColWidth", key));
     for (const char* key : {"Col1", "Col2"}) QVERIFY(f.KeyExists("TotalColWidth", key));
     QCOMPARE(QString::fromStdString(f.ReadString("Path", "MachineNetworkName", "")), QString("PRN"));
-    // The day's report was written at exit, in the working directory.
-    QVERIFY(QFile::exists(world_->AppDir() + QDate::currentDate().toString("yyyy-MM-dd") + ".QRNLog"));
+    // Closed before the day's table was ever built: no report, since the
+    // empty start-up table is no record of the day.
+    QVERIFY(!QFile::exists(world_->AppDir() + QDate::currentDate().toString("yyyy-MM-dd") + ".QRNLog"));
   }
 
   void storageWindowListsTilesUntilMissingThumbnail() {
@@ -313,8 +317,8 @@ class MainWindowTest : public QObject {
     const auto windows_before = QApplication::topLevelWidgets().size();
     // Order 9 is on row 4 (1, 2, 2's second format, 9).
     mf_->sgOrders->selectRow(3);
-    QCOMPARE(mf_->GetCurrentSortFromRow(), 9);
-    mf_->DoStorageInfo();
+    QCOMPARE(mf_->Controller().GetCurrentSortFromRow(), 9);
+    mf_->Controller().sgOrdersDblClick(4);
     auto forms = QApplication::topLevelWidgets();
     TStorageInfoForm* form = nullptr;
     for (QWidget* w : forms) {
@@ -333,7 +337,7 @@ class MainWindowTest : public QObject {
     const int dropped = mf_->DroppedErrors();
     // A second window for another order, open at the same time.
     mf_->sgOrders->selectRow(4);
-    mf_->DoStorageInfo();
+    mf_->Controller().sgOrdersDblClick(5);
     TStorageInfoForm* second = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* f = qobject_cast<TStorageInfoForm*>(w); f && f != form) second = f;
@@ -368,7 +372,7 @@ class MainWindowTest : public QObject {
     Tick();
     mf_->sgOrders->selectRow(3);
     const int dropped = mf_->DroppedErrors();
-    mf_->DoStorageInfo();
+    mf_->Controller().sgOrdersDblClick(4);
     TStorageInfoForm* form = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* f = qobject_cast<TStorageInfoForm*>(w)) form = f;

@@ -16,10 +16,11 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   auto* mf = new tovane::app::TMF;
   mf->show();
-  mf->tmUpdateTimer();
+  mf->Controller().tmUpdateTimer();
   QDeadlineTimer deadline(10000);
   while (!mf->TestOnline() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 100);
-  mf->tmUpdateTimer();
+  mf->Controller().tmUpdateTimer();
+  mf->Controller().WaitForWorkerIdle(10000);
   if (argc > 2) mf->sgOrders->selectRow(QString(argv[2]).toInt() - 1);
   for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
   const bool saved = mf->grab().save(QString::fromLocal8Bit(argv[1]));

@@ -1,0 +1,635 @@
+#include "controller/monitor_controller.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "common/numbers.h"
+#include "common/paths.h"
+#include "orders/splitters.h"
+#include "printer_state/printer_state_panel.h"
+
+namespace tovane {
+
+// The file-work thread. Jobs run one at a time in the order submitted; each
+// returns the closure that applies its result, which the UI thread runs. The
+// thread announces finished work with IUiServices::Post and also keeps it in
+// `done`, so that shut-down can take it without running the event loop.
+//
+// Lifetime: the thread shares State with the controller. The controller
+// closes it under the mutex before it goes away; the thread posts only while
+// it is open, so no post ever reaches a controller or a view that is gone. A
+// job still running at that moment finishes on its own and is thrown away;
+// nobody joins the thread (a rebuild over a dead share may take long).
+class TMonitorController::Worker {
+ public:
+  using Apply = std::function<void()>;
+  using Job = std::function<Apply()>;
+
+  Worker(IUiServices& ui, std::function<void()> on_done_posted) : state_(std::make_shared<State>()) {
+    state_->ui = &ui;
+    state_->on_done = std::move(on_done_posted);
+    std::thread([state = state_] { Run(*state); }).detach();
+  }
+
+  ~Worker() { Close(); }
+
+  void Submit(Job job) {
+    {
+      std::lock_guard lock(state_->mutex);
+      if (state_->closed) return;
+      state_->jobs.push_back(std::move(job));
+    }
+    state_->changed.notify_all();
+  }
+
+  // The appliers of finished jobs, oldest first.
+  std::deque<Apply> TakeDone() {
+    std::lock_guard lock(state_->mutex);
+    return std::exchange(state_->done, {});
+  }
+
+  bool Idle() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->jobs.empty() && !state_->busy;
+  }
+
+  bool WaitIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, timeout, [&] { return state_->jobs.empty() && !state_->busy; });
+  }
+
+  void Close() {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->closed = true;
+      state_->jobs.clear();
+      state_->ui = nullptr;
+    }
+    state_->changed.notify_all();
+  }
+
+ private:
+  struct State {
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Job> jobs;
+    std::deque<Apply> done;
+    bool busy = false;
+    bool closed = false;
+    IUiServices* ui = nullptr;  // null once closed
+    std::function<void()> on_done;
+  };
+
+  static void Run(State& state) {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(state.mutex);
+        state.changed.wait(lock, [&] { return state.closed || !state.jobs.empty(); });
+        if (state.closed) return;
+        job = std::move(state.jobs.front());
+        state.jobs.pop_front();
+        state.busy = true;
+      }
+      Apply apply;
+      try {
+        apply = job();
+      } catch (...) {
+        // The jobs catch their own errors; this is the last line, so that a
+        // surprise never ends the thread with the window still waiting.
+      }
+      {
+        std::lock_guard lock(state.mutex);
+        state.busy = false;
+        if (state.closed) return;
+        if (apply) {
+          state.done.push_back(std::move(apply));
+          // Posting under the mutex: Close cannot slip in between the test
+          // and the post, so the services are alive for the call.
+          state.ui->Post(state.on_done);
+        }
+      }
+      state.changed.notify_all();
+    }
+  }
+
+  std::shared_ptr<State> state_;
+};
+
+struct TMonitorController::RebuildDone {
+  uint64_t generation = 0;
+  RebuildCause cause = RebuildCause::kTick;
+  std::string date_text;  // the day the rebuild read
+  StorageUpdateResult result;
+};
+
+namespace {
+
+// The day of an eight-digit DateText; false for anything else.
+bool ParseDateText(const std::string& text, int& year, int& month, int& day) {
+  if (text.size() < 8) return false;
+  const size_t y = text.size() - 4;
+  year = DecimalIntOr(std::string_view(text).substr(0, y), -1);
+  month = DecimalIntOr(std::string_view(text).substr(y, 2), -1);
+  day = DecimalIntOr(std::string_view(text).substr(y + 2, 2), -1);
+  return year > 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+std::string DateTextOf(const CalendarDate& d) {
+  return std::to_string(d.year) + IntToStrPadded(d.month, 2) + IntToStrPadded(d.day, 2);
+}
+
+}  // namespace
+
+template <class F>
+void TMonitorController::Guarded(F&& f) {
+  try {
+    f();
+  } catch (...) {
+    AEException();
+  }
+}
+
+TMonitorController::TMonitorController(IMonitorView& view, IUiServices& ui, ControllerOptions options)
+    : view_(view), ui_(ui), options_(std::move(options)), alive_(std::make_shared<bool>(true)) {
+  tmUpdate_ = ui_.CreateTimer(kUpdateIntervalMs, false, [this] { Guarded([this] { tmUpdateTimer(); }); });
+  Timer1_ = ui_.CreateTimer(kReportIntervalMs, false, [this] { Guarded([this] { Timer1Timer(); }); });
+  pick_timer_ = ui_.CreateTimer(options_.pick_settle_ms, true, [this] { Guarded([this] { dtOrdersChange(); }); });
+  std::weak_ptr<bool> alive = alive_;
+  worker_ = std::make_shared<Worker>(ui_, [this, alive] {
+    // Runs on the UI thread; the controller may be gone by then.
+    if (auto a = alive.lock(); a && *a) {
+      for (auto& apply : worker_->TakeDone()) {
+        try {
+          apply();
+        } catch (...) {
+        }
+      }
+    }
+  });
+}
+
+TMonitorController::~TMonitorController() {
+  Shutdown(false);
+  *alive_ = false;
+  worker_->Close();
+}
+
+void TMonitorController::AEException() {
+  ++dropped_errors_;
+  view_.RepaintAll();
+}
+
+// --- Life cycle --------------------------------------------------------------
+
+void TMonitorController::Start() {
+  if (started_) return;
+  started_ = true;
+  // An error ends the sequence at its step; the window still opens with
+  // whatever the earlier steps set up.
+  Guarded([this] {
+    view_.ShowPrinterState(PrinterStatePanel{});
+    ctx_.StorageDirPrefix = "01";
+    LoadCFG();
+    table_ = StartupOrdersTable();
+    view_.ShowOrdersTable(table_);
+    view_.SetCurrentRow(1);
+    view_.ShowSplitterTotals(SplitterTotals{"", {TotalsRow{}}});
+    today_ = ui_.Today();
+    view_.SetPickedDate(today_);
+    DateTextUpdate();
+    StorageMonitorRestartPending = true;
+    OrderMonitorRestartPending = true;
+    StateMonitorRestartPending = true;
+    StateUpdatePending = true;
+  });
+  tmUpdate_->Start();
+  Timer1_->Start();
+}
+
+void TMonitorController::Shutdown(bool pause) {
+  if (shut_down_ || !started_) {
+    shut_down_ = true;
+    return;
+  }
+  shut_down_ = true;
+  tmUpdate_->Stop();
+  Timer1_->Stop();
+  pick_timer_->Stop();
+  // A rebuild in flight gets one second to finish, so that the report is
+  // written from the newest table; after that the report is written from the
+  // table shown, which was built, or not at all.
+  if (!worker_->Idle()) WaitForWorkerIdle(1000);
+  bool ok = true;
+  try {
+    CreateReportFile();
+  } catch (...) {
+    ok = false;
+  }
+  // Detached first, so none of their later reports reaches us; they end and
+  // release themselves, nobody waits for them.
+  ui_.CloseWatcherDispatcher();
+  StopMonitor(MonitorKind::kStorage);
+  StopMonitor(MonitorKind::kOrders);
+  StopMonitor(MonitorKind::kState);
+  worker_->Close();
+  if (!ok) return;
+  try {
+    SaveCFG();
+  } catch (...) {
+    return;
+  }
+  // One watcher wait: the detached watchers end and release themselves.
+  if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+}
+
+// --- Configuration -------------------------------------------------------------
+
+void TMonitorController::LoadCFG() {
+  Settings s;
+  view_.ReadLayout(s);
+  s.splitter = 235;
+  LoadSettings(options_.app_dir + "Config.ini", s);
+  view_.ApplyLayout(s);
+  ctx_.OrderPath = s.order_path;
+  ctx_.StoragePath = s.storage_path;
+  machine_network_name_ = s.machine_network_name;
+  network_root_ = s.network_root;
+  SetNetworkRoot(s.network_root);
+}
+
+void TMonitorController::SaveCFG() {
+  Settings s;
+  view_.ReadLayout(s);
+  s.order_path = ctx_.OrderPath;
+  s.storage_path = ctx_.StoragePath;
+  s.machine_network_name = machine_network_name_;
+  s.network_root = network_root_;
+  SaveSettings(options_.app_dir + "Config.ini", s);
+}
+
+// --- Scheduler -------------------------------------------------------------------
+
+namespace {
+
+// One step of a tick: the flag is cleared before its work, so a request
+// raised meanwhile is kept for the next tick and failed work is not retried
+// until asked again; an error ends the step silently and the tick goes on.
+template <typename Work>
+void RunPending(bool& flag, Work work) {
+  if (!flag) return;
+  flag = false;
+  try {
+    work();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void TMonitorController::tmUpdateTimer() {
+  tmUpdate_->Stop();
+  try {
+    FollowToday();
+  } catch (...) {
+  }
+  RunPending(OrderMonitorRestartPending, [this] { OrderMonitorCreate(); });
+  RunPending(StorageMonitorRestartPending, [this] { StorageMonitorCreate(); });
+  RunPending(StateMonitorRestartPending, [this] { StateMonitorCreate(); });
+  RunPending(StateUpdatePending, [this] { StartStateRead(); });
+  // One rebuild at a time: a request made while one runs stays pending and
+  // is taken by the first tick after it has been applied.
+  if (!rebuild_in_flight_) {
+    RunPending(OrdersUpdatePending, [this] { StartRebuild(RebuildCause::kTick, false); });
+  }
+  tmUpdate_->Start();
+}
+
+void TMonitorController::CreateUpdateOrders() { OrdersUpdatePending = TestOnline(); }
+
+bool TMonitorController::TestOnline() const {
+  return lamps_[0] == kMonWatching && lamps_[1] == kMonWatching && lamps_[2] == kMonWatching;
+}
+
+void TMonitorController::btRefreshClick() {
+  if (!TestOnline()) return;
+  StateUpdatePending = true;
+  StartRebuild(RebuildCause::kRefresh, true);
+}
+
+void TMonitorController::dtOrdersEdited() { pick_timer_->Start(); }
+
+void TMonitorController::dtOrdersCommitted() {
+  pick_timer_->Stop();
+  dtOrdersChange();
+}
+
+void TMonitorController::dtOrdersChange() {
+  pick_timer_->Stop();
+  const CalendarDate picked = view_.PickedDate();
+  if (picked.year <= 0 || DateTextOf(picked) == ctx_.DateText) return;
+  // Disabled until the new day's table has arrived, whatever the outcome.
+  view_.SetDatePickerEnabled(false);
+  picker_waiting_ = true;
+  try {
+    ClearGrid(table_);
+    view_.ShowOrdersTable(table_);
+    view_.SetCurrentRow(1);
+    view_.RepaintOrdersNow();
+    DateTextUpdate();
+    // The storage watcher follows the day: it watches only the folders the
+    // rebuild reads.
+    if (monitors_[static_cast<int>(MonitorKind::kStorage)]) StorageMonitorRestartPending = true;
+    StartRebuild(RebuildCause::kDayChange, true);
+  } catch (...) {
+    picker_waiting_ = false;
+    view_.SetDatePickerEnabled(true);
+    throw;
+  }
+}
+
+void TMonitorController::DateTextUpdate() { ctx_.DateText = DateTextOf(view_.PickedDate()); }
+
+void TMonitorController::FollowToday() {
+  const CalendarDate now = ui_.Today();
+  if (now == today_) return;
+  const CalendarDate was = today_;
+  today_ = now;
+  // A window left open overnight moves on to the new day as if the operator
+  // had picked it, unless he picked another day himself.
+  if (view_.PickedDate() == was && ctx_.DateText == DateTextOf(was) && !picker_waiting_) {
+    view_.SetPickedDate(now);
+    dtOrdersChange();
+  }
+}
+
+// --- File work off the UI thread ----------------------------------------------------
+
+bool TMonitorController::RebuildInFlight() const { return rebuild_in_flight_; }
+
+void TMonitorController::StartStateRead() {
+  const std::string machine = machine_network_name_;
+  const char separator = options_.decimal_separator;
+  worker_->Submit([this, machine, separator]() -> Worker::Apply {
+    PrinterStatePanel panel;
+    try {
+      panel = tovane::CreateUpdateState(machine, separator).panel;
+    } catch (...) {
+      // The panel as cleared: the read failed before its first value.
+    }
+    return [this, panel] { view_.ShowPrinterState(panel); };
+  });
+}
+
+void TMonitorController::StartRebuild(RebuildCause cause, bool full) {
+  (void)full;
+  const uint64_t generation = ++generation_;
+  rebuild_in_flight_ = true;
+  ++storage_update_runs_;
+  const OrdersContext ctx = ctx_;
+  const OrdersTable table = table_;
+  const int current_row = view_.CurrentRow();
+  const int visible_rows = view_.VisibleRows();
+  worker_->Submit([this, generation, cause, ctx, table, current_row, visible_rows]() -> Worker::Apply {
+    RebuildDone done;
+    done.generation = generation;
+    done.cause = cause;
+    done.date_text = ctx.DateText;
+    done.result = StorageUpdate(ctx, table, current_row, visible_rows);
+    return [this, d = std::make_shared<RebuildDone>(std::move(done))] { ApplyRebuild(std::move(*d)); };
+  });
+}
+
+void TMonitorController::ApplyRebuild(RebuildDone done) {
+  // A newer rebuild was started (a change of day, REFRESH): this result is
+  // stale and never shown.
+  if (done.generation != generation_) return;
+  rebuild_in_flight_ = false;
+  ++applied_rebuilds_;
+  struct Reenable {
+    TMonitorController* self;
+    ~Reenable() {
+      if (self->picker_waiting_) {
+        self->picker_waiting_ = false;
+        self->view_.SetDatePickerEnabled(true);
+      }
+    }
+  } reenable{this};
+
+  StorageUpdateResult& r = done.result;
+  if (r.outcome == StorageUpdateOutcome::kBadFolder) {
+    last_build_ok_ = false;
+    return;
+  }
+  if (r.outcome == StorageUpdateOutcome::kSuccess) {
+    table_ = std::move(r.table);
+    view_.ShowOrdersTable(table_);
+    built_day_ = done.date_text;
+    last_build_ok_ = true;
+    // The operator may have moved while the rebuild ran: the row current
+    // now is the one kept, clamped into the new table.
+    const int last_row = std::max(1, table_.RowCount() - 1);
+    view_.SetCurrentRow(std::clamp(view_.CurrentRow(), 1, last_row));
+    view_.ScrollToRow(std::clamp(table_.RowCount() - view_.VisibleRows(), 1, last_row));
+  } else {
+    // The table stays as it was, and so do the current row and the
+    // selection; the total label shows what was added before the error.
+    last_build_ok_ = false;
+  }
+  if (r.total_text) {
+    total_text_ = *r.total_text;
+    view_.ShowTotalText(total_text_);
+  }
+  // The labels follow the new data even when the selection did not move.
+  UpdateSelectedCount();
+  CalcTotalInSelectedSplitter();
+  selection_tracker_.TestAndSelected(view_.Selection());
+  last_current_row_ = view_.CurrentRow();
+
+  switch (done.cause) {
+    case RebuildCause::kTick:
+      // The tick's unit: the group totals, then the report; an error ends it
+      // silently.
+      try {
+        CalcTotalInSelectedSplitter();
+        CreateReportFile();
+      } catch (...) {
+      }
+      break;
+    case RebuildCause::kRefresh:
+    case RebuildCause::kDayChange:
+      CalcTotalInSelectedSplitter();
+      break;
+  }
+}
+
+bool TMonitorController::WaitForWorkerIdle(int timeout_ms) {
+  const bool idle = worker_->WaitIdle(std::chrono::milliseconds(timeout_ms));
+  for (auto& apply : worker_->TakeDone()) {
+    try {
+      apply();
+    } catch (...) {
+    }
+  }
+  return idle;
+}
+
+// --- Report --------------------------------------------------------------------------
+
+void TMonitorController::CreateReportFile() {
+  // The report is the shop's record of the day: it is written only from a
+  // table of that day that was built, and built by the newest rebuild (after
+  // a failed rebuild the total label holds a partial sum).
+  if (!last_build_ok_ || built_day_.empty() || built_day_ != ctx_.DateText) return;
+  int year = 0, month = 0, day = 0;
+  if (!ParseDateText(ctx_.DateText, year, month, day)) return;
+  tovane::CreateReportFile(table_, total_text_, year, month, day, options_.app_dir);
+}
+
+void TMonitorController::Timer1Timer() {
+  if (!last_build_ok_ || built_day_.empty() || built_day_ != ctx_.DateText) return;
+  int year = 0, month = 0, day = 0;
+  if (!ParseDateText(ctx_.DateText, year, month, day)) return;
+  report_timer_.Timer1Timer(table_, total_text_, year, month, day, options_.app_dir);
+}
+
+// --- Selection --------------------------------------------------------------------
+
+void TMonitorController::TestAndSelected() {
+  // The toolkits report a new selection and a new current row as separate
+  // events, in either order: a move of either is acted on, so the labels are
+  // always those of the row that SPLIT and DEL will use.
+  const bool moved = selection_tracker_.TestAndSelected(view_.Selection());
+  const int current = view_.CurrentRow();
+  if (!moved && current == last_current_row_) return;
+  last_current_row_ = current;
+  UpdateSelectedCount();
+  CalcTotalInSelectedSplitter();
+}
+
+void TMonitorController::UpdateSelectedCount() {
+  view_.ShowSelectedCount(tovane::UpdateSelectedCount(table_, view_.CurrentRow(), view_.Selection()));
+}
+
+void TMonitorController::CalcTotalInSelectedSplitter() {
+  SplitterTotals totals = tovane::CalcTotalInSelectedSplitter(table_, view_.CurrentRow());
+  if (totals.rows.empty()) totals.rows.push_back(TotalsRow{});
+  view_.ShowSplitterTotals(totals);
+}
+
+int TMonitorController::GetCurrentSortFromRow() const {
+  return tovane::GetCurrentSortFromRow(table_, view_.CurrentRow());
+}
+
+// --- Splitters ----------------------------------------------------------------------
+
+void TMonitorController::btCreateBreakClick() {
+  // A write that fails throws before the rebuild request: the folder is then
+  // unchanged anyway.
+  CreateBreak(ctx_, table_, view_.CurrentRow(), view_.BreakName());
+  CreateUpdateOrders();
+}
+
+void TMonitorController::btDeleteBreakClick() {
+  DeleteBreak(ctx_, table_, view_.CurrentRow());
+  CreateUpdateOrders();
+}
+
+void TMonitorController::edBreakNameKeyPress(char key) {
+  if (key == kKeyEscape) {
+    view_.SetBreakName("");
+  } else if (key == kKeyEnter) {
+    btCreateBreakClick();
+  }
+}
+
+// --- Storage info ---------------------------------------------------------------------
+
+void TMonitorController::sgOrdersDblClick(int row) {
+  if (row < 1 || row >= table_.RowCount()) return;
+  if (view_.CurrentRow() != row) view_.SetCurrentRow(row);
+  TestAndSelected();
+  const int sort = tovane::GetCurrentSortFromRow(table_, row);
+  if (sort <= 0) return;
+  view_.OpenStorageInfo(sort, ctx_);
+}
+
+// --- Monitors ------------------------------------------------------------------------
+
+const TMonDirThread* TMonitorController::Monitor(MonitorKind monitor) const {
+  return monitors_[static_cast<int>(monitor)].get();
+}
+
+void TMonitorController::MonitorState(MonitorKind monitor, uint8_t state) {
+  lamps_[static_cast<int>(monitor)] = state;
+  view_.ShowLamp(monitor, state);
+  if (state == kMonFailed) {
+    switch (monitor) {
+      case MonitorKind::kOrders: OrderMonitorRestartPending = true; break;
+      case MonitorKind::kStorage: StorageMonitorRestartPending = true; break;
+      case MonitorKind::kState: StateMonitorRestartPending = true; break;
+    }
+  }
+  CreateUpdateOrders();
+}
+
+void TMonitorController::cnOrderMonitorState(uint8_t state) { MonitorState(MonitorKind::kOrders, state); }
+void TMonitorController::cnStorageMonitorState(uint8_t state) { MonitorState(MonitorKind::kStorage, state); }
+void TMonitorController::cnStateMonitorState(uint8_t state) { MonitorState(MonitorKind::kState, state); }
+
+void TMonitorController::StopMonitor(MonitorKind monitor) {
+  std::shared_ptr<TMonDirThread> old = std::move(monitors_[static_cast<int>(monitor)]);
+  monitors_[static_cast<int>(monitor)].reset();
+  if (!old) return;
+  // Detached first, so none of its later reports reaches us; it ends and
+  // releases itself, the UI thread never waits for it.
+  try {
+    old->Detach();
+    old->Terminate();
+  } catch (...) {
+  }
+}
+
+void TMonitorController::ReplaceMonitor(MonitorKind monitor, std::string folder, std::string subfolder_prefix) {
+  (void)subfolder_prefix;
+  StopMonitor(monitor);
+  void (TMonitorController::*on_change)() = nullptr;
+  void (TMonitorController::*on_state)(uint8_t) = nullptr;
+  switch (monitor) {
+    case MonitorKind::kOrders:
+      on_change = &TMonitorController::cnOrderMonitorChange;
+      on_state = &TMonitorController::cnOrderMonitorState;
+      break;
+    case MonitorKind::kStorage:
+      on_change = &TMonitorController::cnStorageMonitorChange;
+      on_state = &TMonitorController::cnStorageMonitorState;
+      break;
+    case MonitorKind::kState:
+      on_change = &TMonitorController::cnStateMonitorChange;
+      on_state = &TMonitorController::cnStateMonitorState;
+      break;
+  }
+  monitors_[static_cast<int>(monitor)] = TMonDirThread::Create(
+      std::move(folder), [this, on_change](TMonDirThread*) { Guarded([&] { (this->*on_change)(); }); },
+      [this, on_state](TMonDirThread*, uint8_t state) { Guarded([&] { (this->*on_state)(state); }); },
+      ui_.WatcherDispatcher(), options_.watch_backend);
+}
+
+void TMonitorController::OrderMonitorCreate() { ReplaceMonitor(MonitorKind::kOrders, ctx_.OrderPath, ""); }
+
+void TMonitorController::StorageMonitorCreate() {
+  ReplaceMonitor(MonitorKind::kStorage, ctx_.StoragePath, ctx_.StorageDirPrefix + ctx_.DateText);
+}
+
+void TMonitorController::StateMonitorCreate() {
+  ReplaceMonitor(MonitorKind::kState, "\\\\" + machine_network_name_ + "\\QDWatch\\", "");
+}
+
+}  // namespace tovane

@@ -1,0 +1,224 @@
+#pragma once
+// TMonitorController: everything the main window does that is not drawing or
+// widget handling. The application state and its pending flags, the 3-second
+// tick and its steps in their fixed order, start-up and shut-down, the three
+// monitors and their restart cycle, Config.ini, the printer state read, the
+// orders rebuild, the group totals, the daily report and its timing, the
+// selection check, SPLIT, DEL and the name box. It drives an IMonitorView and
+// knows the platform only through IUiServices, so the Qt window, the Win32
+// window and the tests share one behaviour.
+//
+// Threads. Every public method runs on the UI thread. File work (the printer
+// state read and the orders rebuild) runs on one worker thread owned by the
+// controller; the UI thread only applies finished results, so no share, no
+// latency and no size of the day blocks the window. The rules that the
+// single-threaded design had still hold:
+//  - one rebuild at a time; a request that arrives while one runs stays
+//    pending and gives exactly one more rebuild after it;
+//  - a tick's rebuild is applied, then the group totals, then the report;
+//  - a change of day or REFRESH makes the result of a rebuild in flight
+//    stale: it is dropped, never shown;
+//  - the date picker stays disabled until its day's table has arrived;
+//  - shut-down waits at most a second for a rebuild in flight and writes the
+//    report only from a table that was built.
+//
+// The report of a day is written only once that day's table was built
+// successfully in this run (the start-up table and a table that failed to
+// build are never the shop's record of a day).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/config.h"
+#include "controller/monitor_view.h"
+#include "controller/ui_services.h"
+#include "monitoring/mon_dir_thread.h"
+#include "orders/daily_report.h"
+#include "orders/orders_context.h"
+#include "orders/orders_table.h"
+#include "orders/selection.h"
+#include "orders/storage_update.h"
+
+namespace tovane {
+
+struct ControllerOptions {
+  // AppDir: where Config.ini and the reports live, ending in a separator.
+  std::string app_dir;
+  // The locale's decimal separator, for the remaining roll length.
+  char decimal_separator = '.';
+  // How long the operator may pause typing in the date picker before the
+  // typed day counts as picked.
+  int pick_settle_ms = 700;
+  // Watcher backend (tests force one); kAuto in the windows.
+  WatchBackendKind watch_backend = WatchBackendKind::kAuto;
+};
+
+class TMonitorController {
+ public:
+  static constexpr int kUpdateIntervalMs = 3000;
+  static constexpr int kReportIntervalMs = 10000;
+  static constexpr char kKeyEscape = 27;
+  static constexpr char kKeyEnter = 13;
+
+  TMonitorController(IMonitorView& view, IUiServices& ui, ControllerOptions options);
+  // Runs Shutdown if it has not run yet.
+  ~TMonitorController();
+  TMonitorController(const TMonitorController&) = delete;
+  TMonitorController& operator=(const TMonitorController&) = delete;
+
+  // --- Life cycle -----------------------------------------------------------
+  // The start-up sequence (FormCreate): cleared panel, StorageDirPrefix,
+  // LoadCFG, header rows, today in the picker, DateText, the three restart
+  // requests and the state read request; then both timers start. An error ends
+  // the sequence at its step and is dropped (the window still opens).
+  void Start();
+  // The shut-down sequence (FormDestroy): the report (if its day was built),
+  // the watchers detached and stopped (storage, orders, state), SaveCFG, and
+  // the 1000 ms pause unless `pause` is false (tests). Runs once.
+  void Shutdown(bool pause = true);
+
+  // --- The scheduler -------------------------------------------------------
+  void tmUpdateTimer();
+  void Timer1Timer();
+  void CreateUpdateOrders();
+  bool TestOnline() const;
+  void btRefreshClick();
+
+  // --- The date picker -----------------------------------------------------
+  // The picker's day changed by typing, arrows or the wheel: it counts as
+  // picked after a pause of pick_settle_ms without further change.
+  void dtOrdersEdited();
+  // The operator committed the picker's day (a day chosen in the calendar,
+  // Enter, focus leaving the picker): it counts as picked now.
+  void dtOrdersCommitted();
+  // A picked day: rebuild for the picker's day when it differs from the day
+  // shown (DateText). Disables the picker until that day's table arrives.
+  void dtOrdersChange();
+
+  // --- Selection -----------------------------------------------------------
+  // The selection check, run after every painted cell and after every
+  // selection or current-row change: recomputes the labels, SPLIT/DEL and the
+  // group totals when the selection's top, bottom or current row moved.
+  void TestAndSelected();
+  void UpdateSelectedCount();
+  void CalcTotalInSelectedSplitter();
+  int GetCurrentSortFromRow() const;
+
+  // --- Splitters -----------------------------------------------------------
+  // Throw FileError when Break.txt cannot be written (the window drops it).
+  void btCreateBreakClick();
+  void btDeleteBreakClick();
+  // Esc (27) empties the name box, Enter (13) acts as SPLIT; other keys do
+  // nothing here.
+  void edBreakNameKeyPress(char key);
+
+  // --- Storage info ---------------------------------------------------------
+  // A double click on grid row `row` (the row under the mouse when it was
+  // clicked): that row becomes current and its order's storage info window
+  // opens. Nothing opens without a sort.
+  void sgOrdersDblClick(int row);
+
+  // --- The monitors (public for tests) -------------------------------------
+  void OrderMonitorCreate();
+  void StorageMonitorCreate();
+  void StateMonitorCreate();
+  void cnOrderMonitorState(uint8_t state);
+  void cnStorageMonitorState(uint8_t state);
+  void cnStateMonitorState(uint8_t state);
+  void cnOrderMonitorChange() { CreateUpdateOrders(); }
+  void cnStorageMonitorChange() { CreateUpdateOrders(); }
+  void cnStateMonitorChange() { StateUpdatePending = true; }
+
+  // The error hook: an error that escaped a handler is dropped and the window
+  // paints what waits. The views route every handler's error here.
+  void AEException();
+
+  // --- Read access (views, storage windows, tests) ------------------------
+  const OrdersTable& Table() const { return table_; }
+  const OrdersContext& Context() const { return ctx_; }
+  const std::string& TotalText() const { return total_text_; }
+  const std::string& MachineNetworkName() const { return machine_network_name_; }
+  const std::string& AppDir() const { return options_.app_dir; }
+  uint8_t LampState(MonitorKind monitor) const { return lamps_[static_cast<int>(monitor)]; }
+  bool RebuildInFlight() const;
+  // Rebuilds started / results applied so far, and errors dropped (tests).
+  int StorageUpdateRuns() const { return storage_update_runs_; }
+  int AppliedRebuilds() const { return applied_rebuilds_; }
+  int DroppedErrors() const { return dropped_errors_; }
+  // The day whose table was last built successfully, or empty.
+  const std::string& BuiltDay() const { return built_day_; }
+  const TMonDirThread* Monitor(MonitorKind monitor) const;
+  // Waits on the UI thread until no file work is queued or running, then
+  // applies what finished (tests and shut-down only). False on timeout.
+  bool WaitForWorkerIdle(int timeout_ms);
+
+  // The application state's pending flags.
+  bool OrdersUpdatePending = false;
+  bool StateUpdatePending = false;
+  bool OrderMonitorRestartPending = false;
+  bool StorageMonitorRestartPending = false;
+  bool StateMonitorRestartPending = false;
+
+ private:
+  class Worker;
+  enum class RebuildCause { kTick, kRefresh, kDayChange };
+  struct RebuildDone;
+
+  void LoadCFG();
+  void SaveCFG();
+  void DateTextUpdate();
+  void StartStateRead();
+  void StartRebuild(RebuildCause cause, bool full);
+  void ApplyRebuild(RebuildDone done);
+  void ApplyState(const PrinterStatePanel& panel, uint64_t generation);
+  void CreateReportFile();
+  void FollowToday();
+  void MonitorState(MonitorKind monitor, uint8_t state);
+  void ReplaceMonitor(MonitorKind monitor, std::string folder, std::string subfolder_prefix);
+  void StopMonitor(MonitorKind monitor);
+  template <class F>
+  void Guarded(F&& f);
+
+  IMonitorView& view_;
+  IUiServices& ui_;
+  ControllerOptions options_;
+  std::unique_ptr<IUiTimer> tmUpdate_;
+  std::unique_ptr<IUiTimer> Timer1_;
+  std::unique_ptr<IUiTimer> pick_timer_;
+  std::shared_ptr<Worker> worker_;
+  // Cleared when the controller goes away, so results posted by the worker
+  // after that are dropped.
+  std::shared_ptr<bool> alive_;
+
+  // The application state.
+  std::string machine_network_name_;
+  std::string network_root_;
+  OrdersContext ctx_;
+  OrdersTable table_;
+  std::string total_text_ = " 00000 ";
+  SelectionTracker selection_tracker_;
+  int last_current_row_ = 0;  // with LastSelection: the current row acted on
+  ReportTimer report_timer_;
+  std::string built_day_;
+  bool last_build_ok_ = false;  // the newest rebuild applied succeeded
+  CalendarDate today_{};     // the day the clock gave at the last tick
+  uint8_t lamps_[3] = {255, 255, 255};  // 255: no report yet (white)
+  std::shared_ptr<TMonDirThread> monitors_[3];
+
+  // Rebuilds: the generation of the newest one started; results of older ones
+  // are stale. A tick's request that comes while one runs waits in
+  // OrdersUpdatePending.
+  uint64_t generation_ = 0;
+  bool rebuild_in_flight_ = false;
+  std::optional<RebuildCause> in_flight_cause_;
+  bool picker_waiting_ = false;  // disabled until the new day's table arrives
+
+  int storage_update_runs_ = 0;
+  int applied_rebuilds_ = 0;
+  int dropped_errors_ = 0;
+  bool started_ = false;
+  bool shut_down_ = false;
+};
+
+}  // namespace tovane

@@ -1,0 +1,85 @@
+#pragma once
+// The main window as the controller sees it: a view that shows what it is told
+// and reads back what only the widgets know (the selection, the picked day,
+// the geometry). Each platform's window implements it; the controller's tests
+// implement it with plain values. Every call comes on the UI thread.
+#include <cstdint>
+#include <string>
+
+#include "common/config.h"
+#include "controller/ui_services.h"
+#include "orders/orders_context.h"
+#include "orders/orders_table.h"
+#include "orders/selection.h"
+#include "printer_state/printer_state_panel.h"
+
+namespace tovane {
+
+// The three monitors, in the order TestOnline tests their lamps.
+enum class MonitorKind { kOrders = 0, kStorage = 1, kState = 2 };
+
+class IMonitorView {
+ public:
+  virtual ~IMonitorView() = default;
+
+  // --- The printer state panel ---------------------------------------------
+  virtual void ShowPrinterState(const PrinterStatePanel& panel) = 0;
+  // The lamp of `monitor` shows the state its watcher reported last (0
+  // starting yellow, 1 watching green, 2 stopped / 3 failed red). Lamps are
+  // white until their first report.
+  virtual void ShowLamp(MonitorKind monitor, uint8_t state) = 0;
+
+  // --- The orders grid -----------------------------------------------------
+  // Replaces the grid's rows by `table` (header row included). The view keeps
+  // its current row and selection where they still fit; the controller sets
+  // them right after.
+  virtual void ShowOrdersTable(const OrdersTable& table) = 0;
+  // Makes `row` (1..RowCount-1) current and the selection that row alone.
+  virtual void SetCurrentRow(int row) = 0;
+  // Makes `current_row` current and rows top..bottom the selection (the state
+  // from before a rebuild that failed).
+  virtual void SetSelection(int current_row, int top, int bottom) = 0;
+  // Scrolls so that `top_row` is the first row shown below the header.
+  virtual void ScrollToRow(int top_row) = 0;
+  // Paints the grid now, not at the next event (the emptied table of a change
+  // of day is seen before the rebuild).
+  virtual void RepaintOrdersNow() = 0;
+  // How many rows below the header the grid shows in full.
+  virtual int VisibleRows() const = 0;
+  // The focused row (1..) and the selected rows.
+  virtual int CurrentRow() const = 0;
+  virtual GridSelection Selection() const = 0;
+
+  // --- Labels, buttons, the group totals ----------------------------------
+  virtual void ShowTotalText(const std::string& text) = 0;           // lbTotalCount
+  virtual void ShowSelectedCount(const SelectedCount& count) = 0;    // lbSelectedSort, SPLIT, DEL, lbSelectedCount
+  virtual void ShowSplitterTotals(const SplitterTotals& totals) = 0; // lbSelectedSplitter, sgTotals
+
+  // --- The name box --------------------------------------------------------
+  virtual std::string BreakName() const = 0;  // UTF-8
+  virtual void SetBreakName(const std::string& name) = 0;
+
+  // --- The date picker -----------------------------------------------------
+  virtual CalendarDate PickedDate() const = 0;
+  // Sets the picker's day without it counting as a pick.
+  virtual void SetPickedDate(const CalendarDate& date) = 0;
+  virtual void SetDatePickerEnabled(bool enabled) = 0;
+
+  // --- Placement, panel height and column widths (Config.ini) -------------
+  // Fills the Window section's values (outer geometry, the group panel's
+  // height) and both grids' column widths as they are now.
+  virtual void ReadLayout(Settings& settings) const = 0;
+  // Applies what LoadSettings read: the view fits the placement to its
+  // screens (FitWindowPlacement), sets the group panel's height and the
+  // column widths (widths are already filtered: each is > 0).
+  virtual void ApplyLayout(const Settings& settings) = 0;
+
+  // --- Windows of its own ---------------------------------------------------
+  // Opens a storage info window on order `sort` of the day the controller
+  // shows (folder and day from `ctx`).
+  virtual void OpenStorageInfo(int sort, const OrdersContext& ctx) = 0;
+  // Paints whatever waits to be painted (after an error was dropped).
+  virtual void RepaintAll() = 0;
+};
+
+}  // namespace tovane

@@ -1,0 +1,64 @@
+#include "controller/window_placement.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tovane {
+
+namespace {
+
+int64_t Overlap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
+  return std::max<int64_t>(0, std::min(a1, b1) - std::max(a0, b0));
+}
+
+int64_t OverlapArea(const PlacementRect& r, const PlacementRect& screen) {
+  const int64_t w = Overlap(r.left, int64_t{r.left} + r.width, screen.left, int64_t{screen.left} + screen.width);
+  const int64_t h = Overlap(r.top, int64_t{r.top} + r.height, screen.top, int64_t{screen.top} + screen.height);
+  return w * h;
+}
+
+// The caption strip: the top 30 pixels of the outer frame, where the operator
+// grabs the window to move it.
+constexpr int kCaptionStrip = 30;
+
+}  // namespace
+
+PlacementRect FitWindowPlacement(const PlacementRect& stored, int min_width, int min_height,
+                                 const std::vector<PlacementRect>& work_areas) {
+  PlacementRect r = stored;
+  r.width = std::max(r.width, min_width);
+  r.height = std::max(r.height, min_height);
+  if (work_areas.empty()) return r;
+
+  // The screen holding most of the window decides its largest size; a window
+  // on no screen is measured against the primary one.
+  const PlacementRect* home = &work_areas.front();
+  int64_t best = 0;
+  for (const PlacementRect& screen : work_areas) {
+    const int64_t area = OverlapArea(r, screen);
+    if (area > best) {
+      best = area;
+      home = &screen;
+    }
+  }
+  r.width = std::clamp(r.width, std::min(min_width, home->width), std::max(home->width, min_width));
+  r.height = std::clamp(r.height, std::min(min_height, home->height), std::max(home->height, min_height));
+
+  const int64_t whole = int64_t{r.width} * r.height;
+  const PlacementRect caption{r.left, r.top, r.width, std::min(kCaptionStrip, r.height)};
+  bool visible = false;
+  for (const PlacementRect& screen : work_areas) {
+    if (2 * OverlapArea(r, screen) >= whole && OverlapArea(caption, screen) > 0) visible = true;
+  }
+  if (visible) return r;
+
+  // Off every screen: centred on the primary screen, within its work area.
+  const PlacementRect& primary = work_areas.front();
+  r.width = std::min(r.width, std::max(primary.width, min_width));
+  r.height = std::min(r.height, std::max(primary.height, min_height));
+  r.left = static_cast<int>(int64_t{primary.left} + std::max<int64_t>(0, (int64_t{primary.width} - r.width) / 2));
+  r.top = static_cast<int>(int64_t{primary.top} + std::max<int64_t>(0, (int64_t{primary.height} - r.height) / 2));
+  return r;
+}
+
+}  // namespace tovane

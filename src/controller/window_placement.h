@@ -1,0 +1,31 @@
+#pragma once
+// Where the main window goes at start: the placement stored in Config.ini,
+// fitted to the screens this machine has now. A stored size larger than the
+// screen (or absurd, as Width=100000) is cut to the screen's work area, never
+// below the window's minimum; a window that would lie mostly off every screen
+// (a monitor unplugged since, or a hand-edited Top=2147483647) moves onto the
+// primary screen. All arithmetic is 64-bit, so no stored value overflows.
+#include <vector>
+
+namespace tovane {
+
+struct PlacementRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const PlacementRect&) const = default;
+};
+
+// `stored`: outer geometry as Config.ini holds it. `min_width`/`min_height`:
+// the window's minimum outer size. `work_areas`: the screens' available areas
+// (without task bars), the primary one first; none means nothing to fit to
+// and gives the stored placement with only the minimum applied.
+//
+// The window stays where it was stored when at least half of it, and the top
+// strip where its title bar is, lie on one screen; otherwise it is centred on
+// the primary screen's work area (kept within it).
+PlacementRect FitWindowPlacement(const PlacementRect& stored, int min_width, int min_height,
+                                 const std::vector<PlacementRect>& work_areas);
+
+}  // namespace tovane

@@ -1,0 +1,339 @@
+// The controller without any toolkit: a fake view and fake timers, but real
+// files, real watcher threads and the controller's real worker thread.
+#include "controller/monitor_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "common/ini_file.h"
+#include "controller/fake_ui.h"
+#include "orders/order_world.h"
+
+namespace tovane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A shop: the day 2024-01-15 in an OrderWorld, a Config.ini in an app folder
+// pointing at it, and the controller over a fake view.
+class Shop {
+ public:
+  Shop() {
+    app_dir = world.dir().str() + "app/";
+    std::filesystem::create_directories(world.dir() / "app");
+    std::filesystem::create_directories(world.dir() / "net" / "PRN" / "QDWatch");
+    WriteBytes(world.dir() / "app" / "Config.ini",
+               "[Path]\r\nOrder=" + world.ctx().OrderPath + "\r\nStorage=" + world.ctx().StoragePath +
+                   "\r\nMachineNetworkName=PRN\r\nNetworkRoot=" + world.dir().str() + "net/\r\n");
+    ui.today = CalendarDate{2024, 1, 15};
+    ControllerOptions options;
+    options.app_dir = app_dir;
+    controller = std::make_unique<TMonitorController>(view, ui, options);
+  }
+  ~Shop() { controller.reset(); }
+
+  FakeTimer& Tick() { return *ui.Timer(TMonitorController::kUpdateIntervalMs); }
+  FakeTimer& Report() { return *ui.Timer(TMonitorController::kReportIntervalMs); }
+
+  // Runs the UI thread's share until `done` holds or two seconds passed.
+  template <class Pred>
+  bool PumpUntil(Pred done) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      ui.dispatcher->RunPending();
+      ui.WaitAndRunPosted(20ms);
+    }
+    return true;
+  }
+  // The lamps as the watchers report them, so that TestOnline holds.
+  void AllGreen() {
+    for (uint8_t s : {0, 1}) {
+      controller->cnOrderMonitorState(s);
+      controller->cnStorageMonitorState(s);
+      controller->cnStateMonitorState(s);
+    }
+  }
+  void WaitApplied() { ASSERT_TRUE(controller->WaitForWorkerIdle(5000)); }
+  std::filesystem::path ReportPath() const { return world.dir() / "app" / "2024-01-15.QRNLog"; }
+
+  OrderWorld world;
+  std::string app_dir;
+  FakeView view;
+  FakeUiServices ui;
+  std::unique_ptr<TMonitorController> controller;
+};
+
+TEST(MonitorController, StartShowsTheEmptyWindowAndAsksForWatchersAndTheState) {
+  Shop shop;
+  shop.controller->Start();
+  EXPECT_EQ(shop.view.panel, PrinterStatePanel{});
+  EXPECT_EQ(shop.view.table.rows, StartupOrdersTable().rows);
+  ASSERT_EQ(shop.view.totals.rows.size(), 1u);
+  EXPECT_EQ(shop.view.totals.rows[0], TotalsRow{});
+  EXPECT_EQ(shop.view.picked, (CalendarDate{2024, 1, 15}));
+  EXPECT_EQ(shop.controller->Context().DateText, "20240115");
+  EXPECT_EQ(shop.controller->Context().StorageDirPrefix, "01");
+  EXPECT_EQ(shop.controller->Context().StoragePath, shop.world.ctx().StoragePath);
+  EXPECT_TRUE(shop.controller->OrderMonitorRestartPending);
+  EXPECT_TRUE(shop.controller->StorageMonitorRestartPending);
+  EXPECT_TRUE(shop.controller->StateMonitorRestartPending);
+  EXPECT_TRUE(shop.controller->StateUpdatePending);
+  EXPECT_FALSE(shop.controller->OrdersUpdatePending);
+  EXPECT_TRUE(shop.Tick().Active());
+  EXPECT_TRUE(shop.Report().Active());
+  EXPECT_EQ(shop.view.layout_applied.splitter, 235);
+}
+
+TEST(MonitorController, FirstTicksCreateTheWatchersAndThenBuildTheTableAndTheReport) {
+  Shop shop;
+  shop.world.AddOrder(1, 2, {"10x15"}, {{1, 3}});
+  shop.world.AddOrder(2, 6, {"13x18"}, {{1, 2}});
+  shop.world.WriteLog({LogRecord("1", "F", "10x15", "3")});
+  shop.controller->Start();
+  shop.Tick().Fire();
+  EXPECT_TRUE(shop.Tick().Active()) << "the tick restarts its timer";
+  ASSERT_NE(shop.controller->Monitor(MonitorKind::kStorage), nullptr);
+  // The real watchers report 0 and 1 through the dispatcher the test pumps.
+  ASSERT_TRUE(shop.PumpUntil([&] { return shop.controller->TestOnline(); }));
+  EXPECT_EQ(shop.view.lamps[0], 1);
+  EXPECT_TRUE(shop.controller->OrdersUpdatePending) << "the third green lamp asks for the first rebuild";
+  shop.Tick().Fire();
+  EXPECT_TRUE(shop.controller->RebuildInFlight());
+  EXPECT_EQ(shop.view.table.rows, StartupOrdersTable().rows) << "the table changes only when applied";
+  ASSERT_TRUE(shop.PumpUntil([&] { return !shop.controller->RebuildInFlight(); }));
+  ASSERT_EQ(shop.view.table.RowCount(), 4);
+  EXPECT_EQ(shop.view.table.rows[1], (OrdersRow{"1", "F", "10x15", "3", "3"}));
+  EXPECT_EQ(shop.view.table.rows[2], (OrdersRow{"2", "M", "13x18", " ", "2"}));
+  EXPECT_EQ(shop.view.total_text, " 3 ");
+  EXPECT_EQ(shop.controller->BuiltDay(), "20240115");
+  const IniFile report(shop.ReportPath().string());
+  EXPECT_NE(ReadBytes(shop.ReportPath()).find("Total= 3 \r\n"), std::string::npos) << "verbatim, blanks kept";
+  EXPECT_EQ(report.ReadString("Printed", "10x15", "?"), "3");
+}
+
+TEST(MonitorController, ARequestDuringARebuildGivesExactlyOneMoreRebuild) {
+  Shop shop;
+  shop.world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+  shop.controller->Start();
+  shop.AllGreen();
+  shop.Tick().Fire();
+  EXPECT_EQ(shop.controller->StorageUpdateRuns(), 1);
+  // Three changes while the first rebuild is not yet applied.
+  for (int i = 0; i < 3; ++i) shop.controller->cnStorageMonitorChange();
+  shop.Tick().Fire();
+  shop.Tick().Fire();
+  EXPECT_EQ(shop.controller->StorageUpdateRuns(), 1) << "one rebuild at a time";
+  EXPECT_TRUE(shop.controller->OrdersUpdatePending);
+  shop.WaitApplied();
+  shop.Tick().Fire();
+  shop.WaitApplied();
+  shop.Tick().Fire();
+  EXPECT_EQ(shop.controller->StorageUpdateRuns(), 2);
+  EXPECT_EQ(shop.controller->AppliedRebuilds(), 2);
+}
+
+TEST(MonitorController, ADayPickedDuringARebuildDropsTheStaleResult) {
+  Shop shop;
+  shop.world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+  const std::string other_day = shop.world.ctx().StoragePath + "01202401140007/";
+  WriteBytes(std::filesystem::path(other_day) / "012024011400070.ord", "");
+  shop.controller->Start();
+  shop.AllGreen();
+  shop.Tick().Fire();  // a rebuild of the 15th is in flight, not applied
+  shop.view.picked = CalendarDate{2024, 1, 14};
+  shop.controller->dtOrdersCommitted();
+  EXPECT_FALSE(shop.view.picker_enabled) << "disabled until the new day's table arrives";
+  EXPECT_EQ(shop.view.table.RowCount(), 2) << "the grid is emptied at once";
+  EXPECT_GE(shop.view.repaints_now, 1);
+  shop.WaitApplied();
+  EXPECT_TRUE(shop.view.picker_enabled);
+  EXPECT_EQ(shop.controller->AppliedRebuilds(), 1) << "the 15th's result was dropped";
+  EXPECT_EQ(shop.controller->Context().DateText, "20240114");
+}
+
+TEST(MonitorController, AFailedRebuildKeepsTableSelectionAndWritesNoReport) {
+  Shop shop;
+  shop.world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+  shop.world.AddOrder(2, 2, {"A5"}, {{1, 1}});
+  shop.world.AddOrder(3, 2, {"A6"}, {{1, 1}});
+  shop.controller->Start();
+  shop.AllGreen();
+  shop.controller->btRefreshClick();
+  shop.WaitApplied();
+  ASSERT_EQ(shop.view.table.RowCount(), 5);
+  std::filesystem::remove(shop.ReportPath());
+  const OrdersTable before = shop.view.table;
+  shop.view.SetSelection(3, 1, 3);
+  // Order 2 loses its .ord file: the build fails.
+  std::filesystem::remove(shop.world.Folder(2) / (shop.world.FolderName(2) + ".ord"));
+  shop.world.AddOrder(4, 2, {"A3"}, {{1, 1}});
+  shop.controller->CreateUpdateOrders();
+  shop.Tick().Fire();
+  shop.WaitApplied();
+  EXPECT_EQ(shop.view.table.rows, before.rows);
+  EXPECT_EQ(shop.view.current, 3);
+  EXPECT_EQ(shop.view.top, 1);
+  EXPECT_EQ(shop.view.bottom, 3);
+  EXPECT_FALSE(std::filesystem::exists(shop.ReportPath())) << "a failed build is no record of the day";
+  shop.Report().Fire();
+  shop.controller->Shutdown(false);
+  EXPECT_FALSE(std::filesystem::exists(shop.ReportPath()));
+}
+
+TEST(MonitorController, NoReportBeforeTheDayWasBuilt) {
+  Shop shop;
+  shop.controller->Start();
+  shop.Report().Fire();
+  shop.controller->Shutdown(false);
+  EXPECT_FALSE(std::filesystem::exists(shop.ReportPath()));
+  // Config.ini is still written with every key.
+  const IniFile config(shop.app_dir + "Config.ini");
+  EXPECT_EQ(config.ReadString("Path", "MachineNetworkName", "?"), "PRN");
+  EXPECT_EQ(config.ReadString("Window", "Splitter", "?"), std::to_string(shop.view.layout_now.splitter));
+  EXPECT_EQ(config.ReadString("TotalColWidth", "Col2", "?"), "33");
+}
+
+TEST(MonitorController, AMoveOfTheCurrentRowAloneRecomputesTheLabels) {
+  Shop shop;
+  shop.world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+  shop.world.AddOrder(2, 2, {"A5"}, {{1, 1}});
+  shop.world.AddSplitter(2, "Evening");
+  shop.controller->Start();
+  shop.AllGreen();
+  shop.controller->btRefreshClick();
+  shop.WaitApplied();
+  // Rows: 1 order 1, 2 *Evening, 3 order 2, 4 empty.
+  shop.view.SetSelection(1, 1, 2);
+  shop.controller->TestAndSelected();
+  EXPECT_EQ(shop.view.count.sort_label, " s1 ");
+  // The grid moved its current row to the other end of the same range.
+  shop.view.current = 2;
+  shop.controller->TestAndSelected();
+  EXPECT_EQ(shop.view.count.sort_label, " s2 ");
+  EXPECT_TRUE(shop.view.count.delete_enabled);
+  EXPECT_EQ(shop.view.totals.group_name, "Evening");
+}
+
+TEST(MonitorController, SplitAndDelActOnTheCurrentRowAndAskForARebuild) {
+  Shop shop;
+  shop.world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+  shop.world.AddOrder(2, 2, {"A5"}, {{1, 1}});
+  shop.controller->Start();
+  shop.AllGreen();
+  shop.controller->btRefreshClick();
+  shop.WaitApplied();
+  shop.view.SetCurrentRow(2);
+  shop.view.break_name = "Evening";
+  shop.controller->edBreakNameKeyPress(TMonitorController::kKeyEnter);
+  EXPECT_TRUE(shop.controller->OrdersUpdatePending);
+  EXPECT_EQ(IniFile((shop.world.Folder(2) / "Break.txt").string()).ReadString("Main", "Name", "?"), "Evening");
+  shop.controller->OrdersUpdatePending = false;
+  shop.Tick().Fire();
+  shop.controller->CreateUpdateOrders();
+  shop.Tick().Fire();
+  shop.WaitApplied();
+  ASSERT_EQ(shop.view.table.Cell(0, 2), "*Evening");
+  shop.view.SetCurrentRow(2);
+  shop.controller->btDeleteBreakClick();
+  EXPECT_FALSE(std::filesystem::exists(shop.world.Folder(2) / "Break.txt"));
+  shop.controller->edBreakNameKeyPress(TMonitorController::kKeyEscape);
+  EXPECT_EQ(shop.view.break_name, "");
+}
+
+TEST(MonitorController, ADoubleClickOpensTheClickedRowsOrder) {
+  Shop shop;
+  shop.world.AddOrder(1, 2, {"A4", "A5"}, {{1, 1}, {2, 1}});
+  shop.world.AddOrder(2, 2, {"A5"}, {{1, 1}});
+  shop.controller->Start();
+  shop.AllGreen();
+  shop.controller->btRefreshClick();
+  shop.WaitApplied();
+  shop.controller->sgOrdersDblClick(2);  // the continuation row of order 1
+  EXPECT_EQ(shop.view.current, 2);
+  ASSERT_EQ(shop.view.opened, std::vector<int>{1});
+  shop.controller->sgOrdersDblClick(4);  // the empty last row: the last order
+  EXPECT_EQ(shop.view.opened, (std::vector<int>{1, 2}));
+}
+
+TEST(MonitorController, TheDatePickerCountsADayOnlyOnceItIsPicked) {
+  Shop shop;
+  shop.controller->Start();
+  FakeTimer& settle = *shop.ui.Timer(700);
+  // Typing "14" over the day: the picker passes through the 1st on the way.
+  shop.view.picked = CalendarDate{2024, 1, 1};
+  shop.controller->dtOrdersEdited();
+  shop.view.picked = CalendarDate{2024, 1, 14};
+  shop.controller->dtOrdersEdited();
+  EXPECT_EQ(shop.controller->Context().DateText, "20240115") << "nothing happens while typing";
+  EXPECT_TRUE(settle.Active());
+  settle.Fire();
+  EXPECT_EQ(shop.controller->Context().DateText, "20240114");
+  shop.WaitApplied();
+  EXPECT_EQ(shop.controller->StorageUpdateRuns(), 1);
+  // Enter or the calendar counts at once; the same day again does nothing.
+  shop.view.picked = CalendarDate{2024, 1, 14};
+  shop.controller->dtOrdersCommitted();
+  EXPECT_EQ(shop.controller->StorageUpdateRuns(), 1);
+}
+
+TEST(MonitorController, AWindowLeftOpenOvernightMovesToTheNewDay) {
+  Shop shop;
+  shop.controller->Start();
+  shop.ui.today = CalendarDate{2024, 1, 16};
+  shop.Tick().Fire();
+  EXPECT_EQ(shop.view.picked, (CalendarDate{2024, 1, 16}));
+  EXPECT_EQ(shop.controller->Context().DateText, "20240116");
+  shop.WaitApplied();
+  // A day the operator picked stays picked.
+  shop.view.picked = CalendarDate{2024, 1, 10};
+  shop.controller->dtOrdersCommitted();
+  shop.WaitApplied();
+  shop.ui.today = CalendarDate{2024, 1, 17};
+  shop.Tick().Fire();
+  EXPECT_EQ(shop.view.picked, (CalendarDate{2024, 1, 10}));
+  EXPECT_EQ(shop.controller->Context().DateText, "20240110");
+}
+
+TEST(MonitorController, ShutdownDetachesTheWatchersAndWritesTheReportOfABuiltDay) {
+  Shop shop;
+  shop.world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+  shop.world.WriteLog({LogRecord("1", "F", "A4", "1")});
+  shop.controller->Start();
+  shop.Tick().Fire();
+  ASSERT_TRUE(shop.PumpUntil([&] { return shop.controller->TestOnline(); }));
+  shop.Tick().Fire();
+  shop.WaitApplied();
+  std::filesystem::remove(shop.ReportPath());
+  shop.controller->Shutdown(false);
+  EXPECT_EQ(shop.controller->Monitor(MonitorKind::kOrders), nullptr);
+  EXPECT_NE(ReadBytes(shop.ReportPath()).find("Total= 1 \r\n"), std::string::npos);
+  EXPECT_FALSE(shop.Tick().Active());
+}
+
+TEST(MonitorController, ErrorsOfHandlersAreDroppedAndTheWindowRepaints) {
+  Shop shop;
+  shop.controller->Start();
+  shop.AllGreen();
+  shop.controller->btRefreshClick();
+  shop.WaitApplied();
+  // A storage path that cannot take Break.txt: SPLIT's write fails.
+  std::filesystem::create_directories(shop.world.Folder(1));
+  shop.world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+  shop.controller->btRefreshClick();
+  shop.WaitApplied();
+  std::filesystem::create_directories(shop.world.Folder(1) / "Break.txt");  // a folder in its place
+  shop.view.SetCurrentRow(1);
+  shop.controller->OrdersUpdatePending = false;
+  EXPECT_THROW(shop.controller->btCreateBreakClick(), std::exception);
+  EXPECT_FALSE(shop.controller->OrdersUpdatePending) << "a failed write asks for no rebuild";
+  shop.controller->AEException();
+  EXPECT_EQ(shop.controller->DroppedErrors(), 1);
+  EXPECT_EQ(shop.view.repaints_all, 1);
+}
+
+}  // namespace
+}  // namespace tovane::testing
