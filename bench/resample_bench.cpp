@@ -22,7 +22,6 @@
 #include "storage_viewer/fit_size.h"
 #include "storage_viewer/resample_bilinear.h"
 #include "storage_viewer/storage_tile.h"
-#include "common/code_page.h"
 #include "orders/order_folder.h"
 #include "support/bench_support.h"
 #include "support/day_writer.h"
@@ -108,7 +107,7 @@ void RegisterQtListing(const Options& options) {
   const Day day = WriteDay(options.scratch, shape);
   auto paths = std::make_shared<std::vector<QString>>();
   for (const TFileImage& image : TOrder(day.storage_path + "01" + day.date + "0001/").FileImageList)
-    paths->push_back(QString::fromStdString(AnsiToUtf8(image.ThumbFileName)));
+    paths->push_back(QString::fromStdString(image.ThumbFileName));
   if (paths->size() != static_cast<size_t>(shape.images)) throw std::runtime_error("the order lost thumbnails");
 
   benchmark::RegisterBenchmark("qt_list/window_tiles", [paths](benchmark::State& state) {

@@ -33,7 +33,7 @@ std::vector<Tile> ListOrder(const TOrder& order) {
   std::vector<Tile> tiles;
   tiles.reserve(order.FileImageList.size());
   for (const TFileImage& image : order.FileImageList) {
-    const Bgr24Image loaded = LoadBmpFile(AnsiToUtf8(image.ThumbFileName));
+    const Bgr24Image loaded = LoadBmpFile(image.ThumbFileName);
     tiles.push_back(Tile{TileTitleTop(image.Copies, AnsiToUtf8(image.PaperCollectionName)),
                          AnsiToUtf8(image.RealFileName), MakeThumbnail(loaded.View())});
   }
@@ -53,7 +53,7 @@ void RegisterBenchmarks(const Options& options) {
     throw std::runtime_error("the order lists " + std::to_string(tiles.size()) + " tiles, not " +
                              std::to_string(shape.images));
   auto paths = std::make_shared<std::vector<std::string>>();
-  for (const TFileImage& image : order->FileImageList) paths->push_back(AnsiToUtf8(image.ThumbFileName));
+  for (const TFileImage& image : order->FileImageList) paths->push_back(image.ThumbFileName);
   AddNote("storage list data", std::to_string(tiles.size()) + " thumbnails of 90 to 160 pixels a side");
 
   benchmark::RegisterBenchmark("storage_list/list_tiles", [order](benchmark::State& state) {

@@ -38,6 +38,7 @@ struct Note {
 std::mutex g_mutex;
 std::vector<RatioLine> g_ratios;
 std::vector<Note> g_notes;
+std::vector<std::function<void()>> g_finish;
 
 // Seconds per iteration, both clocks.
 struct Sample {
@@ -184,6 +185,11 @@ void AddNote(std::string label, std::string text) {
   g_notes.push_back(Note{std::move(label), std::move(text)});
 }
 
+void AtFinish(std::function<void()> step) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_finish.push_back(std::move(step));
+}
+
 std::string FormatBytes(double bytes) {
   char buf[32];
   if (bytes >= 1024.0 * 1024.0) {
@@ -247,6 +253,16 @@ int main(int argc, char** argv) {
     status = 1;
   }
   benchmark::Shutdown();
+  while (!g_finish.empty()) {
+    std::function<void()> step = std::move(g_finish.back());
+    g_finish.pop_back();
+    try {
+      step();
+    } catch (const std::exception& e) {
+      std::cerr << "benchmark clean-up failed: " << e.what() << "\n";
+      status = 1;
+    }
+  }
 
   std::error_code ec;
   if (keep) {

@@ -21,6 +21,7 @@
 //   --mode=M --calls=N  a binary's own mode instead of its benchmarks (the
 //                     selection benchmark's instruction counts)
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tovane::bench {
@@ -51,6 +52,11 @@ void AddRatio(std::string label, std::string figure, std::string floor, double t
 
 // A line of facts for the table (counts, memory), printed under the ratios.
 void AddNote(std::string label, std::string text);
+
+// Runs `step` after the benchmarks and before the scratch folder is removed
+// (steps in reverse order of registration): for what must end first, such as
+// a file system mounted inside the scratch folder.
+void AtFinish(std::function<void()> step);
 
 // Byte counts as "12.3 MiB".
 std::string FormatBytes(double bytes);

@@ -78,6 +78,48 @@ std::string LogHeader(const std::string& date) {
          "Printed,Status,Emulsion\r\n";
 }
 
+// The folder of the order with index `o` (sort number o + 1) and `count`
+// images, numbered on from `image_number`.
+void WriteOrderFolder(const std::string& storage_path, const std::string& date, int o, int count,
+                      const DayShape& shape, int& image_number) {
+  const int formats = std::clamp(shape.formats_per_order, 1, 3);
+  const int sort = o + 1;
+  const std::string name = "01" + date + Padded(sort, 4);
+  const std::string folder = storage_path + name + "/";
+  MakeFolder(folder);
+
+  std::string ord(64, '\0');
+  PutU16(ord, 24, sort % 5 == 0 ? 6 : 2);
+  WriteFileBytes(folder + name + ".ord", ord);
+  if (shape.splitter_every > 0 && o % shape.splitter_every == 0) {
+    WriteFileBytes(folder + "Break.txt",
+                   std::string("[Main]\r\nName=") + kSplitters[static_cast<size_t>(o / shape.splitter_every) %
+                                                               kSplitters.size()] +
+                       "\r\n");
+  }
+  for (int k = 0; k < formats; ++k) {
+    std::string ppc(256, '\0');
+    const std::string format = kFormats[static_cast<size_t>((sort + k) % kFormats.size())];
+    std::memcpy(ppc.data(), format.data(), format.size());
+    WriteFileBytes(folder + "pc" + Padded(k + 1, 2) + ".ppc", ppc);
+  }
+  for (int i = 0; i < count; ++i, ++image_number) {
+    const std::string base = folder + Padded(i + 1, 4);
+    // A 260-byte name field at 24, so the 255 bytes read there are all in
+    // the file.
+    std::string src(24 + 260, '\0');
+    const std::string real_name = "DSC_" + Padded(image_number % 10000, 4) + ".JPG";
+    std::memcpy(src.data() + 24, real_name.data(), real_name.size());
+    WriteFileBytes(base + ".src", src);
+    std::string out(32, '\0');
+    PutU16(out, 18, 1 + i % 3);
+    PutU16(out, 20, 1 + i % formats);
+    WriteFileBytes(base + ".out", out);
+    const auto& size = shape.thumbnail_sizes[static_cast<size_t>(image_number) % shape.thumbnail_sizes.size()];
+    WriteFileBytes(base + "Thm.bmp", ThumbnailBytes(size.first, size.second, image_number));
+  }
+}
+
 }  // namespace
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
@@ -127,51 +169,28 @@ Day WriteDay(const std::string& root_in, const DayShape& shape) {
   WritePrintLog(day.order_path + day.date + ".csv", day.date, shape.log_lines, shape.orders);
   day.log_lines = shape.log_lines;
 
-  const int formats = std::clamp(shape.formats_per_order, 1, 3);
   int image_number = 0;
   for (int o = 0; o < shape.orders; ++o) {
-    const int sort = o + 1;
-    const std::string name = "01" + day.date + Padded(sort, 4);
-    const std::string folder = day.storage_path + name + "/";
-    MakeFolder(folder);
-
-    std::string ord(64, '\0');
-    PutU16(ord, 24, sort % 5 == 0 ? 6 : 2);
-    WriteFileBytes(folder + name + ".ord", ord);
-    if (shape.splitter_every > 0 && o % shape.splitter_every == 0) {
-      WriteFileBytes(folder + "Break.txt",
-                     std::string("[Main]\r\nName=") + kSplitters[static_cast<size_t>(o / shape.splitter_every) %
-                                                                 kSplitters.size()] +
-                         "\r\n");
-    }
-    for (int k = 0; k < formats; ++k) {
-      std::string ppc(256, '\0');
-      const std::string format = kFormats[static_cast<size_t>((sort + k) % kFormats.size())];
-      std::memcpy(ppc.data(), format.data(), format.size());
-      WriteFileBytes(folder + "pc" + Padded(k + 1, 2) + ".ppc", ppc);
-    }
-
     // Images spread evenly: the first (images % orders) orders get one more.
     const int count = shape.images / shape.orders + (o < shape.images % shape.orders ? 1 : 0);
-    for (int i = 0; i < count; ++i, ++image_number) {
-      const std::string base = folder + Padded(i + 1, 4);
-      // A 260-byte name field at 24, so the 255 bytes read there are all in
-      // the file.
-      std::string src(24 + 260, '\0');
-      const std::string real_name = "DSC_" + Padded(image_number % 10000, 4) + ".JPG";
-      std::memcpy(src.data() + 24, real_name.data(), real_name.size());
-      WriteFileBytes(base + ".src", src);
-      std::string out(32, '\0');
-      PutU16(out, 18, 1 + i % 3);
-      PutU16(out, 20, 1 + i % formats);
-      WriteFileBytes(base + ".out", out);
-      const auto& size = shape.thumbnail_sizes[static_cast<size_t>(image_number) % shape.thumbnail_sizes.size()];
-      WriteFileBytes(base + "Thm.bmp", ThumbnailBytes(size.first, size.second, image_number));
-      ++day.images;
-    }
+    WriteOrderFolder(day.storage_path, day.date, o, count, shape, image_number);
+    day.images += count;
     ++day.orders;
   }
   return day;
+}
+
+void AddOrder(Day& day, const DayShape& shape, int images) {
+  int image_number = day.images;
+  WriteOrderFolder(day.storage_path, day.date, day.orders, images, shape, image_number);
+  ++day.orders;
+  day.images += images;
+  // The printer takes the order in and prints its first format: one record.
+  std::ofstream log(day.order_path + day.date + ".csv", std::ios::binary | std::ios::app);
+  log << LogLine(day.log_lines + 1, day.date, day.orders, kFormats[static_cast<size_t>(day.orders) % kFormats.size()],
+                 'F', 4, 4);
+  if (!log) throw std::runtime_error("cannot append to the print log of " + day.date);
+  ++day.log_lines;
 }
 
 Day ReadSimWorld(const std::string& world_in) {

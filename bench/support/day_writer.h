@@ -46,6 +46,11 @@ struct Day {
 // when a file cannot be written.
 Day WriteDay(const std::string& root, const DayShape& shape);
 
+// One more order in `day`, as the printer takes one in: its folder (the next
+// sort number, `images` images, files as `shape` says) and one record appended
+// to the print log.
+void AddOrder(Day& day, const DayShape& shape, int images);
+
 // A print log of `lines` record lines at `path`, in the printer's format (18
 // comma-separated fields, quoted texts, CR LF), for the first six in ten of
 // the sort numbers 1..`orders`.

@@ -3,12 +3,17 @@
 // designed: a child anchored to an edge keeps its distance to that edge when
 // the parent is resized; anchored to both opposite edges it stretches.
 //
-// Margins are remembered from the child's geometry at the parent's size of
-// that moment, so a child that changes its own size (a label sized to its
-// text) calls Remember again afterwards.
+// Distances are measured against the size the children are laid out for: the
+// designed size until the parent's first resize event, then the size of the
+// last one. The parent's geometry may change before its resize event arrives
+// (a stored window size applied to a window not yet shown, or a window
+// manager answering later); a label that sizes itself to its text in between
+// must not be measured against a size its siblings have not been moved to.
+// A child that changes its own size calls Remember afterwards.
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 namespace tovane::app {
@@ -19,14 +24,23 @@ class Anchors : public QObject {
   Q_OBJECT
 
  public:
-  // Watches `parent`'s resizes. Lives as long as the parent (a child object).
+  // Watches `parent`'s resizes; its present size is the designed one. Lives
+  // as long as the parent (a child object).
   explicit Anchors(QWidget* parent);
 
-  // Places `child` at `rect` (parent coordinates at the parent's current size)
-  // and anchors it.
+  // Places `child` at `rect` (parent coordinates at the laid-out size) and
+  // anchors it.
   void Place(QWidget* child, const QRect& rect, int anchors);
   // Re-reads the child's distances to the parent's edges from its geometry.
   void Remember(QWidget* child);
+  // `child` keeps its left edge at its present distance from the parent's
+  // right edge, except that it moves left as far as needed for its right edge
+  // to stay clear of `neighbour`'s left edge (two labels side by side on the
+  // status line, the right one growing leftwards with its text).
+  void KeepLeftOf(QWidget* child, QWidget* neighbour);
+
+  // The size the children are laid out for now.
+  QSize LaidOutSize() const { return laid_out_; }
 
   static Anchors* Of(QWidget* parent);
 
@@ -37,11 +51,15 @@ class Anchors : public QObject {
   struct Entry {
     QPointer<QWidget> child;
     int anchors = kLeft | kTop;
-    int right_margin = 0;   // parent width - child's right edge
-    int bottom_margin = 0;  // parent height - child's bottom edge
+    int right_margin = 0;   // laid-out width - child's right edge
+    int bottom_margin = 0;  // laid-out height - child's bottom edge
+    QPointer<QWidget> clear_of;  // KeepLeftOf's neighbour
+    int left_from_right = 0;     // laid-out width - child's left edge, for KeepLeftOf
   };
   void Apply(Entry& e);
+  void Settle(Entry& e);
   QWidget* parent_;
+  QSize laid_out_;
   QList<Entry> entries_;
 };
 

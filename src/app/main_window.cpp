@@ -158,7 +158,9 @@ void TMF::BuildGrid(QTableView* grid, int header_height) {
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The designed column widths are wider than the grid; a first start would
+  // otherwise hide the last columns with no way to reach them.
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   grid->setWordWrap(false);
@@ -276,7 +278,7 @@ void TMF::BuildControls() {
         if (controller_) controller_->TestAndSelected();
       },
       [this] { AEException(); }, sgOrders);
-  sgOrders->setItemDelegate(orders_delegate_);
+  orders_delegate_->Attach(sgOrders);
   const int order_widths[] = {32, 76, 125, 39, 64};
   for (int i = 0; i < 5; ++i) sgOrders->horizontalHeader()->resizeSection(i, order_widths[i]);
   column->addWidget(sgOrders, 1);
@@ -356,9 +358,12 @@ void TMF::BuildControls() {
   lbSelectedCount = MakeLabel(this, "lbSelectedCount", "",
                               {"Arial", 11, true, kClWhite, kClMaroon, Qt::AlignRight | Qt::AlignVCenter, true});
   lbSelectedCount->setToolTip("Selected printed");
-  form->Place(lbSelectedCount, {160, 711, 1, 1}, kRight | kBottom);
+  // Designed at x=160 with its designed text, which puts its right edge next
+  // to the panels' right edge; from there it grows leftwards with its text,
+  // and the selected sort beside it gives way rather than be covered.
+  form->Place(lbSelectedCount, {QPoint(160, 711), lbSelectedCount->FittedSize(" 00000 ")}, kRight | kBottom);
   lbSelectedCount->SetText(" 00000 ");
-
+  form->KeepLeftOf(lbSelectedSort, lbSelectedCount);
 }
 
 void TMF::ConnectEvents() {
@@ -393,7 +398,12 @@ bool TMF::eventFilter(QObject* watched, QEvent* event) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) ch = TMonitorController::kKeyEnter;
     if (ch != 0 && controller_) Guarded([this, ch] { controller_->edBreakNameKeyPress(ch); });
   } else if (watched == URL && event->type() == QEvent::MouseButtonRelease) {
-    Guarded([this] { URLClick(); });
+    // A click: the left button pressed on the link (the label then holds the
+    // mouse) and released over it; dragging off it cancels, as with a button.
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && URL->rect().contains(mouse->position().toPoint())) {
+      Guarded([this] { URLClick(); });
+    }
   } else if (watched == sgOrders->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     // The row under the mouse now, at the click: the listing that follows
     // runs off the UI thread, and nothing later moves the current row.
@@ -563,11 +573,13 @@ void TMF::ApplyLayout(const Settings& s) {
 
 void TMF::OpenStorageInfo(int sort, const OrdersContext& ctx) {
   sgOrders->viewport()->update();
-  auto* w = new TStorageInfoForm();
-  w->SetSort(sort, ctx);
-  w->move(geometry().center() - w->rect().center());
+  auto* w = new TStorageInfoForm(ctx, sort);
+  // A thumbnail that ended the listing is an error like any handler's.
+  connect(w, &TStorageInfoForm::ListingEnded, this, [this](bool ended_early) {
+    if (ended_early) AEException();
+  });
+  w->PlaceBeside(this);
   w->show();
-  w->AfterCreate();
 }
 
 }  // namespace tovane::app

@@ -25,6 +25,20 @@ void OrdersDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
   painter->restore();
 }
 
+void OrdersDelegate::Attach(QTableView* view) {
+  view->setItemDelegate(this);
+  SpanSplitterBands(view);
+  connect(view->model(), &QAbstractItemModel::modelReset, this, [this, view] { SpanSplitterBands(view); });
+}
+
+void OrdersDelegate::SpanSplitterBands(QTableView* view) const {
+  view->clearSpans();
+  const OrdersTable& table = table_();
+  for (int row = 1; row < table.RowCount(); ++row) {
+    if (IsSplitterRow(table, row)) view->setSpan(row - 1, 0, 1, 3);
+  }
+}
+
 void OrdersDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
   const OrdersTable& table = table_();
@@ -33,23 +47,14 @@ void OrdersDelegate::PaintCell(QPainter* painter, const QStyleOptionViewItem& op
   if (row >= table.RowCount()) return;
   const auto* view = qobject_cast<const QTableView*>(option.widget);
 
-  const CellPaint cell = OrdersCellRule(table, col, row);
+  // A spanned cell is painted as its last column's rule says (the band is
+  // column 2's), over the whole span.
+  const int span = view ? view->columnSpan(index.row(), col) : 1;
+  const CellPaint cell = OrdersCellRule(table, col + span - 1, row);
   if (cell.paint) {
     QRect r = option.rect;
-    if (cell.widen_to_column0 && view) r.setLeft(view->columnViewportPosition(0));
+    if (cell.widen_to_column0 && view && span == 1) r.setLeft(view->columnViewportPosition(0));
     Draw(painter, option, cell, r, r);
-  } else if (view && col <= 1 && IsSplitterRow(table, row)) {
-    // Columns 0 and 1 of a splitter row are covered by column 2's band. The
-    // band is drawn here too, clipped to this cell, so that a repaint of these
-    // cells alone looks the same as a repaint of the whole row.
-    const CellPaint band = OrdersCellRule(table, 2, row);
-    if (band.paint) {
-      QRect r = option.rect;
-      r.setLeft(view->columnViewportPosition(0));
-      r.setRight(option.rect.right() - view->columnViewportPosition(col) - view->columnWidth(col) +
-                 view->columnViewportPosition(2) + view->columnWidth(2));
-      Draw(painter, option, band, r, option.rect);
-    }
   }
   if (cell.run_selection_check) after_cell_();
 }

@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <stdexcept>
@@ -14,13 +16,35 @@
 #include "app/flow_panel_widget.h"
 #include "app/main_window.h"
 #include "app/thumbnail_tile_widget.h"
-#include "common/code_page.h"
-#include "common/paths.h"
+#include "controller/window_placement.h"
 #include "storage_viewer/date_time.h"
-#include "storage_viewer/dir_date_time.h"
-#include "storage_viewer/storage_tile.h"
 
 namespace tovane::app {
+
+// The loader's way onto the UI thread: a queued call into a receiver that
+// lives on it. The loader only posts; it needs no timers, no watcher
+// dispatcher and no date, so those are not offered.
+class QtPostingServices final : public IUiServices {
+ public:
+  QtPostingServices() : receiver_(std::make_unique<QObject>()) {}
+
+  // From the loader's thread. The loader stops posting before the window
+  // (and with it this receiver) goes away, so the receiver is alive here.
+  void Post(std::function<void()> task) override {
+    QMetaObject::invokeMethod(receiver_.get(), std::move(task), Qt::QueuedConnection);
+  }
+  std::unique_ptr<IUiTimer> CreateTimer(int, bool, std::function<void()>) override {
+    throw std::logic_error("the storage listing uses no timers");
+  }
+  std::shared_ptr<IUiDispatcher> WatcherDispatcher() override {
+    throw std::logic_error("the storage listing uses no watcher");
+  }
+  CalendarDate Today() const override { throw std::logic_error("the storage listing needs no date"); }
+
+ private:
+  // Destroyed with the window: calls still queued for it are dropped.
+  std::unique_ptr<QObject> receiver_;
+};
 
 namespace {
 
@@ -37,24 +61,44 @@ QLabel* WhiteLabel(QWidget* parent, const QString& text, bool bold, QPoint at) {
   return l;
 }
 
+// The locale's long time format without its time-zone field: the window shows
+// local time, and a zone name there is at best noise and at worst wrong (the
+// present zone's abbreviation for a folder made in the other half of the
+// year). Quoted literal text is kept as it is.
+QString LongTimeFormatWithoutZone(const QLocale& locale) {
+  const QString format = locale.timeFormat(QLocale::LongFormat);
+  QString out;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format.at(i);
+    if (c == '\'') quoted = !quoted;
+    if (!quoted && c == 't') continue;
+    out += c;
+  }
+  return out.simplified();
+}
+
 }  // namespace
 
-QString FormatDirDateTime(double date_time) {
+QString FormatDirDateTime(double date_time, const QLocale& locale) {
   CalendarDateTime c;
   try {
     c = DateTimeToCalendar(date_time);
   } catch (const std::out_of_range&) {
     c = DateTimeToCalendar(-1);
   }
-  const QLocale locale = QLocale::system();
   QString text = locale.toString(QDate(c.year, c.month, c.day), QLocale::ShortFormat);
   if (!c.IsMidnight()) {
-    text += ' ' + locale.toString(QTime(c.hour, c.minute, c.second, c.millisecond), QLocale::LongFormat);
+    text += ' ' + locale.toString(QTime(c.hour, c.minute, c.second, c.millisecond), LongTimeFormatWithoutZone(locale));
   }
   return text;
 }
 
-TStorageInfoForm::TStorageInfoForm(QWidget* parent) : QWidget(parent) {
+QString FormatDirDateTime(double date_time) { return FormatDirDateTime(date_time, QLocale::system()); }
+
+TStorageInfoForm::TStorageInfoForm(const OrdersContext& ctx, int sort, QWidget* parent)
+    : QWidget(parent), FSort(sort), FDir(OrderStorageFolder(ctx, static_cast<uint16_t>(sort))) {
+  setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle("Storage Info");
   QFont f("Tahoma");
@@ -68,7 +112,7 @@ TStorageInfoForm::TStorageInfoForm(QWidget* parent) : QWidget(parent) {
   setMinimumSize(160 - kFrameWidth, 160 - kFrameHeight);
 
   WhiteLabel(this, "Sort", false, {8, 8});
-  lbSort = WhiteLabel(this, "0", true, {74, 8});
+  lbSort = WhiteLabel(this, QString::number(sort), true, {74, 8});
   lbSort->setObjectName("lbSort");
   WhiteLabel(this, "Created", false, {8, 26});
   lbTime = WhiteLabel(this, "00:00", true, {74, 26});
@@ -91,61 +135,52 @@ TStorageInfoForm::TStorageInfoForm(QWidget* parent) : QWidget(parent) {
   FP->resize(219, 551);
   SB->setWidget(FP);
   SB->viewport()->installEventFilter(this);
+
+  // A program that quits stops every listing; no post reaches a window of a
+  // program that is going.
+  connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+    if (loader_) loader_->Cancel();
+  });
+  services_ = std::make_unique<QtPostingServices>();
+  StorageInfoCallbacks callbacks;
+  callbacks.OnHeader = [this](const StorageInfoHeader& header) { ShowHeader(header); };
+  callbacks.OnTile = [this](StorageInfoTile&& tile) { AddTile(std::move(tile)); };
+  callbacks.OnDone = [this](bool ended_early) { emit ListingEnded(ended_early); };
+  loader_ = std::make_unique<StorageInfoLoader>(*services_, ctx, sort, std::move(callbacks));
 }
 
-TStorageInfoForm::~TStorageInfoForm() = default;
+TStorageInfoForm::~TStorageInfoForm() { loader_.reset(); }
 
-void TStorageInfoForm::SetSort(int sort, const OrdersContext& ctx) {
-  FSort = sort;
-  lbSort->setText(QString::number(sort));
-  lbSort->adjustSize();
-  FDir = OrderStorageFolder(ctx, static_cast<uint16_t>(sort));
-  lbTime->setText(FormatDirDateTime(GetDirDateTime(FDir)));
+bool TStorageInfoForm::Listing() const { return loader_ && !loader_->Done(); }
+
+void TStorageInfoForm::PlaceBeside(const QWidget* owner) {
+  const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  // Outer sizes: the frame is not known before the window is shown, so the
+  // same allowance serves as for the stored placement.
+  const QRect o = owner->frameGeometry();
+  const PlacementRect placed = PlaceBesideOwner(
+      {o.x(), o.y(), o.width(), o.height()}, width() + kFrameWidth, height() + kFrameHeight,
+      minimumWidth() + kFrameWidth, minimumHeight() + kFrameHeight, {area.x(), area.y(), area.width(), area.height()});
+  resize(placed.width - kFrameWidth, placed.height - kFrameHeight);
+  move(placed.left, placed.top);
+}
+
+void TStorageInfoForm::ShowHeader(const StorageInfoHeader& header) {
+  lbTime->setText(FormatDirDateTime(header.created));
   lbTime->adjustSize();
 }
 
-void TStorageInfoForm::AfterCreate() {
-  FOrder = std::make_unique<TOrder>(FDir);
-  List();
-}
-
-void TStorageInfoForm::List() {
-  listing_ = true;
-  const size_t n = FOrder->FileImageList.size();
-  try {
-    for (size_t i = 0; i < n && !stop_listing_; ++i) {
-      const TFileImage& image = FOrder->FileImageList[i];
-      const QString top = QString::fromStdString(TileTitleTop(image.Copies, AnsiToUtf8(image.PaperCollectionName)));
-      const QString bottom = QString::fromStdString(AnsiToUtf8(image.RealFileName));
-      CreateTHM(AnsiToUtf8(image.ThumbFileName), top, bottom);
-      QCoreApplication::processEvents();
-      // The program is ending: the main window is gone or going.
-      if (!MF() || MF()->Closing()) stop_listing_ = true;
-    }
-  } catch (...) {
-    // A thumbnail that cannot be shown ends the listing at that tile; the
-    // tiles before it stay. The error goes where every handler's error goes.
-    if (MF()) MF()->AEException();
-  }
-  listing_ = false;
-  if (destroy_after_listing_) deleteLater();
-}
-
-void TStorageInfoForm::CreateTHM(const std::string& FN, const QString& TitleTop, const QString& TitleBottom) {
-  auto tile = std::make_unique<TTMB>();
-  tile->LabelTop->setText(TitleTop);
-  tile->LabelBottom->setText(TitleBottom);
-
-  // Only a regular file holding a bitmap will do; anything else (another
-  // format, a named pipe that would block a reader) ends the listing.
-  const Bgr24Image thumb = LoadThumbnail(FN);
+void TStorageInfoForm::AddTile(StorageInfoTile&& tile) {
+  auto* added = new TTMB;
+  added->SetTexts(QString::fromStdString(tile.title_top), QString::fromStdString(tile.title_bottom));
+  const Bgr24Image& thumb = tile.picture;
   QImage picture(thumb.width(), thumb.height(), QImage::Format_BGR888);
   for (int y = 0; y < thumb.height(); ++y) {
     std::copy_n(thumb.Row(y), static_cast<size_t>(thumb.width()) * kBytesPerPixel, picture.scanLine(y));
   }
-  tile->Image->SetPicture(std::move(picture));
-
-  TTMB* added = tile.release();
+  added->Image->SetPicture(std::move(picture));
   FP->AddChild(added);
   // One tile height of room below the last tile, so the scroll range grows
   // ahead of the listing; a resize trims it to the last tile.
@@ -153,9 +188,7 @@ void TStorageInfoForm::CreateTHM(const std::string& FN, const QString& TitleTop,
 }
 
 void TStorageInfoForm::FitPanel() {
-  int h = FP->height();
-  if (QWidget* last = FP->LastChild()) h = last->y() + last->height();
-  FP->resize(SB->viewport()->width(), h);
+  FP->resize(SB->viewport()->width(), FP->height());
   if (QWidget* last = FP->LastChild()) FP->resize(FP->width(), last->y() + last->height());
 }
 
@@ -165,13 +198,8 @@ bool TStorageInfoForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TStorageInfoForm::closeEvent(QCloseEvent* event) {
-  event->accept();
-  if (listing_) {
-    stop_listing_ = true;
-    destroy_after_listing_ = true;
-  } else {
-    deleteLater();
-  }
+  if (loader_) loader_->Cancel();
+  event->accept();  // WA_DeleteOnClose destroys the window
 }
 
 }  // namespace tovane::app

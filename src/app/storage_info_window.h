@@ -4,69 +4,75 @@
 // on the orders table opens a new, independent window; it shows the folder as
 // it was when opened and is destroyed when closed.
 //
-// Tiles are added one by one with pending events handled in between, so the
-// window repaints and everything else stays usable while a large order lists.
-// A close during the listing stops it at the next tile; the window is
-// destroyed only after its listing has stopped.
+// The folder is read by a StorageInfoLoader on a thread of its own, and the
+// window adds what the loader posts: the UI thread never waits for a listing
+// or a thumbnail, however slow the share. Closing the window (or the program
+// quitting) cancels the listing; nothing of it arrives afterwards.
 #include <QWidget>
 #include <memory>
 #include <string>
 
-#include "orders/order_folder.h"
+#include "controller/storage_info_loader.h"
 #include "orders/orders_context.h"
 
 class QLabel;
+class QLocale;
 class QScrollArea;
 
 namespace tovane::app {
 
 class FlowPanelWidget;
+class QtPostingServices;
 
 class TStorageInfoForm : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TStorageInfoForm(QWidget* parent = nullptr);
+  // Opens on order `sort` of the day `ctx` names (both taken now) and starts
+  // listing it. The window deletes itself when closed.
+  TStorageInfoForm(const OrdersContext& ctx, int sort, QWidget* parent = nullptr);
   ~TStorageInfoForm() override;
 
-  // Stores the sort, builds the folder path from the day's context and shows
-  // the folder's creation time.
-  void SetSort(int sort, const OrdersContext& ctx);
   int Sort() const { return FSort; }
   const std::string& Dir() const { return FDir; }
+  // The listing has not ended yet.
+  bool Listing() const;
 
-  // Reads the order folder and lists its images.
-  void AfterCreate();
-  // Builds one tile from the thumbnail file `FN` (a stored path, UTF-8) and
-  // its two texts, and adds it. Throws when the thumbnail is missing or not a
-  // bitmap; no tile is added then.
-  void CreateTHM(const std::string& FN, const QString& TitleTop, const QString& TitleBottom);
+  // Places the window beside `owner` on the screen that holds it, wholly on
+  // that screen's available area (see PlaceBesideOwner).
+  void PlaceBeside(const QWidget* owner);
 
   QLabel* lbSort = nullptr;
   QLabel* lbTime = nullptr;
   QScrollArea* SB = nullptr;
   FlowPanelWidget* FP = nullptr;
 
-  bool Listing() const { return listing_; }
+ signals:
+  // The listing ended: `ended_early` when a thumbnail could not be shown (the
+  // main window drops that error as it drops every handler's error).
+  void ListingEnded(bool ended_early);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void List();
+  void ShowHeader(const StorageInfoHeader& header);
+  void AddTile(StorageInfoTile&& tile);
   void FitPanel();  // the panel's width to the scroll box, its height to the last tile
 
   int FSort = 0;
   std::string FDir;
-  std::unique_ptr<TOrder> FOrder;
-  bool listing_ = false;
-  bool stop_listing_ = false;
-  bool destroy_after_listing_ = false;
+  // Declared before the loader, so that the loader (whose posts it receives)
+  // is destroyed first.
+  std::unique_ptr<QtPostingServices> services_;
+  std::unique_ptr<StorageInfoLoader> loader_;
 };
 
-// The text of a folder creation time as the window shows it: the system's
-// short date and long time formats, the time left out at exactly midnight.
+// The text of a folder creation time as the window shows it: the locale's
+// short date and long time formats without any time-zone name, the time left
+// out at exactly midnight.
+QString FormatDirDateTime(double date_time, const QLocale& locale);
 QString FormatDirDateTime(double date_time);
 
 }  // namespace tovane::app

@@ -34,10 +34,15 @@ void TextLabel::SetText(const QString& text) {
   if (auto_size_) FitToText();
 }
 
-void TextLabel::FitToText() {
+QSize TextLabel::FittedSize(const QString& text) const {
   const QFontMetrics fm(font());
-  const int w = fm.horizontalAdvance(text());
-  const int h = fm.height();
+  return {fm.horizontalAdvance(text), fm.height()};
+}
+
+void TextLabel::FitToText() {
+  const QSize fitted = FittedSize(text());
+  const int w = fitted.width();
+  const int h = fitted.height();
   QRect g = geometry();
   if (alignment() & Qt::AlignRight) {
     const int right = g.x() + g.width();

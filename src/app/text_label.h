@@ -18,6 +18,8 @@ class TextLabel : public QLabel {
   QColor Background() const { return background_; }
   void SetForeground(const QColor& colour);
   void SetText(const QString& text);
+  // The size the label takes when sized to `text`.
+  QSize FittedSize(const QString& text) const;
 
  private:
   void FitToText();

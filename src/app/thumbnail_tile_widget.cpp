@@ -47,4 +47,16 @@ TTMB::TTMB(QWidget* parent) : QFrame(parent) {
   column->addWidget(LabelBottom);
 }
 
+void TTMB::SetTexts(const QString& top, const QString& bottom) {
+  const int room = contentsRect().width() - 2;  // the layout's margins
+  const auto fit = [room](QLabel* label, const QString& text) {
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, room);
+    label->setText(shown);
+    return shown != text;
+  };
+  fit(LabelBottom, bottom);
+  LabelBottom->setToolTip(bottom);
+  LabelTop->setToolTip(fit(LabelTop, top) ? top : QString());
+}
+
 }  // namespace tovane::app

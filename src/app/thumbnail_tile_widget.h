@@ -1,7 +1,8 @@
 #pragma once
 // TTMB: one tile of the storage info window, 96 x 96 pixels: the copies and
 // paper collection on top, the thumbnail in the middle (scaled down to fit,
-// proportions kept, centred), the image's file name at the bottom.
+// proportions kept, centred), the image's file name at the bottom, both texts
+// cut to the tile's width.
 #include <QFrame>
 #include <QImage>
 
@@ -30,6 +31,11 @@ class TTMB : public QFrame {
 
  public:
   explicit TTMB(QWidget* parent = nullptr);
+
+  // The two texts, each elided in the middle to the tile's width (a long
+  // name would otherwise run into its neighbours' names); the full file name
+  // is the bottom label's tooltip, and the top one's when it was cut.
+  void SetTexts(const QString& top, const QString& bottom);
 
   QLabel* LabelTop = nullptr;
   FittedImageWidget* Image = nullptr;

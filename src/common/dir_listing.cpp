@@ -2,26 +2,27 @@
 
 namespace tovane {
 
-namespace {
-
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
-
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
   // Iterative glob with one backtrack point for the last '*': linear in
-  // practice, never exponential on hostile names.
+  // practice, never exponential on hostile names. Positions are byte offsets
+  // that always fall between units, so '?' takes a whole character.
   size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
-      ++n;
-      ++p;
+    size_t next_n = n;
+    const uint32_t unit = NextNameUnit(name, next_n);
+    size_t next_p = p;
+    if (p < pattern.size() && pattern[p] != '*' &&
+        (pattern[p] == '?' || FoldNameUnit(NextNameUnit(pattern, next_p)) == FoldNameUnit(unit))) {
+      if (pattern[p] == '?') ++next_p;
+      n = next_n;
+      p = next_p;
     } else if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       mark = n;
     } else if (star != std::string_view::npos) {
       p = star + 1;
-      n = ++mark;
+      NextNameUnit(name, mark);
+      n = mark;
     } else {
       return false;
     }
@@ -30,21 +31,9 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   return p == pattern.size();
 }
 
-bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
-}
-
 bool PrinterNameLess(std::string_view a, std::string_view b) {
-  const size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(Fold(a[i]));
-    const auto y = static_cast<unsigned char>(Fold(b[i]));
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
+  const int order = CompareNamesIgnoringCase(a, b);
+  if (order != 0) return order < 0;
   return a < b;
 }
 

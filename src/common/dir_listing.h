@@ -2,10 +2,13 @@
 // Folder listings in the printer's order. The printer's NTFS volumes list names
 // in ascending order without regard to case, and match patterns and derived
 // names without regard to case; on Linux we list once, sort that way (ties by
-// bytes) and look names up in the listing.
+// bytes) and look names up in the listing. Case is folded as name_case.h says
+// (the letters of Windows-1252, not ASCII alone).
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/name_case.h"
 
 namespace tovane {
 
@@ -32,13 +35,12 @@ struct FolderListing {
 };
 FolderListing TryListFolder(const std::string& folder);
 
-// Windows-style wildcard match ('*' any run, '?' one character), ASCII case
-// folded.
+// Windows-style wildcard match ('*' any run, '?' one character, a stray
+// byte counting as one), without regard to case.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
-// Case-insensitive name order used by ListFolder: ASCII case folded, then bytes.
+// The name order used by ListFolder: CompareNamesIgnoringCase, then bytes.
 bool PrinterNameLess(std::string_view a, std::string_view b);
-bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
 
 // The first entry whose name equals `name` without regard to case, or nullptr.
 const DirEntry* FindName(const std::vector<DirEntry>& listing, std::string_view name);

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "common/code_page.h"
-#include "common/dir_listing.h"
 #include "common/file_access.h"
+#include "common/name_case.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
 

@@ -2,7 +2,9 @@
 // INI files with the semantics of the Windows profile functions, which the
 // print shop's other programs use on the same files (Config.ini, Break.txt,
 // the daily report):
-//  - section and key names match without regard to case; values keep theirs;
+//  - section and key names match without regard to case (name_case.h: the
+//    letters of Windows-1252, so "Été" and "été" are one key); values keep
+//    theirs;
 //  - a text reads as its default only when the key is absent ("k=" is "");
 //  - an integer reads as its default when absent or not a number;
 //  - a write changes one key: an existing key keeps its line, a new key goes

@@ -62,3 +62,34 @@ PlacementRect FitWindowPlacement(const PlacementRect& stored, int min_width, int
 }
 
 }  // namespace tovane
+
+namespace tovane {
+
+PlacementRect PlaceBesideOwner(const PlacementRect& owner, int width, int height, int min_width, int min_height,
+                               const PlacementRect& work_area) {
+  const int64_t area_left = work_area.left;
+  const int64_t area_top = work_area.top;
+  const int64_t area_right = area_left + std::max(0, work_area.width);
+  const int64_t area_bottom = area_top + std::max(0, work_area.height);
+  const int64_t w = std::max<int64_t>(min_width, std::min<int64_t>(width, area_right - area_left));
+  const int64_t h = std::max<int64_t>(min_height, std::min<int64_t>(height, area_bottom - area_top));
+  const int64_t owner_left = owner.left;
+  const int64_t owner_right = owner_left + owner.width;
+
+  int64_t left;
+  if (owner_right + w <= area_right && owner_right >= area_left) {
+    left = owner_right;
+  } else if (owner_left - w >= area_left && owner_left <= area_right) {
+    left = owner_left - w;
+  } else {
+    left = owner_left + (int64_t{owner.width} - w) / 2;
+  }
+  int64_t top = owner.top;
+  // Inside the work area; when it is smaller than the minimum size, the
+  // top-left corner (the caption) is what stays on it.
+  left = std::max(area_left, std::min(left, area_right - w));
+  top = std::max(area_top, std::min(top, area_bottom - h));
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(w), static_cast<int>(h)};
+}
+
+}  // namespace tovane

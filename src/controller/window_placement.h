@@ -29,3 +29,17 @@ PlacementRect FitWindowPlacement(const PlacementRect& stored, int min_width, int
                                  const std::vector<PlacementRect>& work_areas);
 
 }  // namespace tovane
+
+namespace tovane {
+
+// Where a secondary window (a storage info window) opens, all rectangles outer
+// geometry: beside `owner` on its right where the work area has room for the
+// whole window, else on its left, else centred over the owner; its top level
+// with the owner's. Whatever the choice, the window ends up wholly inside
+// `work_area` (the area of the screen that holds the owner): a window larger
+// than the work area is cut to it, never below the minimum size, and then
+// keeps its top-left corner on it.
+PlacementRect PlaceBesideOwner(const PlacementRect& owner, int width, int height, int min_width, int min_height,
+                               const PlacementRect& work_area);
+
+}  // namespace tovane

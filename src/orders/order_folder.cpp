@@ -100,7 +100,9 @@ void TOrder::UpdateFilesImage(const std::vector<DirEntry>& listing) {
     image.Copies = record->copies;
     image.PaperCollectionIndex = index;
     image.PaperCollectionName = Utf8ToAnsi(PaperCollectionList[index].FormatName);
-    image.ThumbFileName = Utf8ToAnsi(FolderName + thumb_name);
+    // Not through the code page: a name that is no UTF-8 would become '?'
+    // and its thumbnail would never be found.
+    image.ThumbFileName = FolderName + thumb_name;
     FileImageList.push_back(std::move(image));
   }
 }

@@ -14,9 +14,12 @@
 // a .src; thumbnails are not touched.
 //
 // Texts: FormatName fields are UTF-8. The fields the printer's files give as
-// 8-bit text (ThumbFileName, RealFileName, PaperCollectionName) stay bytes in
-// the ANSI code page; convert them with AnsiToUtf8 where they are shown,
-// compared or used as a path.
+// 8-bit text (RealFileName, PaperCollectionName) stay bytes in the ANSI code
+// page; convert them with AnsiToUtf8 where they are shown or compared.
+// ThumbFileName is a path like every other path here: the folder's stored
+// path and the thumbnail's name with the bytes the listing gave, so a name
+// that is no valid UTF-8 (a share mounted with another character set) still
+// opens; it goes to the file functions as it stands.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,7 +37,7 @@ struct TPPC {
 
 // One print image: a .src file whose .out companion could be read.
 struct TFileImage {
-  std::string ThumbFileName;             // ANSI: full path of the image's thumbnail bitmap
+  std::string ThumbFileName;             // full path of the image's thumbnail bitmap, as listed (see above)
   std::string RealFileName;              // ANSI: the image's own name, from the .src file
   uint16_t PaperCollectionIndex = 0;     // 0-based index into PaperCollectionList
   std::string PaperCollectionName;       // ANSI: FormatName of that paper collection

@@ -9,6 +9,7 @@
 #endif
 
 #include "common/file_access.h"
+#include "common/file_lookup.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
 #include "printer_state/comma_text.h"
@@ -48,9 +49,13 @@ PrintLogError::PrintLogError(std::string path, size_t line, const std::string& r
       line_(line) {}
 
 std::string PrintLogPath(std::string_view OrderPath, std::string_view DateText) {
-  std::string name = std::string(OrderPath) + std::string(DateText) + ".csv";
-  if (!FileExists(name)) name += "1";
-  return name;
+  // Both names are looked up without regard to case, over one listing of the
+  // log folder; the .csv1 is taken only when no .csv exists in any case.
+  const std::string csv = std::string(OrderPath) + std::string(DateText) + ".csv";
+  FileFinder finder;
+  if (std::optional<std::string> found = finder.Find(csv)) return std::move(*found);
+  if (std::optional<std::string> found = finder.Find(csv + "1")) return std::move(*found);
+  return csv + "1";
 }
 
 std::optional<std::string> FindPrintLog(std::string_view OrderPath, std::string_view DateText) {

@@ -1,8 +1,8 @@
 #pragma once
 // The printer's daily print log: OrderPath + DateText + ".csv" (or, when no
-// such file exists, the same name + "1"), one comma-text record per printed
-// job from line 2 on. Fields used: 5 sort, 8 media (first character), 10 format
-// name, 15 copies printed.
+// such file exists, the same name + "1"; names without regard to case), one
+// comma-text record per printed job from line 2 on. Fields used: 5 sort,
+// 8 media (first character), 10 format name, 15 copies printed.
 //
 // Contract, in one sentence: LoadPrintLog returns the records in line order
 // (an empty list when neither file exists) and throws FileError when a log file
@@ -46,7 +46,9 @@ class PrintLogError : public std::runtime_error {
 };
 
 // The log's file name for the day: the .csv when a file (not a folder) of that
-// name exists, else the .csv1 name (which may not exist either).
+// name exists, else the .csv1 name (which may not exist either). Both are
+// looked up without regard to case (file_lookup.h), and the result is spelled
+// as the folder spells it.
 std::string PrintLogPath(std::string_view OrderPath, std::string_view DateText);
 
 // The log to read: the .csv or the .csv1 file, or nullopt when neither exists.

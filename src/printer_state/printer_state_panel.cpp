@@ -1,6 +1,7 @@
 #include "printer_state/printer_state_panel.h"
 
 #include "common/file_access.h"
+#include "common/file_lookup.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
 #include "printer_state/remaining_length.h"
@@ -41,6 +42,10 @@ std::string StatusFilePath(std::string_view machine_network_name, StatusFile fil
   return path;
 }
 
+std::string FindStatusFile(std::string_view machine_network_name, StatusFile file) {
+  return FindFileIgnoringCase(StatusFilePath(machine_network_name, file));
+}
+
 uint8_t ChannelFromField(std::string_view field) {
   // Conversion modulo 256 is what the 8-bit channel keeps: -1 -> 255,
   // 256 -> 0, 257 -> 1.
@@ -64,9 +69,16 @@ std::optional<std::string_view> SurfaceName(uint8_t code) {
   }
 }
 
+namespace {
+
+// The active channel of RDStatus.sts's lines.
+uint8_t ChannelOf(const std::vector<std::string>& SL) { return ChannelFromField(GetValue(SL, "", 0, "Pch_A", 1)); }
+
+}  // namespace
+
 uint8_t GetCurrentChannel(std::vector<std::string>& SL, std::string_view machine_network_name) {
-  SL = LoadTextLines(StatusFilePath(machine_network_name, StatusFile::kRDStatus));
-  return ChannelFromField(GetValue(SL, "", 0, "Pch_A", 1));
+  SL = LoadTextLines(FindStatusFile(machine_network_name, StatusFile::kRDStatus));
+  return ChannelOf(SL);
 }
 
 namespace {
@@ -86,16 +98,21 @@ StateUpdate CreateUpdateState(std::string_view machine_network_name, char decima
   ClearLabels(panel);
 
   // One list serves all four files; each load replaces its lines. `reading`
-  // tracks the file being loaded so that a failure names it.
+  // and `reading_path` track the file being loaded so that a failure names it
+  // as it was tried.
   std::vector<std::string> lines;
   StatusFile reading = StatusFile::kRDStatus;
+  std::string reading_path;
   auto load = [&](StatusFile file) {
     reading = file;
-    lines = LoadTextLines(StatusFilePath(machine_network_name, file));
+    reading_path = FindStatusFile(machine_network_name, file);
+    lines = LoadTextLines(reading_path);
   };
 
   try {
-    const uint8_t channel = GetCurrentChannel(lines, machine_network_name);
+    // GetCurrentChannel, through `load` so that a failure names the file.
+    load(StatusFile::kRDStatus);
+    const uint8_t channel = ChannelOf(lines);
     if (channel == 0 || channel == 255) {
       update.no_active_channel = true;
       return update;
@@ -120,7 +137,7 @@ StateUpdate CreateUpdateState(std::string_view machine_network_name, char decima
     load(StatusFile::kMCh);
     panel.master_est = EstTriple(lines, "M0:");
   } catch (const FileError& error) {
-    update.stop = StateUpdateStop{reading, StatusFilePath(machine_network_name, reading), error.what()};
+    update.stop = StateUpdateStop{reading, reading_path, error.what()};
   }
   return update;
 }

@@ -42,6 +42,11 @@ std::string_view StatusFileName(StatusFile file);
 // text joined with no separator added; resolved only when read (paths.h).
 std::string StatusFilePath(std::string_view machine_network_name, StatusFile file);
 
+// The stored path an update reads: StatusFilePath with the file's name looked
+// up without regard to case (file_lookup.h) and spelled as its folder spells
+// it; StatusFilePath itself when no such file exists.
+std::string FindStatusFile(std::string_view machine_network_name, StatusFile file);
+
 // The channel field: a decimal integer (-1 when not one, the empty text of a
 // missing record included) held as its low 8 bits. 0 and 255 mean that no
 // channel is active.
@@ -58,7 +63,7 @@ uint8_t GetCurrentChannel(std::vector<std::string>& SL, std::string_view machine
 // Where an update stopped because a status file could not be read.
 struct StateUpdateStop {
   StatusFile file = StatusFile::kRDStatus;
-  std::string path;    // the stored path
+  std::string path;    // the stored path that was read (see FindStatusFile)
   std::string reason;  // the FileError's text
 };
 

@@ -326,6 +326,7 @@ class MainWindowTest : public QObject {
     }
     QVERIFY(form);
     QCOMPARE(form->lbSort->text(), QString("9"));
+    QTRY_VERIFY(!form->Listing());
     QVERIFY(!form->lbTime->text().isEmpty());
     QCOMPARE(form->FP->ChildCount(), 1);  // the second thumbnail is missing
     auto* tile = qobject_cast<TTMB*>(form->FP->LastChild());
@@ -334,7 +335,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(tile->LabelBottom->text(), QString("one.jpg"));
     QCOMPARE(tile->Image->Picture().size(), QSize(140, 105));
     QCOMPARE(tile->size(), QSize(96, 96));
-    const int dropped = mf_->DroppedErrors();
+    const int dropped = mf_->DroppedErrors();  // the missing thumbnail's error is counted already
     // A second window for another order, open at the same time.
     mf_->sgOrders->selectRow(4);
     mf_->Controller().sgOrdersDblClick(5);
@@ -343,6 +344,7 @@ class MainWindowTest : public QObject {
       if (auto* f = qobject_cast<TStorageInfoForm*>(w); f && f != form) second = f;
     }
     QVERIFY(second);
+    QTRY_VERIFY(!second->Listing());
     QCOMPARE(second->FP->ChildCount(), 2);
     QCOMPARE(qobject_cast<TTMB*>(second->FP->LastChild())->Image->Picture().size(), QSize(105, 105));
     QCOMPARE(mf_->DroppedErrors(), dropped);
@@ -378,6 +380,7 @@ class MainWindowTest : public QObject {
       if (auto* f = qobject_cast<TStorageInfoForm*>(w)) form = f;
     }
     QVERIFY(form);
+    QTRY_VERIFY(!form->Listing());
     QCOMPARE(form->FP->ChildCount(), 1);
     QCOMPARE(mf_->DroppedErrors(), dropped + 1);
     QVERIFY(form->isVisible());

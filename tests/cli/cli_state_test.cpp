@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -56,10 +57,29 @@ TEST(CliStateTest, PrintsThePanelAndWhereTheUpdateStopped) {
     if (c.err_names) {
       ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
       EXPECT_NE(run.err.find(c.err_names), std::string::npos) << run.err;
+      // The path this machine tried, not the stored \\LAB\... one.
+      EXPECT_NE(run.err.find(shop.StatusPath(*c.missing)), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("\\\\LAB"), std::string::npos) << run.err;
     } else {
       EXPECT_EQ(run.err, "");
     }
   }
+}
+
+// A status file found in another spelling but unreadable is named as this
+// machine spells and reaches it.
+TEST(CliStateTest, AnUnreadableFileIsNamedAsTried) {
+  TestShop shop;
+  shop.WriteHealthyStatus();
+  const std::filesystem::path ptable = shop.StatusPath(StatusFile::kPTable);
+  std::filesystem::remove(ptable);
+  const std::string spelled = (ptable.parent_path() / "P-TABLE.USR").string();
+  ASSERT_EQ(::mkfifo(spelled.c_str(), 0600), 0);  // there, but no file to read
+  const CliRun run = RunTovaneCli({"state"}, shop.work_dir());
+  EXPECT_EQ(run.status, 1);
+  ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find("p-table.usr unreadable"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(spelled), std::string::npos) << run.err;
 }
 
 TEST(CliStateTest, LengthColoursAndMissingRecords) {

@@ -52,6 +52,22 @@ TEST(IniWrite, KeyByKeyKeepsEverythingElse) {
   EXPECT_EQ(IniWriteString({"[E]", "; note"}, "E", "k", "v"), (Lines{"[E]", "k=v", "; note"}));
 }
 
+// Key and section names fold the letters of Windows-1252, as the report's
+// merge of format names does: "Été" written after "été" is the same key.
+TEST(IniWrite, AccentedNamesAreOneKeyWithoutRegardToCase) {
+  const Lines before = {"[Printed]", "\xC3\x89t\xC3\xA9=3", "Total=3"};  // Été=3
+  EXPECT_EQ(IniWriteString(before, "Printed", "\xC3\xA9t\xC3\xA9", "5"),  // été
+            (Lines{"[Printed]", "\xC3\x89t\xC3\xA9=5", "Total=3"}));
+  EXPECT_EQ(IniWriteString(before, "printed", "\xC3\x89T\xC3\x89", "7"),  // ÉTÉ
+            (Lines{"[Printed]", "\xC3\x89t\xC3\xA9=7", "Total=3"}));
+  EXPECT_EQ(IniReadString(before, "PRINTED", "\xC3\xA9T\xC3\xA9", "DEF"), "3");  // éTé
+  EXPECT_EQ(IniWriteString({"[\xC3\x89t\xC3\xA9]", "k=1"}, "\xC3\xA9t\xC3\xA9", "k", "2"),
+            (Lines{"[\xC3\x89t\xC3\xA9]", "k=2"}));
+  // A name that only looks alike stays its own key.
+  EXPECT_EQ(IniWriteString(before, "Printed", "Ete", "1"),
+            (Lines{"[Printed]", "\xC3\x89t\xC3\xA9=3", "Total=3", "Ete=1"}));
+}
+
 TEST(IniWrite, OutsideTextCannotChangeTheStructure) {
   struct Case {
     const char* key;

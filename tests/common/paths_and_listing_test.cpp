@@ -56,6 +56,67 @@ TEST(MatchesPattern, WildcardsIgnoreCase) {
   }
 }
 
+// Names fold as the printer's NTFS volume folds them: the letters of
+// Windows-1252, not ASCII alone. Each row holds two names in the volume's
+// order (or equal without regard to case).
+TEST(NameCase, FoldsAndOrdersTheLettersOfWindows1252) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;  // else a comes before b
+  } cases[] = {
+      {"\xC3\xA9" "a.ppc", "\xC3\x89" "A.PPC", true},      // éa.ppc, ÉA.PPC
+      {"\xC3\xA4", "\xC3\x84", true},                   // ä Ä
+      {"\xC3\xB8", "\xC3\x98", true},                   // ø Ø
+      {"\xC3\xBE", "\xC3\x9E", true},                   // þ Þ
+      {"\xC3\xBF", "\xC5\xB8", true},                   // ÿ Ÿ
+      {"\xC5\xA1", "\xC5\xA0", true},                   // š Š
+      {"\xC5\x93", "\xC5\x92", true},                   // œ Œ
+      {"\xC5\xBE", "\xC5\xBD", true},                   // ž Ž
+      {"\xC3\xA9" "a.ppc", "\xC3\x89" "b.ppc", false},     // éa before Éb
+      {"\xC5\xB8" "a", "\xC3\xBF" "b", false},          // Ÿa before ÿb
+      {"fa", "\xC3\xA9" "a", false},                      // F before É
+      {"Z", "_", false},                                   // folded to upper, as the volume does
+      {"\xC3\x97", "\xC3\xB7", false},                  // × and ÷ are no letters
+      {"SS", "\xC3\x9F", false},                          // ß has no upper case here
+      {"\xC2\xB5", "\xCE\x9C", false},                  // nor µ: it is not Greek Μ
+      {"\xF0\x9F\x98\x80", "\xEE\x80\x80", false},     // U+1F600 before U+E000, as UTF-16 orders them
+      {"\xC3\xA9", "\xC3\x89x", false},                 // a name before its longer equal
+      {"\xC3\xA9", "\xE9", false},                       // a stray byte is no é, and comes last
+      {"\xC9", "\xE9", false},                            // stray bytes do not fold
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(NamesEqualIgnoringCase(c.a, c.b), c.equal);
+    EXPECT_EQ(NamesEqualIgnoringCase(c.b, c.a), c.equal);
+    EXPECT_EQ(MatchesPattern(c.a, c.b), c.equal);
+    EXPECT_EQ(CompareNamesIgnoringCase(c.a, c.b) == 0, c.equal);
+    if (!c.equal) {
+      EXPECT_TRUE(PrinterNameLess(c.a, c.b));
+      EXPECT_FALSE(PrinterNameLess(c.b, c.a));
+    }
+  }
+}
+
+TEST(MatchesPattern, AQuestionMarkTakesOneCharacter) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool want;
+  } cases[] = {
+      {"\xC3\xA9.src", "?.src", true},            // é is one character of two bytes
+      {"\xC3\xA9\xC3\xA9.src", "?.src", false},
+      {"\xF0\x9F\x98\x80.src", "?.SRC", true},   // four bytes
+      {"\xE9.src", "?.src", true},                 // a stray byte counts as one
+      {"x\xC3\x89.PPC", "*\xC3\xA9.ppc", true},
+      {"x\xC3\xA9y.ppc", "*\xC3\xA9.ppc", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " ~ " + c.pattern);
+    EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.want);
+  }
+}
+
 TEST(ListFolder, PrinterOrderWithFoldersMarked) {
   testing::TempDir dir;
   std::vector<std::string> files = {"b.ppc", "A.ppc", "_x", "C.src", ".hidden"};
@@ -107,6 +168,20 @@ TEST(TryListFolder, TellsMissingFromUnreadable) {
   EXPECT_EQ(TryListFolder(dir.str() + "sub/a.txt").status, FolderListing::Status::kError);
   EXPECT_TRUE(ListFolder(dir.str() + "loop").empty());  // the old answer for callers that do not care
 #endif
+}
+
+TEST(ListFolder, AccentedNamesInTheVolumesOrder) {
+  testing::TempDir dir;
+  const std::vector<std::string> want = {"fa.ppc", "\xC3\xA9" "a.ppc", "\xC3\x89" "b.ppc", "\xC5\xB8" "c.ppc",
+                                         "\xC3\xBF" "d.ppc"};  // fa, éa, Éb, Ÿc, ÿd
+  for (auto it = want.rbegin(); it != want.rend(); ++it) testing::WriteBytes(dir.path() / testing::Utf8Name(*it), "x");
+  const auto listing = ListFolder(dir.str());
+  std::vector<std::string> names;
+  for (const auto& e : listing) names.push_back(e.name);
+  EXPECT_EQ(names, want);
+  const DirEntry* found = FindName(listing, "\xC3\x89" "A.PPC");  // ÉA.PPC
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->name, want[1]);
 }
 
 TEST(FileAccess, RangesExistenceAndDeletion) {

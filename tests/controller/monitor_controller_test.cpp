@@ -17,6 +17,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The printer controller's share \\LAB\QDWatch\ is a folder under NetworkRoot
+// on Linux; on Windows it would be a real share, which a test cannot make.
+#if defined(_WIN32)
+#define SKIP_WITHOUT_SHARE() GTEST_SKIP() << "the state watcher needs the share \\\\LAB\\QDWatch\\"
+#else
+#define SKIP_WITHOUT_SHARE() (void)0
+#endif
+
 // A shop: the day 2024-01-15 in an OrderWorld, a Config.ini in an app folder
 // pointing at it, and the controller over a fake view.
 class Shop {
@@ -24,10 +32,10 @@ class Shop {
   Shop() {
     app_dir = world.dir().str() + "app/";
     std::filesystem::create_directories(world.dir() / "app");
-    std::filesystem::create_directories(world.dir() / "net" / "PRN" / "QDWatch");
+    std::filesystem::create_directories(world.dir() / "net" / "LAB" / "QDWatch");
     WriteBytes(world.dir() / "app" / "Config.ini",
                "[Path]\r\nOrder=" + world.ctx().OrderPath + "\r\nStorage=" + world.ctx().StoragePath +
-                   "\r\nMachineNetworkName=PRN\r\nNetworkRoot=" + world.dir().str() + "net/\r\n");
+                   "\r\nMachineNetworkName=LAB\r\nNetworkRoot=" + world.dir().str() + "net/\r\n");
     ui.today = CalendarDate{2024, 1, 15};
     ControllerOptions options;
     options.app_dir = app_dir;
@@ -89,6 +97,7 @@ TEST(MonitorController, StartShowsTheEmptyWindowAndAsksForWatchersAndTheState) {
 }
 
 TEST(MonitorController, FirstTicksCreateTheWatchersAndThenBuildTheTableAndTheReport) {
+  SKIP_WITHOUT_SHARE();
   Shop shop;
   shop.world.AddOrder(1, 2, {"10x15"}, {{1, 3}});
   shop.world.AddOrder(2, 6, {"13x18"}, {{1, 2}});
@@ -192,7 +201,7 @@ TEST(MonitorController, NoReportBeforeTheDayWasBuilt) {
   EXPECT_FALSE(std::filesystem::exists(shop.ReportPath()));
   // Config.ini is still written with every key.
   const IniFile config(shop.app_dir + "Config.ini");
-  EXPECT_EQ(config.ReadString("Path", "MachineNetworkName", "?"), "PRN");
+  EXPECT_EQ(config.ReadString("Path", "MachineNetworkName", "?"), "LAB");
   EXPECT_EQ(config.ReadString("Window", "Splitter", "?"), std::to_string(shop.view.layout_now.splitter));
   EXPECT_EQ(config.ReadString("TotalColWidth", "Col2", "?"), "33");
 }
@@ -299,6 +308,7 @@ TEST(MonitorController, AWindowLeftOpenOvernightMovesToTheNewDay) {
 }
 
 TEST(MonitorController, ShutdownDetachesTheWatchersAndWritesTheReportOfABuiltDay) {
+  SKIP_WITHOUT_SHARE();
   Shop shop;
   shop.world.AddOrder(1, 2, {"A4"}, {{1, 1}});
   shop.world.WriteLog({LogRecord("1", "F", "A4", "1")});

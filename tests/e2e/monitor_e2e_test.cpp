@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -26,6 +27,9 @@
 #include <vector>
 
 #include "child_process.h"
+#ifdef TOVANE_HAVE_LATENCY_FS
+#include "latency_fs/latency_fs.h"
+#endif
 
 namespace tovane::test {
 namespace {
@@ -175,8 +179,9 @@ class MonitorEndToEnd : public ::testing::Test {
     fs::copy_file(World() / "Config.ini", ToolDir() / "Config.ini");
   }
 
-  std::unique_ptr<ChildProcess> StartMonitor() {
-    return std::make_unique<ChildProcess>(std::vector<std::string>{TOVANE_MONITOR_EXE}, World(),
+  // The window, started in `dir` (the world unless said otherwise).
+  std::unique_ptr<ChildProcess> StartMonitor(const fs::path& dir = {}) {
+    return std::make_unique<ChildProcess>(std::vector<std::string>{TOVANE_MONITOR_EXE}, dir.empty() ? World() : dir,
                                           std::vector<std::string>{"QT_QPA_PLATFORM=offscreen"},
                                           scratch_.path() / "monitor.out", MonitorErr());
   }
@@ -304,6 +309,53 @@ TEST_F(MonitorEndToEnd, InterruptOrHangupClosesTheWindowNormally) {
     const IniSeen config = ParseIni(ReadFileBytes(World() / "Config.ini"));
     EXPECT_NE(Find(config, "Window", "Width"), nullptr) << "Config.ini not saved on closing";
   }
+}
+
+// The same day over a network share: the printer's folders reach the window
+// through the latency file system (each request answered after a 1 ms round
+// trip, attributes cached for a second, as a cifs mount does), while the
+// simulator writes on the "server" side, where the window's inotify could
+// never hear of it. The window must choose polling there and still follow
+// the printer.
+TEST_F(MonitorEndToEnd, ReportFollowsThePrinterOverANetworkShare) {
+#ifndef TOVANE_HAVE_LATENCY_FS
+  GTEST_SKIP() << "the latency file system was not built (libfuse3 missing at build time)";
+#else
+  MakeWorld();
+  const fs::path mount = scratch_.path() / "share";
+  std::unique_ptr<latency_fs::Share> share;
+  try {
+    share = latency_fs::Share::Mount(World().string(), mount.string());
+  } catch (const latency_fs::Unavailable& e) {
+    GTEST_SKIP() << "no FUSE here: " << e.what();
+  }
+  // The window's Config.ini names the folders through the share.
+  std::string config = ReadFileBytes(World() / "Config.ini");
+  for (size_t at = 0; (at = config.find(World().string(), at)) != std::string::npos;) {
+    config.replace(at, World().string().size(), mount.string());
+    at += mount.string().size();
+  }
+  ASSERT_NE(config.find("Storage=" + (mount / "storage").string()), std::string::npos) << config;
+  {
+    std::ofstream out(World() / "Config.ini", std::ios::binary | std::ios::trunc);
+    out << config;
+    ASSERT_TRUE(out.good());
+  }
+
+  const std::map<std::string, std::string> tool_at_start = ToolReport();
+  {
+    const std::unique_ptr<ChildProcess> monitor = StartMonitor(mount);
+    ASSERT_TRUE(ReportBecomes(tool_at_start)) << "after start, over the share";
+
+    Sim({"run", World().string(), "--interval-ms", "200", "--steps", "6"});
+    const std::map<std::string, std::string> tool_after_run = ToolReport();
+    ASSERT_NE(tool_after_run, tool_at_start) << "the simulator's steps should have printed copies";
+    ASSERT_TRUE(ReportBecomes(tool_after_run)) << "after tovane-sim run, over the share";
+    ASSERT_TRUE(ClosesOn(*monitor, SIGTERM));
+  }
+  EXPECT_GT(share->Requests()[latency_fs::Op::kReaddir], 0u) << "the window read nothing through the share";
+  share.reset();
+#endif
 }
 
 }  // namespace

@@ -69,6 +69,15 @@ TEST(CreateReportFile, RewritesKeyByKeyAndKeepsTheRest) {
             "[Printed]\r\nGone=9\r\na4=6\r\nTotal= 8 \r\nB5=2\r\n[Notes]\r\nx=y\r\n");
 }
 
+TEST(CreateReportFile, AFormatSpelledInAnotherCaseKeepsItsKey) {
+  TempDir dir;
+  // The day's first write saw "Été"; the operator renamed the paper "été".
+  CreateReportFile(Table({{"1", "F", "\xC3\x89t\xC3\xA9", "3", "2"}, kBlank}), " 3 ", 2016, 3, 5, dir.str());
+  CreateReportFile(Table({{"1", "F", "\xC3\xA9t\xC3\xA9", "5", "2"}, kBlank}), " 5 ", 2016, 3, 5, dir.str());
+  // One key in the file's first spelling (ANSI bytes), Total still last.
+  EXPECT_EQ(ReadBytes(dir / "2016-03-05.QRNLog"), "[Printed]\r\n\xC9t\xE9=5\r\nTotal= 5 \r\n");
+}
+
 TEST(CreateReportFile, OnlyTotalForAnEmptyTable) {
   TempDir dir;
   CreateReportFile(StartupOrdersTable(), " 00000 ", 2024, 1, 15, dir.str());

@@ -234,6 +234,16 @@ TEST(TOrder, EdgeCases) {
        },
        {"A", "b", "C"},
        {{"P2", 2}, {"P1", 5}}},
+      {"accented names number the collections and pair the images as the volume folds them",
+       [](const auto& f) {
+         using testing::Utf8Name;
+         WriteBytes(f / Utf8Name("\xC3\x89" "b.ppc"), PpcBytes("Second"));  // Éb.ppc
+         WriteBytes(f / Utf8Name("\xC3\xA9" "a.ppc"), PpcBytes("First"));   // éa.ppc
+         WriteBytes(f / Utf8Name("\xC3\xB8.src"), SrcBytes("o-slash"));      // ø.src
+         WriteBytes(f / Utf8Name("\xC3\x98.OUT"), OutBytes(3, 1));           // Ø.OUT
+       },
+       {"o-slash"},
+       {{"First", 3}}},
   };
   for (const FolderCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,6 +255,39 @@ TEST(TOrder, EdgeCases) {
     for (const TFileImage& image : order.FileImageList) names.push_back(image.RealFileName);
     EXPECT_EQ(names, c.images);
     EXPECT_EQ(FormatsOf(order), c.formats);
+  }
+}
+
+// The thumbnail's path keeps the name's bytes as the folder listed them, so
+// the file opens as it stands: accented names, and on Linux names that are no
+// UTF-8 at all (a share mounted with another character set lists Latin-1
+// bytes).
+TEST(TOrder, ThumbnailPathKeepsTheListedBytes) {
+  struct Case {
+    const char* name;
+    std::string stem;   // of the .src and .out
+    std::string thumb;  // the thumbnail's name on disk
+  } cases[] = {
+      {"accented, in another case", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89thm.BMP"},  // été / ÉTÉthm.BMP
+      {"beyond the code page", "\xE6\x9D\xB1", "\xE6\x9D\xB1Thm.bmp"},                    // 東
+#if !defined(_WIN32)
+      {"Latin-1 bytes, no UTF-8", "\xE9t\xE9", "\xE9t\xE9Thm.bmp"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto folder = dir / "o";
+    std::filesystem::create_directories(folder);
+    WriteBytes(folder / "1.ppc", PpcBytes("P"));
+    WriteBytes(folder / testing::Utf8Name(c.stem + ".src"), SrcBytes("img"));
+    WriteBytes(folder / testing::Utf8Name(c.stem + ".out"), OutBytes(1, 1));
+    WriteBytes(folder / testing::Utf8Name(c.thumb), "BM-thumbnail");
+    const TOrder order(dir.str() + "o/");
+    ASSERT_EQ(order.FileImageList.size(), 1u);
+    const std::string& path = order.FileImageList[0].ThumbFileName;
+    EXPECT_EQ(path, dir.str() + "o/" + c.thumb);
+    EXPECT_EQ(ReadFileRange(path, 0, 64), "BM-thumbnail");
   }
 }
 

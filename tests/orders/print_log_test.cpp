@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <random>
 
@@ -162,6 +163,53 @@ TEST_F(LoadPrintLogTest, AFolderNamedLikeTheLogIsNoLog) {
   Write(".csv1", "a\nb\n" + LogRecord("3", "F", "Fallback", "1"));
   ASSERT_EQ(Load().size(), 1u);
   EXPECT_EQ(Load()[0].FormatName, "Fallback");
+}
+
+// The log is found without regard to case, as the printer's volume finds it,
+// and the .csv1 still only when no .csv exists in any spelling.
+TEST(PrintLogPathTest, NamesInAnyCase) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // name -> format of its one record; "/" a folder
+    const char* want_file;                                   // nullptr: no log
+  } cases[] = {
+      {"an upper-case .CSV", {{"20240115.CSV", "Upper"}}, "20240115.CSV"},
+      {"a mixed-case .Csv1", {{"20240115.Csv1", "One"}}, "20240115.Csv1"},
+      {"a .CSV in any case wins over the .csv1",
+       {{"20240115.csv1", "One"}, {"20240115.CSV", "Csv"}}, "20240115.CSV"},
+      {"a folder in another case is no log", {{"20240115.CSV", "/"}, {"20240115.CSV1", "Fallback"}},
+       "20240115.CSV1"},
+      {"nothing in any case", {{"20240116.CSV", "OtherDay"}}, nullptr},
+#if !defined(_WIN32)
+      // Two spellings can only be two files on a case-sensitive disk.
+      {"the exact spelling wins over another", {{"20240115.CSV", "Other"}, {"20240115.csv", "Exact"}},
+       "20240115.csv"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::map<std::string, std::string> format_of;
+    for (const auto& [name, format] : c.files) {
+      if (format == "/") {
+        std::filesystem::create_directories(dir / name);
+      } else {
+        WriteBytes(dir / name, "a\nb\n" + LogRecord("1", "F", format, "1") + "\n");
+        format_of[name] = format;
+      }
+    }
+    const std::vector<TSortFormatCopies> records = LoadPrintLog(dir.str(), "20240115");
+    if (c.want_file == nullptr) {
+      EXPECT_TRUE(records.empty());
+      continue;
+    }
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].FormatName, format_of[c.want_file]);
+#if !defined(_WIN32)
+    // Named as the folder spells it (on Windows the system takes either).
+    EXPECT_EQ(PrintLogPath(dir.str(), "20240115"), dir.str() + c.want_file);
+#endif
+  }
 }
 
 TEST_F(LoadPrintLogTest, AnUnreadableLogIsAnErrorNamingTheFile) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -136,6 +139,36 @@ TEST_F(PrinterStatePanelTest, StopsAtTheFirstUnreadableFile) {
     EXPECT_EQ(update.stop->path, StatusFilePath("HOST", c.missing));
     EXPECT_FALSE(update.stop->reason.empty());
   }
+}
+
+// The printer's share finds its files without regard to case; so do we, and
+// a failure names the file as the folder spells it.
+TEST_F(PrinterStatePanelTest, FindsTheFilesInAnyCase) {
+  WriteAll();
+  const std::map<StatusFile, std::string> spelled = {{StatusFile::kRDStatus, "rdstatus.STS"},
+                                                     {StatusFile::kPTable, "P-TABLE.USR"},
+                                                     {StatusFile::kPCh, "P-Ch.usr"},
+                                                     {StatusFile::kMCh, "m-ch.usr"}};
+  for (const auto& [file, name] : spelled) fs::rename(FileOf(file), FileOf(file).parent_path() / name);
+  StateUpdate update = Update();
+  EXPECT_FALSE(update.stop.has_value()) << update.stop->reason;
+  EXPECT_EQ(update.panel, FullPanel());
+  std::vector<std::string> lines;
+  EXPECT_EQ(GetCurrentChannel(lines, "HOST"), 3);
+  EXPECT_EQ(FindStatusFile("HOST", StatusFile::kPTable), "\\\\HOST\\RDIF\\Read\\chan\\P-TABLE.USR");
+
+#if !defined(_WIN32)
+  // Present in another case but no readable file: the update stops there and
+  // names what it tried.
+  const fs::path mch = FileOf(StatusFile::kMCh).parent_path() / "m-ch.usr";
+  fs::remove(mch);
+  ASSERT_EQ(::mkfifo(mch.c_str(), 0600), 0);
+  update = Update();
+  ASSERT_TRUE(update.stop.has_value());
+  EXPECT_EQ(update.stop->file, StatusFile::kMCh);
+  EXPECT_EQ(update.stop->path, "\\\\HOST\\RDIF\\Read\\chan\\m-ch.usr");
+  EXPECT_NE(update.stop->reason.find("m-ch.usr"), std::string::npos) << update.stop->reason;
+#endif
 }
 
 TEST_F(PrinterStatePanelTest, AFolderInPlaceOfAFileIsUnreadable) {

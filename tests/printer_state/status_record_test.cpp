@@ -31,6 +31,14 @@ TEST(GetValueTest, FindsTheFirstQualifyingRecord) {
       {"key at first character does not", WithHeader({"Pch_A,3"}), "", 0, "Pch_A", 1, ""},
       {"key at third character does not", WithHeader({"  Pch_A,3"}), "", 0, "Pch_A", 1, ""},
       {"any leading character counts", WithHeader({" Pch_A,3"}), "", 0, "Pch_A", 1, "3"},
+      {"a leading character of two bytes counts as one", WithHeader({"\xC2\xABPch_A\xC2\xBB,3"}), "", 0,
+       "Pch_A", 1, "3"},  // «Pch_A»
+      {"a leading character of three bytes counts as one", WithHeader({"\xE2\x80\x9CPch_A\xE2\x80\x9D,3"}),
+       "", 0, "Pch_A", 1, "3"},  // “Pch_A”
+      {"two leading characters of four bytes do not", WithHeader({"\xC3\xA9\xC3\xA9Pch_A,3"}), "", 0,
+       "Pch_A", 1, ""},
+      {"two leading ASCII characters of a key after a character of two bytes do not",
+       WithHeader({"\xC3\xA9 Pch_A,3"}), "", 0, "Pch_A", 1, ""},
       {"only the first occurrence counts", WithHeader({"AAAx,1"}), "", 0, "AA", 1, ""},
       {"substring key accepts a longer name", WithHeader({"\"Remain_AB\",1", "\"Remain_A\",2"}), "", 0,
        "Remain_A", 1, "1"},

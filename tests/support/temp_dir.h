@@ -26,6 +26,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A file name given as UTF-8 bytes, as the program keeps names. (A plain
+// char string would be read in the ANSI code page on Windows.)
+inline std::filesystem::path Utf8Name(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& file);
 

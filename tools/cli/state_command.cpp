@@ -3,9 +3,27 @@
 #include <ostream>
 
 #include "cli_run.h"
+#include "common/paths.h"
 #include "printer_state/printer_state_panel.h"
 
 namespace tovane::cli {
+
+namespace {
+
+// The reason names the file as stored ("\\HOST\QDWatch\..."); the operator
+// needs the path this machine really tried (under NetworkRoot on Linux).
+std::string StopText(const StateUpdateStop& stop) {
+  const std::string local = ToSystemPath(stop.path);
+  std::string text = stop.reason;
+  if (const size_t at = text.find(stop.path); at != std::string::npos) {
+    text.replace(at, stop.path.size(), local);
+  } else {
+    text += ": " + local;
+  }
+  return text;
+}
+
+}  // namespace
 
 int RunState(const CliWorld& world, std::ostream& out, std::ostream& err) {
   const StateUpdate update = CreateUpdateState(world.settings.machine_network_name, world.decimal_separator);
@@ -23,8 +41,8 @@ int RunState(const CliWorld& world, std::ostream& out, std::ostream& err) {
       << "est_master\t" << p.master_est << '\n';
 
   if (update.stop) {
-    err << "tovane: status file " << StatusFileName(update.stop->file)
-        << " unreadable: " << update.stop->reason << '\n';
+    err << "tovane: status file " << StatusFileName(update.stop->file) << " unreadable: " << StopText(*update.stop)
+        << '\n';
     return kExitFailed;
   }
   return kExitOk;

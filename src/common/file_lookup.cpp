@@ -1,0 +1,34 @@
+#include "common/file_lookup.h"
+
+#include "common/file_access.h"
+
+namespace tovane {
+
+std::optional<std::string> FileFinder::Find(std::string_view path) {
+  std::string exact(path);
+  if (FileExists(exact)) return exact;
+#if defined(_WIN32)
+  // The system looked the name up without regard to case already.
+  return std::nullopt;
+#else
+  const size_t cut = path.find_last_of("\\/");
+  const std::string_view folder = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
+  const std::string_view name = path.substr(folder.size());
+  if (name.empty()) return std::nullopt;
+  if (!listed_ || folder_ != folder) {
+    folder_ = std::string(folder);
+    listing_ = ListFolder(folder_);
+    listed_ = true;
+  }
+  for (const DirEntry& entry : listing_)
+    if (!entry.is_dir && NamesEqualIgnoringCase(entry.name, name)) return folder_ + entry.name;
+  return std::nullopt;
+#endif
+}
+
+std::string FindFileIgnoringCase(std::string_view path) {
+  FileFinder finder;
+  return finder.Find(path).value_or(std::string(path));
+}
+
+}  // namespace tovane

@@ -1,0 +1,222 @@
+// The main window as the operator sees and handles it, on the offscreen
+// platform over a printer world written by the test: the grid's drawing, its
+// reach, the status line, the date picker's text, the link.
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+#include "app/colors.h"
+#include "app/main_window.h"
+#include "app/monitor_application.h"
+#include "app/text_label.h"
+#include "orders/cell_rules.h"
+#include "printer_world.h"
+
+using namespace tovane::app;
+using tovane::app::test::PrinterWorld;
+
+namespace {
+
+constexpr int kWatcherTimeoutMs = 8000;
+
+}  // namespace
+
+// Counts what the window asks the desktop to open.
+class UrlSink : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened.append(url); }
+};
+
+class WindowLookTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<PrinterWorld> world_;
+  std::unique_ptr<TMF> mf_;
+  QString old_cwd_;
+
+  void Start() {
+    old_cwd_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(world_->AppDir()));
+    mf_ = std::make_unique<TMF>();
+    mf_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mf_.get()));
+  }
+  // The selected count's designed distance from the right edge: designed at
+  // x=160 with its designed text " 00000 ".
+  int DesignedCountRightMargin() const {
+    return 204 - (160 + mf_->lbSelectedCount->FittedSize(" 00000 ").width());
+  }
+  // The status line as designed at 204 x 730: each label's distance from the
+  // bottom edge, inside the window, below the orders area, none over another,
+  // the selected count at its designed distance from the right edge.
+  void CheckStatusLine(const QString& what) {
+    const QList<TextLabel*> line{mf_->lbTotalCount, mf_->URL, mf_->lbSelectedSort, mf_->lbSelectedCount};
+    const int line_top = mf_->Panel1->geometry().bottom() + 1;
+    for (TextLabel* w : line) {
+      const QRect g = w->geometry();
+      const QString label = what + " " + w->objectName();
+      QVERIFY2(mf_->rect().contains(g), qPrintable(label));
+      QVERIFY2(g.top() >= line_top, qPrintable(label));
+      // Designed at y=711, 730 high: the same distance from the bottom edge.
+      QVERIFY2(mf_->height() - (g.y() + g.height()) == 730 - (711 + g.height()), qPrintable(label));
+    }
+    for (int i = 0; i < line.size(); ++i) {
+      for (int j = i + 1; j < line.size(); ++j) {
+        QVERIFY2(!line[i]->geometry().intersects(line[j]->geometry()),
+                 qPrintable(what + " " + line[i]->objectName() + " / " + line[j]->objectName()));
+      }
+    }
+    QCOMPARE(mf_->width() - 1 - mf_->lbSelectedCount->geometry().right(), DesignedCountRightMargin());
+  }
+  // Watchers up, lamps green, the table built.
+  void StartAndBuild() {
+    Start();
+    Tick();
+    QTRY_VERIFY_WITH_TIMEOUT(mf_->TestOnline(), kWatcherTimeoutMs);
+    Tick();
+  }
+  // One tick, and the file work it started applied (it runs on the
+  // controller's worker thread).
+  void Tick() {
+    mf_->Controller().tmUpdateTimer();
+    QVERIFY(mf_->Controller().WaitForWorkerIdle(10000));
+  }
+
+ private slots:
+  void init() {
+    world_ = std::make_unique<PrinterWorld>();
+    world_->WriteConfig();
+    world_->WriteStatus();
+    const QDate today = QDate::currentDate();
+    world_->WriteOrder(today, 1, {"10x15"}, {{"beach.jpg", 3, 1}});
+    world_->WriteOrder(today, 2, {"10x15", "13x18"}, {{"a.jpg", 2, 1}, {"b.jpg", 4, 2}});
+    world_->WritePrintLog(today, {{1, 'F', "10x15", 3}, {2, 'M', "10x15", 2}});
+  }
+  void cleanup() {
+    mf_.reset();
+    QDir::setCurrent(old_cwd_);
+    world_.reset();
+  }
+
+  // The splitter band is one green rectangle over columns 0 to 2: no grid
+  // line crosses it.
+  void splitterBandHasNoGridLines() {
+    PrinterWorld::WriteBytes(world_->OrderFolder(QDate::currentDate(), 2) + "Break.txt",
+                             "[Main]\r\nName=Evening\r\n");
+    StartAndBuild();
+    QCOMPARE(mf_->OrdersGrid()->Cell(0, 2), QString("*Evening"));
+    QTableView* grid = mf_->sgOrders;
+    grid->horizontalScrollBar()->setValue(0);
+    const QImage shot = grid->viewport()->grab().toImage();
+    const int y = grid->rowViewportPosition(1) + grid->rowHeight(1) / 2;  // the splitter row
+    const QColor green = tovane::app::FromBgr(tovane::BackgroundOf(tovane::CellColours::kGreenWhite));
+    QCOMPARE(shot.pixelColor(2, y), green);
+    // A grid line would be a full column of line colour over the row; inside
+    // the band the column is green but where the name's letters cross it.
+    const auto green_in_column = [&](int x) {
+      int n = 0;
+      for (int yy = grid->rowViewportPosition(1); yy < grid->rowViewportPosition(1) + grid->rowHeight(1) - 1; ++yy) {
+        n += shot.pixelColor(x, yy) == green;
+      }
+      return n;
+    };
+    for (int col = 0; col < 2; ++col) {
+      const int line = grid->columnViewportPosition(col) + grid->columnWidth(col) - 1;
+      QVERIFY2(green_in_column(line) >= grid->rowHeight(1) / 3, qPrintable(QString("column %1").arg(col)));
+    }
+    // An order row keeps its grid lines.
+    const int order_y = grid->rowViewportPosition(2) + grid->rowHeight(2) / 2;
+    const int line0 = grid->columnViewportPosition(0) + grid->columnWidth(0) - 1;
+    QVERIFY(shot.pixelColor(line0, order_y) != shot.pixelColor(line0 - 3, order_y));
+  }
+
+  // The designed columns are wider than the grid: a scroll bar reaches the
+  // last one.
+  void overflowingColumnsGetAHorizontalScrollBar() {
+    StartAndBuild();
+    QTableView* grid = mf_->sgOrders;
+    QScrollBar* bar = grid->horizontalScrollBar();
+    QVERIFY(bar->isVisible());
+    QVERIFY(grid->columnViewportPosition(4) >= grid->viewport()->width());  // hidden at first
+    bar->setValue(bar->maximum());
+    QVERIFY(grid->columnViewportPosition(4) + grid->columnWidth(4) <= grid->viewport()->width());
+    // The totals grid fits and has none.
+    QVERIFY(!mf_->sgTotals->horizontalScrollBar()->isVisible());
+  }
+
+  // Restarted with a stored size (every daily start): the status line's
+  // labels sit on the status line inside the window, follow the right and
+  // bottom edges, and none covers another; the selected count grows left from
+  // its designed right edge and the sort beside it gives way.
+  void statusLineAfterRestartWithStoredSizes() {
+    const QSize sizes[] = {{300, 900}, {420, 600}, {204, 730}};
+    for (const QSize& size : sizes) {
+      const QString name = QString("%1x%2").arg(size.width()).arg(size.height());
+      world_->WriteConfig();
+      QFile ini(world_->AppDir() + "Config.ini");
+      QVERIFY(ini.open(QIODevice::Append));
+      ini.write(QString("[Window]\r\nLeft=20\r\nTop=10\r\nWidth=%1\r\nHeight=%2\r\nSplitter=142\r\n")
+                    .arg(size.width() + kFrameWidth)
+                    .arg(size.height() + kFrameHeight)
+                    .toLatin1());
+      ini.close();
+      StartAndBuild();
+      // The stored size, cut to the screen where it is larger.
+      const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+      QCOMPARE(mf_->size(), size.boundedTo(area.size() - QSize(kFrameWidth, kFrameHeight)));
+      CheckStatusLine(name + " at start");
+      if (QTest::currentTestFailed()) return;
+      mf_->sgOrders->selectRow(1);  // order 2
+      QCOMPARE(mf_->lbSelectedSort->text(), QString(" s2 "));
+      CheckStatusLine(name + " order 2 selected");
+      if (QTest::currentTestFailed()) return;
+      mf_->sgOrders->selectAll();
+      CheckStatusLine(name + " all selected");
+      if (QTest::currentTestFailed()) return;
+      // Longer numbers than the day has: the sort moves left of the count.
+      mf_->lbSelectedCount->SetText(" 12345/12345 ");
+      mf_->lbSelectedSort->SetText(" s9999 ");
+      QVERIFY(mf_->lbSelectedSort->geometry().right() < mf_->lbSelectedCount->geometry().left());
+      QCOMPARE(size.width() - 1 - mf_->lbSelectedCount->geometry().right(), DesignedCountRightMargin());
+      mf_.reset();
+    }
+  }
+
+  // The link opens on a left click released over it, and on nothing else.
+  void linkOpensOnALeftClickOnly() {
+    UrlSink sink;
+    QDesktopServices::setUrlHandler("https", &sink, "Open");
+    Start();
+    QWidget* link = mf_->URL;
+    const QPoint inside = link->rect().center();
+    QTest::mouseClick(link, Qt::RightButton, {}, inside);
+    QTest::mouseClick(link, Qt::MiddleButton, {}, inside);
+    QCOMPARE(sink.opened.size(), 0);
+    // Pressed on the link, dragged off it, released elsewhere.
+    QTest::mousePress(link, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(link->width() + 20, inside.y()));
+    QCOMPARE(sink.opened.size(), 0);
+    QTest::mouseClick(link, Qt::LeftButton, {}, inside);
+    QCOMPARE(sink.opened.size(), 1);
+    QCOMPARE(sink.opened.at(0), QUrl(QString::fromLatin1(TMF::kPublisherUrl)));
+    QDesktopServices::unsetUrlHandler("https");
+  }
+};
+
+int main(int argc, char** argv) {
+  MonitorApplication app(argc, argv);
+  WindowLookTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_look_test.moc"

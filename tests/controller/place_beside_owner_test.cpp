@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "controller/window_placement.h"
+
+namespace tovane {
+namespace {
+
+// A storage info window of 255 x 661 outer pixels (minimum 176 x 199) opening
+// beside a main window of 220 x 769.
+TEST(PlaceBesideOwnerTest, BesideTheOwnerWhereThereIsRoomAndAlwaysWhollyOnTheWorkArea) {
+  struct Case {
+    const char* name;
+    PlacementRect owner;
+    PlacementRect work_area;
+    PlacementRect expected;
+  } const cases[] = {
+      {"room on the right", {100, 100, 220, 769}, {0, 0, 1920, 1040}, {320, 100, 255, 661}},
+      {"no room on the right: on the left", {1700, 50, 220, 769}, {0, 0, 1920, 1040}, {1445, 50, 255, 661}},
+      {"room on neither side: centred over the owner, top kept", {0, 0, 1900, 769}, {0, 0, 1920, 1040},
+       {822, 0, 255, 661}},
+      {"owner low on the screen: raised to fit", {100, 900, 220, 769}, {0, 0, 1920, 1040}, {320, 379, 255, 661}},
+      {"a work area lower than the window (scale factor 2): cut to it", {0, 0, 220, 510}, {0, 0, 960, 510},
+       {220, 0, 255, 510}},
+      {"task bar at the top", {0, 0, 220, 769}, {0, 40, 1920, 1040}, {220, 40, 255, 661}},
+      {"owner partly off the left edge", {-100, 10, 220, 769}, {0, 0, 1920, 1040}, {120, 10, 255, 661}},
+      {"owner on a second screen at its right edge", {3000, 100, 220, 769}, {1920, 0, 1280, 1024},
+       {2745, 100, 255, 661}},
+      {"work area smaller than the minimum: top-left corner on it", {0, 0, 220, 769}, {0, 0, 100, 100},
+       {0, 0, 176, 199}},
+      {"owner at the far end of the coordinates", {INT_MAX - 300, INT_MAX - 300, 220, 769}, {0, 0, 1920, 1040},
+       {1665, 379, 255, 661}},
+      {"owner at the near end of the coordinates", {INT_MIN, INT_MIN, 220, 769}, {0, 0, 1920, 1040},
+       {0, 0, 255, 661}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlacementRect r = PlaceBesideOwner(c.owner, 255, 661, 176, 199, c.work_area);
+    EXPECT_EQ(r.left, c.expected.left);
+    EXPECT_EQ(r.top, c.expected.top);
+    EXPECT_EQ(r.width, c.expected.width);
+    EXPECT_EQ(r.height, c.expected.height);
+  }
+}
+
+}  // namespace
+}  // namespace tovane
