@@ -61,14 +61,24 @@ std::string PrintLogPath(std::string_view OrderPath, std::string_view DateText) 
 std::optional<std::string> FindPrintLog(std::string_view OrderPath, std::string_view DateText) {
   const std::string csv = std::string(OrderPath) + std::string(DateText) + ".csv";
   const std::string csv1 = csv + "1";
-  const auto probe = [](const std::string& name) {
-    const PathProbe p = ProbePath(name);
-    if (p.kind == PathKind::kError) throw FileError(name, "cannot look for the print log (" + p.reason + ")");
-    return p.kind;
-  };
-  const PathKind first = probe(csv);
-  if (first == PathKind::kFile) return csv;
-  if (probe(csv1) == PathKind::kFile) return csv1;
+  // A folder we may not search, or a symbolic link loop of the log's name, is
+  // no proof that the day has no log.
+  for (const std::string* name : {&csv, &csv1}) {
+    const PathProbe p = ProbePath(*name);
+    if (p.kind == PathKind::kError) throw FileError(*name, "cannot look for the print log (" + p.reason + ")");
+  }
+  FileFinder finder;
+  if (std::optional<std::string> found = finder.Find(csv)) return found;
+  if (std::optional<std::string> found = finder.Find(csv1)) return found;
+#if !defined(_WIN32)
+  // Nor is a folder we may search but not list: the log may be there in
+  // another spelling.
+  const size_t cut = csv.find_last_of("\\/");
+  const FolderListing listing = TryListFolder(cut == std::string::npos ? "." : csv.substr(0, cut + 1));
+  if (listing.status == FolderListing::Status::kError) {
+    throw FileError(csv, "cannot look for the print log (" + listing.reason + ")");
+  }
+#endif
   return std::nullopt;
 }
 

@@ -310,6 +310,13 @@ TEST(CliTableTest, UnreadableFoldersFailTheBuild) {
          return s.order_dir() + "/20160305.csv";
        },
        "Permission denied"},
+      {"print log folder searchable, not listable, the log in another spelling",
+       [](const TestShop& s) {
+         fs::rename(s.order_dir() + "/20160305.csv", s.order_dir() + "/20160305.CSV");
+         fs::permissions(s.order_dir(), fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+         return s.order_dir() + "/20160305.csv";
+       },
+       "Permission denied"},
       {"print log a symbolic link loop",
        [](const TestShop& s) {
          fs::remove(s.order_dir() + "/20160305.csv");
