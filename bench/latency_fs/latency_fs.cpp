@@ -6,18 +6,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fuse3/fuse_lowlevel.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -47,6 +48,11 @@ struct DirHandle {
   int fd = -1;  // for fstatat of the entries
   std::vector<std::pair<std::string, unsigned char>> entries;  // name, d_type
 };
+
+constexpr int kWorkers = 16;  // more requests at once than the programs measured make
+
+int WakeSignal();
+void EnsureWakeHandler();
 
 class LatencyShare {
  public:
@@ -199,10 +205,23 @@ class LatencyShare {
   std::array<std::atomic<uint64_t>, kOpCount> counts_{};
 
   fuse_session* session_ = nullptr;
-  std::thread loop_;
-  std::atomic<bool> loop_ended_{false};
-  dev_t device_ = 0;  // the mount's device: its connection number in fusectl
+  std::vector<std::thread> workers_;
+  std::atomic<int> workers_running_{0};
 };
+
+// A real-time signal that only wakes our workers; its handler does nothing.
+int WakeSignal() { return SIGRTMIN + 3; }
+
+void EnsureWakeHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: the blocked read must fail with EINTR
+    sigaction(WakeSignal(), &action, nullptr);
+  });
+}
 
 LatencyShare* Self(fuse_req_t req) { return static_cast<LatencyShare*>(fuse_req_userdata(req)); }
 
@@ -589,48 +608,59 @@ void LatencyShare::Start() {
     throw Unavailable("mounting a FUSE file system at " + mount_point_ +
                       " is not permitted here (neither mount(2) nor fusermount3 succeeded)");
   }
-  loop_ = std::thread([this] { Serve(); });
+  EnsureWakeHandler();
+  workers_running_.store(kWorkers);
+  for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Serve(); });
   struct stat st {};
-  if (::stat(mount_point_.c_str(), &st) == 0) device_ = st.st_dev;
+  ::stat(mount_point_.c_str(), &st);
   // That stat went through the mount: the share answers. Start counting from
   // nothing, so that the caller's figures hold only its own requests.
   for (auto& c : counts_) c.store(0, std::memory_order_relaxed);
 }
 
+// Our own workers rather than libfuse's loop, so that they can be stopped:
+// a worker blocked reading /dev/fuse wakes on the wake signal (installed
+// without SA_RESTART, so the read fails with EINTR) and sees the session
+// ended. Only then can the device be closed, which ends the connection even
+// where another mount namespace (a process that unshared while we were
+// mounted) still holds a copy of the mount and an unmount alone would wait
+// for it.
 void LatencyShare::Serve() {
-  fuse_loop_config* config = fuse_loop_cfg_create();
-  fuse_loop_cfg_set_clone_fd(config, 0);
-  fuse_loop_cfg_set_idle_threads(config, 8);
-  fuse_loop_cfg_set_max_threads(config, 64);
-  fuse_session_loop_mt(session_, config);
-  fuse_loop_cfg_destroy(config);
-  loop_ended_.store(true);
+  sigset_t wake;
+  sigemptyset(&wake);
+  sigaddset(&wake, WakeSignal());
+  pthread_sigmask(SIG_UNBLOCK, &wake, nullptr);
+  fuse_buf buf{};
+  while (!fuse_session_exited(session_)) {
+    const int got = fuse_session_receive_buf(session_, &buf);
+    if (got == -EINTR || got == -EAGAIN) continue;
+    if (got <= 0) break;  // unmounted or aborted
+    fuse_session_process_buf(session_, &buf);
+  }
+  std::free(buf.mem);
+  workers_running_.fetch_sub(1);
 }
 
 bool LatencyShare::Unmount() {
   if (session_ == nullptr) return true;
   fuse_session_exit(session_);
-  fuse_session_unmount(session_);
-  // The workers end when the kernel drops the connection, which a lazy
-  // unmount defers while anything on the mount is still open; abort it then
-  // (where the fuse control file system is mounted).
-  auto wait_for_loop = [this](int tenths) {
-    for (int i = 0; i < tenths * 10 && !loop_ended_.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return loop_ended_.load();
-  };
-  if (!wait_for_loop(20) && device_ != 0) {
-    std::ofstream abort("/sys/fs/fuse/connections/" + std::to_string(minor(device_)) + "/abort");
-    abort << "1";
+  // A worker may be between its check and its read when the signal comes:
+  // signal again until every one has ended (a request being served finishes
+  // first). Five seconds is many round trips.
+  for (int i = 0; i < 500 && workers_running_.load() > 0; ++i) {
+    for (std::thread& w : workers_) pthread_kill(w.native_handle(), WakeSignal());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  if (!wait_for_loop(30)) {
+  if (workers_running_.load() > 0) {
     // Never hang the benchmark or test that mounted it: leave the threads
     // (and the session they use) behind, and say so.
-    std::fprintf(stderr, "latency fs: the kernel still holds %s; its threads are left running\n",
+    std::fprintf(stderr, "latency fs: the workers serving %s did not stop; they are left running\n",
                  mount_point_.c_str());
-    loop_.detach();
+    for (std::thread& w : workers_) w.detach();
     return false;
   }
-  loop_.join();
+  for (std::thread& w : workers_) w.join();
+  fuse_session_unmount(session_);
   fuse_session_destroy(session_);
   session_ = nullptr;
   return true;

@@ -389,7 +389,6 @@ void TMonitorController::StartStateRead() {
 }
 
 void TMonitorController::StartRebuild(RebuildCause cause, bool full) {
-  (void)full;
   const uint64_t generation = ++generation_;
   rebuild_in_flight_ = true;
   ++storage_update_runs_;
@@ -397,12 +396,14 @@ void TMonitorController::StartRebuild(RebuildCause cause, bool full) {
   const OrdersTable table = table_;
   const int current_row = view_.CurrentRow();
   const int visible_rows = view_.VisibleRows();
-  worker_->Submit([this, generation, cause, ctx, table, current_row, visible_rows]() -> Worker::Apply {
+  // The cache lives as long as the jobs that use it, which may outlive us.
+  worker_->Submit([this, cache = rebuild_cache_, generation, cause, full, ctx, table, current_row,
+                   visible_rows]() -> Worker::Apply {
     RebuildDone done;
     done.generation = generation;
     done.cause = cause;
     done.date_text = ctx.DateText;
-    done.result = StorageUpdate(ctx, table, current_row, visible_rows);
+    done.result = cache->Update(ctx, table, current_row, visible_rows, full);
     return [this, d = std::make_shared<RebuildDone>(std::move(done))] { ApplyRebuild(std::move(*d)); };
   });
 }

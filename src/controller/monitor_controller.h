@@ -38,6 +38,7 @@
 #include "orders/orders_context.h"
 #include "orders/orders_table.h"
 #include "orders/selection.h"
+#include "orders/storage_rebuild_cache.h"
 #include "orders/storage_update.h"
 
 namespace tovane {
@@ -187,6 +188,9 @@ class TMonitorController {
   std::unique_ptr<IUiTimer> Timer1_;
   std::unique_ptr<IUiTimer> pick_timer_;
   std::shared_ptr<Worker> worker_;
+  // What earlier rebuilds read from the day's order folders; only the worker
+  // thread touches it. REFRESH and a change of day rebuild in full.
+  std::shared_ptr<StorageRebuildCache> rebuild_cache_ = std::make_shared<StorageRebuildCache>();
   // Cleared when the controller goes away, so results posted by the worker
   // after that are dropped.
   std::shared_ptr<bool> alive_;

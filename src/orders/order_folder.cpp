@@ -61,7 +61,10 @@ void TOrder::UpdatePPC(const std::vector<DirEntry>& listing) {
     // short) is left out; the collections after it move up one place, exactly
     // as the printer's own numbering would then see them.
     std::optional<std::string> head = ReadFileRange(FolderName + entry.name, 0, kPpcNameBytes);
-    if (!head) continue;
+    if (!head) {
+      SkippedUnreadable = true;
+      continue;
+    }
     std::optional<std::string> name = ParsePpcFormatName(*head);
     if (!name) continue;
     PaperCollectionList.push_back(TPPC{std::move(*name)});
@@ -78,7 +81,10 @@ void TOrder::UpdateFilesImage(const std::vector<DirEntry>& listing) {
     const DirEntry* out = FindName(listing, stem + ".out");
     if (out == nullptr || out->is_dir) continue;
     std::optional<std::string> out_bytes = ReadFileRange(FolderName + out->name, kOutRecordOffset, kOutRecordBytes);
-    if (!out_bytes) continue;
+    if (!out_bytes) {
+      SkippedUnreadable = true;
+      continue;
+    }
     std::optional<OutRecord> record = ParseOutRecord(*out_bytes);
     if (!record) continue;
 
@@ -95,6 +101,7 @@ void TOrder::UpdateFilesImage(const std::vector<DirEntry>& listing) {
     try {
       image.RealFileName = GetFileNameFromSRCFile(FolderName + entry.name);
     } catch (const FileError&) {
+      SkippedUnreadable = true;
       continue;
     }
     image.Copies = record->copies;

@@ -95,6 +95,10 @@ class TOrder {
   std::vector<TFileImage> FileImageList;           // complete images, listing order of their .src
   std::vector<TFormatAndCopies> FormatAndCountList;  // per distinct (case-sensitive) format, first-occurrence order
   std::string MediaType;  // kept with the order but filled by nothing; the table's letter comes from the print log or .ord
+  // True when a file of the listing could not be opened (locked while the
+  // printer writes it, gone since the listing): the lists then show that
+  // moment only, and a cache must not keep them.
+  bool SkippedUnreadable = false;
 
  private:
   void UpdatePPC(const std::vector<DirEntry>& listing);

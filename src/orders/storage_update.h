@@ -18,7 +18,8 @@
 //
 // One rebuild lists the storage root once and each order folder once, reads
 // the log once and each order file once, only the bytes the formats need.
-// Nothing is kept from one rebuild to the next.
+// Nothing is kept from one rebuild to the next; StorageRebuildCache
+// (storage_rebuild_cache.h) gives the same result reusing what it read before.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -62,6 +62,17 @@ TEST(CliUsageTest, HelpDocumentsEveryCommandAndExitsZero) {
   }
 }
 
+TEST(CliUsageTest, VersionIsTheProjectVersion) {
+  TestShop shop;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"}, {"table", "--version"}}) {
+    SCOPED_TRACE(args[0]);
+    const CliRun run = RunTovaneCli(args, shop.work_dir());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "tovane " TOVANE_VERSION "\n");
+  }
+}
+
 TEST(CliUsageTest, OptionsMayUseEqualsAndStandBeforeTheCommand) {
   TestShop shop;
   shop.WriteHealthyStatus();

@@ -132,7 +132,14 @@ TEST(WriteWholeFile, ReadersSeeTheOldOrTheNewFileNeverAPart) {
     });
   }
   int written = 0, write_failures = 0;
-  for (int i = 0; i < 300; ++i) {
+#if defined(_WIN32)
+  // A write refused while a reader holds the file retries for a while before
+  // it fails; fewer rounds keep the run short.
+  constexpr int kWrites = 40;
+#else
+  constexpr int kWrites = 300;
+#endif
+  for (int i = 0; i < kWrites; ++i) {
     try {
       WriteWholeFile(path, i % 2 ? a : b);
       ++written;

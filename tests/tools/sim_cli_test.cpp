@@ -137,5 +137,12 @@ TEST(SimCli, HelpNamesEveryCommand) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
+TEST(SimCli, VersionIsTheProjectVersion) {
+  const SimResult r = RunSim({"--version"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "tovane-sim " TOVANE_VERSION "\n");
+}
+
 }  // namespace
 }  // namespace tovane::test

@@ -16,6 +16,7 @@ Common options:
                      current directory)
   --date YYYY-MM-DD  the selected day (default: today)
   -h, --help         this text
+  --version          the version
 
 Commands:
   table              build the day's orders table as the window's rebuild

@@ -86,6 +86,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
       options.help = true;
       continue;
     }
+    if (arg == "--version") {
+      options.version = true;
+      continue;
+    }
     if (arg.size() > 1 && arg[0] == '-') {
       std::string name = arg;
       std::optional<std::string> value;
@@ -141,7 +145,7 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
   }
 
   if (options.command == "help") options.help = true;
-  if (options.help) return options;
+  if (options.help || options.version) return options;
   if (options.command.empty()) throw UsageError("no command given (see tovane --help)");
 
   const CommandRule* rule = FindCommand(options.command);

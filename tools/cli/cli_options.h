@@ -28,6 +28,7 @@ struct ImageSize {
 
 struct CliOptions {
   bool help = false;                  // --help, -h or the command "help": print the help, exit 0
+  bool version = false;               // --version: print the version, exit 0
   std::string command;                // table, state, group, split, unsplit, report, thumb, check
   std::vector<std::string> operands;  // thumb: IN OUT
   std::optional<std::string> dir;

@@ -62,6 +62,11 @@ int RunTovane(const std::vector<std::string>& args, char decimal_separator, std:
       out << HelpText();
       return kExitOk;
     }
+    if (options.version) {
+      // TOVANE_VERSION is the project's version, given by the build.
+      out << "tovane " TOVANE_VERSION "\n";
+      return kExitOk;
+    }
     const CliWorld world = OpenWorld(options, decimal_separator);
     if (options.command == "state") return RunState(world, out, err);
     if (options.command == "check") return RunCheck(world, out, err);

@@ -4,6 +4,7 @@
 //   tovane-sim init DIR [--date YYYY-MM-DD] [--orders N] [--seed S] [--host NAME] [--force]
 //   tovane-sim run DIR [--interval-ms N] [--steps N]
 //   tovane-sim total DIR
+//   tovane-sim --help | --version
 //
 // Failures print one line on standard error: exit code 2 for bad arguments,
 // 1 for everything that goes wrong with the files.
@@ -38,7 +39,9 @@ constexpr const char* kUsage =
     "      goes on with the day: prints, takes in orders, changes paper channels. One line per\n"
     "      step; stops after N steps, or on Ctrl-C, with every file complete. Default interval 3000.\n"
     "  tovane-sim total DIR\n"
-    "      prints the day's printed copies as the monitor counts them.\n";
+    "      prints the day's printed copies as the monitor counts them.\n"
+    "  tovane-sim --version\n"
+    "      prints the version.\n";
 
 volatile sig_atomic_t g_stop = 0;
 
@@ -254,6 +257,11 @@ int Main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
     std::cout << kUsage;
+    return 0;
+  }
+  if (command == "--version") {
+    // TOVANE_VERSION is the project's version, given by the build.
+    std::cout << "tovane-sim " TOVANE_VERSION "\n";
     return 0;
   }
   if (command == "init") return Init(ParseArgs(argc, argv, {"date", "orders", "seed", "host", "force"}));
