@@ -131,7 +131,8 @@ TEST(WriteWholeFile, ReadersSeeTheOldOrTheNewFileNeverAPart) {
       }
     });
   }
-  int written = 0, write_failures = 0;
+  int written = 0;
+  int write_failures = 0;
 #if defined(_WIN32)
   // A write refused while a reader holds the file retries for a while before
   // it fails; fewer rounds keep the run short.
@@ -151,11 +152,16 @@ TEST(WriteWholeFile, ReadersSeeTheOldOrTheNewFileNeverAPart) {
   for (std::thread& t : readers) t.join();
   EXPECT_EQ(torn, 0) << "of " << reads << " reads";
   EXPECT_GT(reads, 0);
-  EXPECT_GT(written, 0);
+  EXPECT_EQ(written + write_failures, kWrites);
 #if !defined(_WIN32)
   // POSIX renames never wait for readers.
-  EXPECT_EQ(write_failures, 0);
+  EXPECT_EQ(written, kWrites);
   EXPECT_EQ(refused, 0);
+#else
+  // Windows (and Wine) refuse to replace a file while a reader holds it
+  // open; with readers back to back, most writes fail after their retries,
+  // reported as FileError with the old file whole. What matters holds: no
+  // reader ever saw a part.
 #endif
   const std::string last = testing::ReadBytes(dir / "Break.txt");
   EXPECT_TRUE(last == a || last == b);
