@@ -10,13 +10,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/dir_listing.h"
 #include "orders/orders_table.h"
+#include "orders/storage_rebuild_cache.h"
 #include "orders/storage_update.h"
 #include "support/bench_support.h"
 #include "support/day_writer.h"
@@ -141,6 +146,61 @@ void RegisterDay(const std::string& name, const std::string& label, const Day& d
   AddRatio(label, name + "/StorageUpdate", name + "/floor_same_reads", 1.5, Goal::kAtMost);
 }
 
+// The rebuild after one new order with the rebuild cache, against a full
+// rebuild of the same day, on a day of its own (it grows by an order a run).
+// The cache reads a folder again until its times lie some seconds in the past
+// (a rewrite within one tick of the file system's clock could hide behind
+// them), so each new order comes after the last has settled, as orders come
+// in a shop: one run per repetition, with the wait outside the timing.
+void RegisterIncremental(const std::string& root, const DayShape& shape) {
+  struct State {
+    Day day;
+    DayShape shape;
+    StorageRebuildCache cache;
+    OrdersTable table = StartupOrdersTable();
+    bool warm = false;
+  };
+  auto s = std::make_shared<State>();
+  s->day = WriteDay(root, shape);
+  s->shape = shape;
+  const std::string label = "rebuild after one new order, " + std::to_string(s->day.orders) +
+                            " orders, rebuild cache, against a full rebuild";
+  const auto settle = StorageRebuildCache::kDefaultSettleWindow + std::chrono::milliseconds(200);
+
+  benchmark::RegisterBenchmark("rebuild_incremental/after_new_order", [s, settle](benchmark::State& state) {
+    for (auto _ : state) {
+      state.PauseTiming();
+      if (!s->warm) {
+        std::this_thread::sleep_for(settle);
+        s->table = s->cache.Update(ContextOf(s->day), s->table, 1, 30, true).table;
+        s->warm = true;
+      }
+      std::this_thread::sleep_for(settle);
+      AddOrder(s->day, s->shape, s->day.images / std::max(1, s->day.orders));
+      state.ResumeTiming();
+      StorageUpdateResult result = s->cache.Update(ContextOf(s->day), s->table, 1, 30, false);
+      state.PauseTiming();
+      if (result.outcome != StorageUpdateOutcome::kSuccess) {
+        state.SkipWithError(("the rebuild failed: " + result.error_cause).c_str());
+        break;
+      }
+      const StorageRebuildCache::Stats stats = s->cache.LastStats();
+      AddNote("rebuild cache after one new order", "folders read " + std::to_string(stats.folders_read) +
+                                                      ", reused " + std::to_string(stats.folders_reused));
+      s->table = std::move(result.table);
+      state.ResumeTiming();
+    }
+  })->Unit(benchmark::kMillisecond)->Iterations(1);
+  benchmark::RegisterBenchmark("rebuild_incremental/full", [s](benchmark::State& state) {
+    const OrdersTable startup = StartupOrdersTable();
+    for (auto _ : state) {
+      StorageUpdateResult result = StorageUpdate(ContextOf(s->day), startup, 1, 30);
+      benchmark::DoNotOptimize(result);
+    }
+  })->Unit(benchmark::kMillisecond);
+  AddRatio(label, "rebuild_incremental/after_new_order", "rebuild_incremental/full", 0.1, Goal::kAtMost);
+}
+
 }  // namespace
 
 void RegisterBenchmarks(const Options& options) {
@@ -152,6 +212,9 @@ void RegisterBenchmarks(const Options& options) {
   }
   const Day day = WriteDay(options.scratch, shape);
   RegisterDay("rebuild", "rebuild of " + std::to_string(day.orders) + " orders (own data)", day);
+  const std::string incremental_root = options.scratch + "/incremental";
+  std::filesystem::create_directories(incremental_root);
+  RegisterIncremental(incremental_root, shape);
   if (!options.world.empty()) {
     const Day sim = ReadSimWorld(options.world);
     RegisterDay("rebuild_sim", "rebuild of " + std::to_string(sim.orders) + " orders (tovane-sim world)", sim);

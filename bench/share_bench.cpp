@@ -9,6 +9,8 @@
 //    rebuild on the local disk;
 //  - the floor of a rebuild after one new order: the storage root and every
 //    folder of the day listed, the new order's files and the print log read;
+//  - the rebuild after one new order with the rebuild cache, against that
+//    floor;
 //  - the three watchers idle over the share (storage root, print log folder,
 //    printer status folder), requests per second, with and without the
 //    older days, against one listing pass of what the rebuild reads; and how
@@ -37,6 +39,7 @@
 #include "monitoring/mon_dir_thread.h"
 #include "monitoring/ui_dispatcher.h"
 #include "orders/orders_table.h"
+#include "orders/storage_rebuild_cache.h"
 #include "orders/storage_update.h"
 #include "support/bench_support.h"
 #include "support/day_writer.h"
@@ -95,6 +98,14 @@ World WriteWorld(const std::string& root, bool small, int older_days) {
 // The same path seen through the share.
 std::string Through(const std::string& path, const std::string& server, const std::string& mount) {
   return mount + path.substr(server.size());
+}
+
+Day Through(const Day& day, const std::string& server, const std::string& mount) {
+  Day shared = day;
+  shared.root = Through(day.root, server, mount);
+  shared.order_path = Through(day.order_path, server, mount);
+  shared.storage_path = Through(day.storage_path, server, mount);
+  return shared;
 }
 
 OrdersContext ContextOf(const Day& day) {
@@ -316,6 +327,72 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
       state.ResumeTiming();
     }
   })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(small ? 1 : 3);
+
+  // The rebuild after one new order, with the rebuild cache: the printer
+  // writes a new order folder (as many images as the floor's stand-in) and a
+  // log record on the server; the share's cache expires; the rebuild runs.
+  // The cache reads a folder again until its times lie some seconds in the
+  // past (they could hide a rewrite within one tick of the server's clock),
+  // so each new order comes after the last has settled, as orders come in a
+  // shop, not several within one tick.
+  struct Incremental {
+    std::mutex mutex;
+    StorageRebuildCache cache;
+    Day server_day;
+    DayShape shape;
+    OrdersTable table = StartupOrdersTable();
+    bool warm = false;
+  };
+  auto incremental = std::make_shared<Incremental>();
+  incremental->server_day = today;
+  incremental->shape = TodayShape(small);
+  benchmark::RegisterBenchmark("share/incremental_after_new_order", [m, incremental](benchmark::State& state) {
+    std::lock_guard<std::mutex> lock(incremental->mutex);
+    Incremental& inc = *incremental;
+    const auto settle = StorageRebuildCache::kDefaultSettleWindow + std::chrono::milliseconds(200);
+    Day shared = inc.server_day;
+    for (auto _ : state) {
+      state.PauseTiming();
+      if (!inc.warm) {  // the day as the window had it before the new order
+        std::this_thread::sleep_for(settle);
+        inc.table = inc.cache.Update(ContextOf(Through(inc.server_day, m->server, m->mount)), inc.table, 1, 30, true).table;
+        inc.warm = true;
+      }
+      std::this_thread::sleep_for(settle);
+      AddOrder(inc.server_day, inc.shape, 7);
+      shared = Through(inc.server_day, m->server, m->mount);
+      m->share->WaitForCacheExpiry();
+      const Counts before = m->share->Requests();
+      const auto start = Steady::now();
+      state.ResumeTiming();
+      StorageUpdateResult result = inc.cache.Update(ContextOf(shared), inc.table, 1, 30, false);
+      state.PauseTiming();
+      const double took = std::chrono::duration<double>(Steady::now() - start).count();
+      const Counts made = m->share->Requests() - before;
+      const StorageRebuildCache::Stats stats = inc.cache.LastStats();
+      if (result.outcome != StorageUpdateOutcome::kSuccess) {
+        state.SkipWithError(("the rebuild failed: " + result.error_cause).c_str());
+        break;
+      }
+      // The table must be the one a full rebuild gives (checked on the
+      // server's side, where it costs nothing).
+      const StorageUpdateResult whole = StorageUpdate(ContextOf(inc.server_day), inc.table, 1, 30);
+      if (whole.table.RowCount() != result.table.RowCount()) {
+        state.SkipWithError("the incremental rebuild's table differs from a full rebuild's");
+        break;
+      }
+      inc.table = std::move(result.table);
+      char verdict[160];
+      std::snprintf(verdict, sizeof verdict, "goal <= 1,000 requests %s, <= 1 s %s",
+                    made.Total() <= 1000 ? "met" : "MISSED", took <= 1.0 ? "met" : "MISSED");
+      AddNote("share: rebuild after one new order, rebuild cache",
+              made.Describe() + "; " + Seconds(took) + " (" + verdict + "); folders read " +
+                  std::to_string(stats.folders_read) + ", reused " + std::to_string(stats.folders_reused));
+      state.ResumeTiming();
+    }
+  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(small ? 1 : 3);
+  AddRatio("rebuild after one new order over the share (rebuild cache), against its floor",
+           "share/incremental_after_new_order", "share/floor_after_new_order", 0, Goal::kNone, Clock::kReal);
 
   // The watchers, idle, with and without the older days.
   // A polling pass over the older days takes many seconds and the watcher

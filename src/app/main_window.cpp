@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -21,6 +22,7 @@
 
 #include "app/anchors.h"
 #include "app/colors.h"
+#include "app/date_picker_format.h"
 #include "app/lamp_widget.h"
 #include "app/orders_delegate.h"
 #include "app/splitter_bar_widget.h"
@@ -258,7 +260,11 @@ void TMF::BuildControls() {
   dtOrders->setFont(PixelFont("Arial", 11, true));
   dtOrders->setToolTip("Date of day");
   dtOrders->setCalendarPopup(true);
-  dtOrders->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+  dtOrders->setDisplayFormat(PickerDateFormat(QLocale::system()));
+  // The widest four-digit-year date in the designed font needs one pixel more
+  // than the text area the style leaves inside 81 pixels; the line edit's own
+  // blank margins give it.
+  if (auto* text = dtOrders->findChild<QLineEdit*>()) text->setTextMargins(-1, 0, -1, 0);
   p4->Place(dtOrders, {3, 4, 81, 22}, kLeft | kTop);
   btRefresh = new QPushButton("REFRESH", Panel4);
   btRefresh->setObjectName("btRefresh");
@@ -379,6 +385,15 @@ void TMF::ConnectEvents() {
   // day chosen in the calendar).
   connect(dtOrders, &QDateEdit::dateChanged, this, forward(&TMonitorController::dtOrdersEdited));
   connect(dtOrders, &QDateEdit::editingFinished, this, forward(&TMonitorController::dtOrdersCommitted));
+  // A day chosen in the calendar counts at once. These connections come after
+  // the popup's own, so the picker holds the chosen day when they run.
+  connect(dtOrders->calendarWidget(), &QCalendarWidget::clicked, this, forward(&TMonitorController::dtOrdersCommitted));
+  connect(dtOrders->calendarWidget(), &QCalendarWidget::activated, this,
+          forward(&TMonitorController::dtOrdersCommitted));
+  // The wheel steps the day only in a picker that has the keyboard focus; a
+  // notch over it on the way elsewhere picks nothing.
+  dtOrders->setFocusPolicy(Qt::StrongFocus);
+  dtOrders->installEventFilter(this);
   connect(btCreateBreak, &QPushButton::clicked, this, forward(&TMonitorController::btCreateBreakClick));
   connect(btDeleteBreak, &QPushButton::clicked, this, forward(&TMonitorController::btDeleteBreakClick));
   connect(sgOrders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -397,6 +412,8 @@ bool TMF::eventFilter(QObject* watched, QEvent* event) {
     if (key == Qt::Key_Escape) ch = TMonitorController::kKeyEscape;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) ch = TMonitorController::kKeyEnter;
     if (ch != 0 && controller_) Guarded([this, ch] { controller_->edBreakNameKeyPress(ch); });
+  } else if (watched == dtOrders && event->type() == QEvent::Wheel && !dtOrders->hasFocus()) {
+    return true;
   } else if (watched == URL && event->type() == QEvent::MouseButtonRelease) {
     // A click: the left button pressed on the link (the label then holds the
     // mouse) and released over it; dragging off it cancels, as with a button.
@@ -533,7 +550,22 @@ void TMF::SetPickedDate(const CalendarDate& date) {
   dtOrders->setDate(QDate(date.year, date.month, date.day));
 }
 
-void TMF::SetDatePickerEnabled(bool enabled) { dtOrders->setEnabled(enabled); }
+void TMF::SetDatePickerEnabled(bool enabled) {
+  // Disabling a focused widget sends the focus elsewhere; the operator who
+  // was stepping through days keeps his place in the picker once the day's
+  // table has arrived.
+  if (!enabled && dtOrders->isEnabled()) picker_had_focus_ = dtOrders->hasFocus();
+  {
+    // The focus leaving a picker that is being disabled is no operator's
+    // commit: its editingFinished would re-enter the day change under way.
+    const QSignalBlocker quiet(dtOrders);
+    dtOrders->setEnabled(enabled);
+  }
+  if (enabled && picker_had_focus_) {
+    picker_had_focus_ = false;
+    dtOrders->setFocus(Qt::OtherFocusReason);
+  }
+}
 
 void TMF::ReadLayout(Settings& s) const {
   s.left = x();

@@ -73,6 +73,8 @@ class TMF : public QWidget, public IMonitorView {
   QString AppDir() const { return app_dir_; }
   // The main window is closing: storage info listings stop.
   bool Closing() const { return closing_; }
+  // The UI-thread services the controller uses (tests set their clock).
+  UiServicesQt& Services() { return ui_services_; }
 
   // IMonitorView.
   void ShowPrinterState(const PrinterStatePanel& panel) override;
@@ -166,6 +168,8 @@ class TMF : public QWidget, public IMonitorView {
   OrdersDelegate* orders_delegate_ = nullptr;
   QString app_dir_;
   bool closing_ = false;
+  // The picker had the keyboard focus when a rebuild disabled it.
+  bool picker_had_focus_ = false;
   // Declared last: the controller goes first, the services it uses after it.
   UiServicesQt ui_services_;
   std::unique_ptr<TMonitorController> controller_;

@@ -43,7 +43,7 @@ void UiServicesQt::Post(std::function<void()> task) {
 }
 
 CalendarDate UiServicesQt::Today() const {
-  const QDate d = QDate::currentDate();
+  const QDate d = clock_();
   return CalendarDate{d.year(), d.month(), d.day()};
 }
 

@@ -6,8 +6,10 @@
 // Lifetime: the owner (the main window) keeps this object alive longer than
 // the controller that uses it. Tasks posted after the receiver is gone are
 // dropped by Qt, which the services' contract allows.
+#include <QDate>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "app/ui_dispatcher_qt.h"
@@ -26,10 +28,13 @@ class UiServicesQt final : public IUiServices {
   std::shared_ptr<IUiDispatcher> WatcherDispatcher() override { return dispatcher_; }
   void CloseWatcherDispatcher() override { dispatcher_->Close(); }
   CalendarDate Today() const override;
+  // Where today comes from; the local date unless a test sets its own clock.
+  void SetClock(std::function<QDate()> clock) { clock_ = std::move(clock); }
 
  private:
   QObject* receiver_;  // on the UI thread; owned by the application object
   std::shared_ptr<UiDispatcherQt> dispatcher_;
+  std::function<QDate()> clock_ = [] { return QDate::currentDate(); };
 };
 
 }  // namespace tovane::app

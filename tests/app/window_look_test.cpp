@@ -1,7 +1,9 @@
 // The main window as the operator sees and handles it, on the offscreen
 // platform over a printer world written by the test: the grid's drawing, its
 // reach, the status line, the date picker's text, the link.
+#include <QDateEdit>
 #include <QDesktopServices>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
@@ -10,6 +12,7 @@
 #include <memory>
 
 #include "app/colors.h"
+#include "app/date_picker_format.h"
 #include "app/main_window.h"
 #include "app/monitor_application.h"
 #include "app/text_label.h"
@@ -189,6 +192,43 @@ class WindowLookTest : public QObject {
       QVERIFY(mf_->lbSelectedSort->geometry().right() < mf_->lbSelectedCount->geometry().left());
       QCOMPARE(size.width() - 1 - mf_->lbSelectedCount->geometry().right(), DesignedCountRightMargin());
       mf_.reset();
+    }
+  }
+
+  // The picker shows the locale's short date with four year digits, and the
+  // widest such date fits its text area; the designed fonts are there.
+  void datePickerShowsTheWholeYear() {
+    struct Case {
+      const char* locale;
+      const char* format;
+      const char* shown;
+    } const cases[] = {
+        {"C", "yyyy-MM-dd", "2024-12-28"},     {"en_US", "M/d/yyyy", "12/28/2024"},
+        {"de_DE", "dd.MM.yyyy", "28.12.2024"}, {"en_GB", "dd/MM/yyyy", "28/12/2024"},
+        {"hu_HU", "yyyy.MM.dd", "2024.12.28"}, {"ko_KR", "yyyy.M.d", "2024.12.28"},
+    };
+    Start();
+    QDateEdit* picker = mf_->dtOrders;
+    QVERIFY(picker->displayFormat().contains("yyyy"));
+    auto* text = picker->findChild<QLineEdit*>();
+    QVERIFY(text);
+    const QMargins margins = text->textMargins();
+    // QLineEdit keeps two pixels of its own on each side of the text.
+    const int room = text->width() - 4 - margins.left() - margins.right();
+    const QSignalBlocker quiet(picker);  // not a pick
+    picker->setDate(QDate(2024, 12, 28));
+    for (const Case& c : cases) {
+      const QString format = PickerDateFormat(QLocale(QString::fromLatin1(c.locale)));
+      QCOMPARE(format, QString::fromLatin1(c.format));
+      picker->setDisplayFormat(format);
+      QCOMPARE(picker->text(), QString::fromLatin1(c.shown));
+      QVERIFY2(picker->fontMetrics().horizontalAdvance(picker->text()) <= room,
+               qPrintable(QString("%1: %2 px in %3").arg(c.shown).arg(picker->fontMetrics().horizontalAdvance(picker->text())).arg(room)));
+    }
+    QCOMPARE(picker->width(), 81);
+    QCOMPARE(QFontInfo(picker->font()).family(), QString("Liberation Sans"));
+    if (QFile::exists("/usr/share/wine/fonts/tahoma.ttf")) {
+      QCOMPARE(QFontInfo(mf_->sgOrders->font()).family(), QString("Tahoma"));
     }
   }
 

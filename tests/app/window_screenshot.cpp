@@ -1,15 +1,29 @@
-// Saves a picture of the monitor window working in the current directory (a
+// Saves pictures of the monitor window working in the current directory (a
 // printer world with its Config.ini, e.g. from tovane-sim init): the first
 // tick creates the watchers, the lamps turn green, the next tick builds the
 // table; then the window is grabbed. For the README; not a test.
-//   tovane_window_screenshot OUT.png [ROW]
+//   tovane_window_screenshot OUT.png [ROWS [STORAGE.png]]
+// ROWS selects grid rows, one ("7") or a range ("3-6", the current row last);
+// STORAGE.png also saves the storage info window of the current row, opened
+// as a double click opens it.
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QItemSelectionModel>
 #include <QTableView>
 #include <QThread>
 
+#include "app/flow_panel_widget.h"
 #include "app/main_window.h"
 #include "app/monitor_application.h"
+#include "app/storage_info_window.h"
+
+namespace {
+
+void Settle() {
+  for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   tovane::app::MonitorApplication app(argc, argv);
@@ -21,9 +35,34 @@ int main(int argc, char** argv) {
   while (!mf->TestOnline() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 100);
   mf->Controller().tmUpdateTimer();
   mf->Controller().WaitForWorkerIdle(10000);
-  if (argc > 2) mf->sgOrders->selectRow(QString(argv[2]).toInt() - 1);
-  for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
-  const bool saved = mf->grab().save(QString::fromLocal8Bit(argv[1]));
+  Settle();
+  if (argc > 2) {
+    const QStringList rows = QString(argv[2]).split('-');
+    const int from = rows.first().toInt() - 1;
+    const int to = rows.last().toInt() - 1;
+    QTableView* grid = mf->sgOrders;
+    grid->setFocus();
+    grid->selectionModel()->setCurrentIndex(grid->model()->index(to, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    grid->selectionModel()->select(QItemSelection(grid->model()->index(from, 0), grid->model()->index(to, 4)),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->scrollTo(grid->model()->index(to, 0));
+  }
+  Settle();
+  bool saved = mf->grab().save(QString::fromLocal8Bit(argv[1]));
+  if (argc > 3) {
+    mf->Controller().sgOrdersDblClick(mf->CurrentRow());
+    tovane::app::TStorageInfoForm* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* f = qobject_cast<tovane::app::TStorageInfoForm*>(w)) form = f;
+    }
+    if (!form) return 1;
+    QDeadlineTimer listing(10000);
+    while (form->Listing() && !listing.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    Settle();
+    saved = form->grab().save(QString::fromLocal8Bit(argv[3])) && saved;
+    delete form;
+  }
   delete mf;
   return saved ? 0 : 1;
 }

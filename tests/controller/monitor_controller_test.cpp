@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -18,9 +19,14 @@ namespace {
 using namespace std::chrono_literals;
 
 // The printer controller's share \\LAB\QDWatch\ is a folder under NetworkRoot
-// on Linux; on Windows it would be a real share, which a test cannot make.
+// on Linux; on Windows it must be a real share, which a test cannot make.
+// Under Wine scripts/cross-test links \\LAB\ to the folder LAB under
+// TOVANE_TEST_UNC_ROOT, where the shop makes QDWatch.
 #if defined(_WIN32)
-#define SKIP_WITHOUT_SHARE() GTEST_SKIP() << "the state watcher needs the share \\\\LAB\\QDWatch\\"
+#define SKIP_WITHOUT_SHARE()                                                 \
+  if (!std::getenv("TOVANE_TEST_UNC_ROOT"))                                  \
+  GTEST_SKIP() << "the state watcher needs the share \\\\LAB\\QDWatch\\, " \
+                  "which scripts/cross-test maps under Wine"
 #else
 #define SKIP_WITHOUT_SHARE() (void)0
 #endif
@@ -33,6 +39,10 @@ class Shop {
     app_dir = world.dir().str() + "app/";
     std::filesystem::create_directories(world.dir() / "app");
     std::filesystem::create_directories(world.dir() / "net" / "LAB" / "QDWatch");
+#if defined(_WIN32)
+    if (const char* unc_root = std::getenv("TOVANE_TEST_UNC_ROOT"))
+      std::filesystem::create_directories(std::filesystem::u8path(unc_root) / "LAB" / "QDWatch");
+#endif
     WriteBytes(world.dir() / "app" / "Config.ini",
                "[Path]\r\nOrder=" + world.ctx().OrderPath + "\r\nStorage=" + world.ctx().StoragePath +
                    "\r\nMachineNetworkName=LAB\r\nNetworkRoot=" + world.dir().str() + "net/\r\n");

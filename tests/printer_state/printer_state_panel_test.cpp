@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,15 +19,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A printer controller PC's share under a temporary folder: the network root
-// points there, so "\\HOST\QDWatch\RDStatus.sts" is a real file the test wrote.
+// A printer controller PC's share under a temporary folder, so that
+// "\\HOST\QDWatch\RDStatus.sts" is a real file the test wrote. Linux: the
+// network root points there. Windows: the share must exist as one; under Wine
+// (scripts/cross-test) $WINEPREFIX/dosdevices/unc/HOST is a link to a folder
+// whose parent TOVANE_TEST_UNC_ROOT names, and Wine resolves \\HOST\rest
+// through it.
 class PrinterStatePanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_root_ = GetNetworkRoot();
 #if defined(_WIN32)
-    GTEST_SKIP() << "the status files are read from \\\\HOST\\ shares, which only Linux maps to a local "
-                    "folder (NetworkRoot); on Windows this would need a real network share";
+    const char* unc_root = std::getenv("TOVANE_TEST_UNC_ROOT");
+    if (!unc_root || !*unc_root) {
+      GTEST_SKIP() << "the status files are read from \\\\HOST\\ shares; on Windows that needs a share named "
+                      "HOST, which scripts/cross-test maps under Wine and names in TOVANE_TEST_UNC_ROOT";
+    }
+    shared_root_ = true;
+    root_ = fs::u8path(unc_root);
+    std::error_code ignored;
+    fs::remove_all(root_ / "HOST" / "QDWatch", ignored);
+    fs::remove_all(root_ / "HOST" / "RDIF", ignored);
 #else
     std::string pattern = (fs::temp_directory_path() / "tovane-state-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -37,7 +50,13 @@ class PrinterStatePanelTest : public ::testing::Test {
   void TearDown() override {
     SetNetworkRoot(saved_root_);
     std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
+    if (shared_root_) {
+      // The mapped share's folder stays; only what the test wrote goes.
+      fs::remove_all(root_ / "HOST" / "QDWatch", ignored);
+      fs::remove_all(root_ / "HOST" / "RDIF", ignored);
+    } else if (!root_.empty()) {
+      fs::remove_all(root_, ignored);
+    }
   }
 
   fs::path FileOf(StatusFile file) const {
@@ -67,6 +86,7 @@ class PrinterStatePanelTest : public ::testing::Test {
   StateUpdate Update(char separator = '.') const { return CreateUpdateState("HOST", separator); }
 
   fs::path root_;
+  bool shared_root_ = false;
   std::string saved_root_;
 };
 
@@ -155,7 +175,12 @@ TEST_F(PrinterStatePanelTest, FindsTheFilesInAnyCase) {
   EXPECT_EQ(update.panel, FullPanel());
   std::vector<std::string> lines;
   EXPECT_EQ(GetCurrentChannel(lines, "HOST"), 3);
+#if defined(_WIN32)
+  // The system finds any spelling itself, so the stored name is what is read.
+  EXPECT_EQ(FindStatusFile("HOST", StatusFile::kPTable), StatusFilePath("HOST", StatusFile::kPTable));
+#else
   EXPECT_EQ(FindStatusFile("HOST", StatusFile::kPTable), "\\\\HOST\\RDIF\\Read\\chan\\P-TABLE.USR");
+#endif
 
 #if !defined(_WIN32)
   // Present in another case but no readable file: the update stops there and

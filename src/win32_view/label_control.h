@@ -1,0 +1,38 @@
+#pragma once
+// The window's painted little controls: labels (a text in a font and colour
+// on a background, aligned in their box, optionally a link that acts on a
+// left click released over it) and lamps (a filled 10x9 rectangle with a
+// black outline whose fill shows a watcher's state). Both are child windows,
+// so each has its control ID, its tooltip and its text for WM_GETTEXT.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tovane::win32 {
+
+struct LabelStyle {
+  HFONT font = nullptr;          // not owned; lives as long as the window
+  COLORREF text = 0;
+  COLORREF background = 0;       // painted behind the text (the parent's colour for a transparent label)
+  UINT align = DT_CENTER | DT_VCENTER;  // DrawText alignment flags
+  std::function<void()> on_click;       // set: a link with a hand cursor
+};
+
+void RegisterLabelClasses();
+
+HWND CreateLabel(HWND parent, int id, const std::wstring& text, LabelStyle style);
+// Changes a label's background (the remaining length's colour).
+void SetLabelBackground(HWND label, COLORREF background);
+// A new font (the window's DPI changed); the old one may be deleted after.
+void SetLabelFont(HWND label, HFONT font);
+// Sets the text and repaints when it changed.
+void SetLabelText(HWND label, const std::wstring& text);
+
+HWND CreateLamp(HWND parent, int id, const std::wstring& hint);
+// The lamp's fill follows the state: 0 yellow, 1 lime, 2 grey, 3 red; any
+// other code keeps the fill. White until the first state.
+void ShowLampState(HWND lamp, uint8_t state);
+
+}  // namespace tovane::win32

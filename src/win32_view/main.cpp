@@ -1,0 +1,35 @@
+// Tovane Monitor on Windows: the window an operator keeps open beside the
+// minilab. No command line: everything comes from Config.ini in the working
+// directory, as with the Linux window.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "win32_view/monitor_window.h"
+#include "win32_view/win32_ui_services.h"
+#include "win32_view/win32_util.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
+  tovane::win32::DeclareDpiAware();
+  INITCOMMONCONTROLSEX icc{};
+  icc.dwSize = sizeof(icc);
+  icc.dwICC = ICC_DATE_CLASSES | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES;
+  InitCommonControlsEx(&icc);
+
+  tovane::win32::Win32UiServices ui;
+  int result = 0;
+  {
+    tovane::win32::MonitorWindow window(ui, show);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      // Tab moves between the controls as in a dialog.
+      if (window.hwnd() && IsDialogMessageW(window.hwnd(), &msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    result = static_cast<int>(msg.wParam);
+    // Watchers still waiting for a report are released; nothing more runs.
+    ui.Close();
+  }  // the controller's shut-down has run at the close; this only releases
+  return result;
+}

@@ -1,0 +1,818 @@
+#include "win32_view/monitor_window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "controller/window_placement.h"
+#include "orders/cell_rules.h"
+#include "win32_view/label_control.h"
+#include "win32_view/storage_info_window.h"
+#include "win32_view/string_grid.h"
+#include "win32_view/view_messages.h"
+
+namespace tovane::win32 {
+
+namespace {
+
+// Colours of the design, as COLORREF (the same $00BBGGRR layout).
+constexpr COLORREF kFormColour = 0x00A6918C;
+constexpr COLORREF kClSilver = 0x00C0C0C0;
+constexpr COLORREF kClBlack = 0x00000000;
+constexpr COLORREF kClWhite = 0x00FFFFFF;
+constexpr COLORREF kClLime = 0x0000FF00;
+constexpr COLORREF kClYellow = 0x0000FFFF;
+constexpr COLORREF kClAqua = 0x00FFFF00;
+constexpr COLORREF kClOlive = 0x00008080;
+constexpr COLORREF kClMaroon = 0x00000080;
+constexpr COLORREF kSurfaceColour = 0x008080FF;
+constexpr COLORREF kGroupLabelColour = 0x00004000;
+constexpr COLORREF kTotalLabelColour = 0x00804000;
+
+// The design's client area and the window's minimum outer size, at 96 dpi.
+constexpr int kClientWidth = 204;
+constexpr int kClientHeight = 730;
+constexpr int kMinWidth = 220;
+constexpr int kMinHeight = 200;
+constexpr int kSplitterHeight = 8;
+constexpr int kSplitterMinPanel = 30;  // the least room the splitter leaves either side
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+
+HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
+  return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 1, 1, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+void Place(HWND control, int x, int y, int w, int h) {
+  RECT now;
+  GetWindowRect(control, &now);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&now), 2);
+  if (now.left == x && now.top == y && now.right - now.left == w && now.bottom - now.top == h) return;
+  SetWindowPos(control, nullptr, x, y, std::max(0, w), std::max(0, h), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::vector<std::vector<std::string>> GridRows(const OrdersTable& table) {
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(table.rows.size());
+  for (const OrdersRow& r : table.rows) rows.emplace_back(r.begin(), r.end());
+  return rows;
+}
+
+// The screens' work areas, the primary one first.
+std::vector<PlacementRect> WorkAreas() {
+  std::vector<PlacementRect> areas;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+        auto* out = reinterpret_cast<std::vector<PlacementRect>*>(data);
+        const PlacementRect r{info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
+                              info.rcWork.bottom - info.rcWork.top};
+        if (info.dwFlags & MONITORINFOF_PRIMARY) {
+          out->insert(out->begin(), r);
+        } else {
+          out->push_back(r);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&areas));
+  return areas;
+}
+
+char DecimalSeparator() {
+  wchar_t buffer[8] = {};
+  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) == 2 && buffer[0] < 128) {
+    return static_cast<char>(buffer[0]);
+  }
+  return '.';
+}
+
+// AppDir: the working directory at start, with a backslash appended
+// unconditionally.
+std::string WorkingDirectory() {
+  const DWORD n = GetCurrentDirectoryW(0, nullptr);
+  std::wstring dir(n, L'\0');
+  const DWORD got = GetCurrentDirectoryW(n, dir.data());
+  dir.resize(got);
+  return Utf8(dir) + "\\";
+}
+
+}  // namespace
+
+// The fonts of the design at one DPI; replaced as a whole when it changes.
+struct MonitorWindow::Fonts {
+  explicit Fonts(const Dpi& s)
+      : arial11(MakeFont(L"Arial", s(11))),
+        arial11_bold(MakeFont(L"Arial", s(11), true)),
+        arial11_link(MakeFont(L"Arial", s(11), false, true)),
+        arial35_bold(MakeFont(L"Arial", s(35), true)),
+        arial16_bold(MakeFont(L"Arial", s(16), true)),
+        arial8_bold(MakeFont(L"Arial", s(8), true)),
+        arial9(MakeFont(L"Arial", s(9))),
+        arial9_bold(MakeFont(L"Arial", s(9), true)),
+        tahoma11(MakeFont(L"Tahoma", s(11))),
+        tahoma11_bold(MakeFont(L"Tahoma", s(11), true)),
+        tahoma8_bold(MakeFont(L"Tahoma", s(8), true)) {}
+  GdiObject<HFONT> arial11, arial11_bold, arial11_link, arial35_bold, arial16_bold, arial8_bold, arial9, arial9_bold,
+      tahoma11, tahoma11_bold, tahoma8_bold;
+};
+
+template <class F>
+void MonitorWindow::Guarded(F&& f) {
+  try {
+    f();
+  } catch (...) {
+    try {
+      if (controller_) controller_->AEException();
+    } catch (...) {
+    }
+  }
+}
+
+MonitorWindow::MonitorWindow(Win32UiServices& ui, int show) : ui_(ui) {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &MonitorWindow::WndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    wc.lpszClassName = kMainWindowClass;
+    return RegisterClassExW(&wc) != 0;
+  }();
+  (void)registered;
+
+  // Created at the design's size on the primary screen's DPI; the stored
+  // placement replaces it during start-up.
+  dpi_.dpi = DpiOf(nullptr);
+  RECT r{0, 0, dpi_(kClientWidth), dpi_(kClientHeight)};
+  AdjustWindowRectEx(&r, kStyle, FALSE, 0);
+  hwnd_ = CreateWindowExW(0, kMainWindowClass, kTitle, kStyle, 0, 0, r.right - r.left, r.bottom - r.top, nullptr,
+                          nullptr, GetModuleHandleW(nullptr), this);
+  dpi_.dpi = DpiOf(hwnd_);
+  fonts_ = std::make_unique<Fonts>(dpi_);
+  CreateControls();
+  ApplyFonts();
+  Layout();
+
+  ControllerOptions options;
+  options.app_dir = WorkingDirectory();
+  options.decimal_separator = DecimalSeparator();
+  controller_ = std::make_unique<TMonitorController>(*this, ui_, options);
+  ui_.SetErrorHook([this] {
+    if (controller_) controller_->AEException();
+  });
+  Guarded([&] { controller_->Start(); });
+  ShowWindow(hwnd_, show);
+  UpdateWindow(hwnd_);
+}
+
+MonitorWindow::~MonitorWindow() {
+  ui_.SetErrorHook(nullptr);
+  StorageInfoWindow::CloseAll();
+  controller_.reset();  // runs the shut-down if the window did not
+  if (hwnd_) {
+    HWND hwnd = hwnd_;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    hwnd_ = nullptr;
+    DestroyWindow(hwnd);
+  }
+}
+
+// --- Controls ------------------------------------------------------------------
+
+void MonitorWindow::CreateControls() {
+  const auto label = [&](int id, const wchar_t* text, COLORREF fg, COLORREF bg, UINT align) {
+    LabelStyle style;
+    style.text = fg;
+    style.background = bg;
+    style.align = align;
+    return CreateLabel(hwnd_, id, text, style);
+  };
+  const UINT centred = DT_CENTER | DT_VCENTER;
+  const UINT left = DT_LEFT | DT_VCENTER;
+  const UINT left_top = DT_LEFT | DT_TOP;
+
+  // Printer state panel (Panel3).
+  lbCurrentWidthRoll = label(kIdWidthRoll, L"254", kClLime, kClBlack, centred);
+  lbCurrentSurface = label(kIdSurface, L"GLOSSY", kSurfaceColour, kClBlack, centred);
+  shpOrderMonitor = CreateLamp(hwnd_, kIdOrderLamp, L"Orders");
+  shpStorageMonitor = CreateLamp(hwnd_, kIdStorageLamp, L"Storage");
+  shpStateMonitor = CreateLamp(hwnd_, kIdStateLamp, L"State");
+  Label1 = label(kIdLabel1, L"P-CHANNEL", kClBlack, kClYellow, centred);
+  lbCurrentPaperChannel = label(kIdPaperChannel, L"99", kClYellow, kClBlack, centred);
+  Label2 = label(kIdLabel2, L"EMULSION", kClBlack, kClAqua, centred);
+  lbCurrentEmulseNumber = label(kIdEmulseNumber, L"6500", kClAqua, kClBlack, centred);
+  Label3 = label(kIdLabel3, L"LENGHT", kClBlack, kClWhite, centred);
+  lbCurrentRemainLenght = label(kIdRemainLength, L"999,99", kClWhite, kClBlack, centred);
+  Label4 = label(kIdLabel4, L"EST-M", kClBlack, kClSilver, left_top);
+  lbMasterChanellEST = label(kIdMasterEst, L"-9999:-9999:-9999", kClBlack, kClSilver, left_top);
+  Label7 = label(kIdLabel7, L"EST-CH", kClBlack, kClSilver, left_top);
+  lbCurrentChanellEST = label(kIdChannelEst, L"-9999:-9999:-9999", kClBlack, kClSilver, left_top);
+
+  // Orders area (Panel1): Panel4's picker and button, the grid, the splitter
+  // bar and Panel2 with the group totals and the splitter controls.
+  dtOrders = Child(hwnd_, DATETIMEPICK_CLASSW, L"", WS_TABSTOP | DTS_SHORTDATEFORMAT, kIdDatePicker);
+  SetWindowSubclass(dtOrders, &MonitorWindow::PickerProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  btRefresh = Child(hwnd_, L"BUTTON", L"REFRESH", WS_TABSTOP | BS_PUSHBUTTON, kIdRefresh);
+
+  StringGrid::Callbacks orders;
+  orders.paint_cell = [this](const StringGrid::CellContext& c) { PaintOrdersCell(&c); };
+  orders.selection_changed = [this] {
+    if (controller_) controller_->TestAndSelected();
+  };
+  orders.double_click = [this](int row) {
+    if (controller_) controller_->sgOrdersDblClick(row);
+  };
+  orders.on_error = [this] {
+    if (controller_) controller_->AEException();
+  };
+  sgOrders = StringGrid::Create(hwnd_, kIdOrdersGrid, kOrdersColumns, nullptr, nullptr, nullptr, std::move(orders));
+  StringGrid::From(sgOrders)->SetRows(GridRows(StartupOrdersTable()));
+  table_ = StartupOrdersTable();
+  const int order_widths[] = {32, 76, 125, 39, 64};
+  for (int i = 0; i < kOrdersColumns; ++i) StringGrid::From(sgOrders)->SetColumnWidth(i, order_widths[i]);
+
+  lbSelectedSplitter = label(kIdSelectedSplitter, L"", kClWhite, kGroupLabelColour, centred);
+  StringGrid::Callbacks totals;
+  totals.on_error = orders.on_error;
+  sgTotals = StringGrid::Create(hwnd_, kIdTotalsGrid, 3, nullptr, nullptr, nullptr, std::move(totals));
+  StringGrid::From(sgTotals)->SetRows({{"FORMAT", "cPRN", "cSRT"}, {"", "", ""}});
+  const int total_widths[] = {100, 31, 33};
+  for (int i = 0; i < 3; ++i) StringGrid::From(sgTotals)->SetColumnWidth(i, total_widths[i]);
+
+  edBreakName = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"Untitled",
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 1, 1, hwnd_,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdBreakName)), GetModuleHandleW(nullptr),
+                                nullptr);
+  SetWindowSubclass(edBreakName, &MonitorWindow::NameBoxProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  btCreateBreak = Child(hwnd_, L"BUTTON", L"SPLIT", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kIdCreateBreak);
+  btDeleteBreak = Child(hwnd_, L"BUTTON", L"DEL", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kIdDeleteBreak);
+
+  // Status line.
+  lbTotalCount = label(kIdTotalCount, L" 00000 ", kClWhite, kTotalLabelColour, left);
+  {
+    LabelStyle link;
+    link.text = kClWhite;
+    link.background = kFormColour;
+    link.align = left;
+    link.on_click = [this] { Guarded([this] { OpenPublisherLink(); }); };
+    URL = CreateLabel(hwnd_, kIdUrl, kPublisherText, std::move(link));
+  }
+  lbSelectedSort = label(kIdSelectedSort, L"s0000", kClWhite, kClOlive, left);
+  lbSelectedCount = label(kIdSelectedCount, L" 00000 ", kClWhite, kClMaroon, DT_RIGHT | DT_VCENTER);
+
+  tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
+  AddTooltip(shpOrderMonitor, L"Orders");
+  AddTooltip(shpStorageMonitor, L"Storage");
+  AddTooltip(shpStateMonitor, L"State");
+  AddTooltip(dtOrders, L"Date of day");
+  AddTooltip(btRefresh, L"Refresh list");
+  AddTooltip(lbSelectedSplitter, L"Total printed");
+  AddTooltip(edBreakName, L"Splitter name");
+  AddTooltip(btCreateBreak, L"Create named splitter");
+  AddTooltip(btDeleteBreak, L"Delete splitter");
+  AddTooltip(lbTotalCount, L"Total printed");
+  AddTooltip(URL, L"More programs");
+  AddTooltip(lbSelectedSort, L"Total printed");
+  AddTooltip(lbSelectedCount, L"Selected printed");
+}
+
+void MonitorWindow::AddTooltip(HWND control, const wchar_t* hint) {
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = hwnd_;
+  ti.uId = reinterpret_cast<UINT_PTR>(control);
+  ti.lpszText = const_cast<wchar_t*>(hint);
+  SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void MonitorWindow::ApplyFonts() {
+  Fonts& f = *fonts_;
+  const auto set = [](HWND control, HFONT font) { SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); };
+  SetLabelFont(lbCurrentWidthRoll, f.arial35_bold);
+  SetLabelFont(lbCurrentSurface, f.arial16_bold);
+  for (HWND l : {Label1, Label2, Label3}) SetLabelFont(l, f.arial8_bold);
+  for (HWND l : {lbCurrentPaperChannel, lbCurrentEmulseNumber, lbCurrentRemainLenght}) SetLabelFont(l, f.arial16_bold);
+  for (HWND l : {Label4, Label7}) SetLabelFont(l, f.arial9);
+  for (HWND l : {lbMasterChanellEST, lbCurrentChanellEST}) SetLabelFont(l, f.arial9_bold);
+  set(dtOrders, f.arial11_bold);
+  set(btRefresh, f.arial9_bold);
+  StringGrid::From(sgOrders)->SetFonts(f.tahoma11, f.tahoma11_bold, f.tahoma8_bold);
+  StringGrid::From(sgTotals)->SetFonts(f.tahoma11, f.tahoma11_bold, f.tahoma8_bold);
+  StringGrid::From(sgOrders)->SetDpi(dpi_.dpi);
+  StringGrid::From(sgTotals)->SetDpi(dpi_.dpi);
+  SetLabelFont(lbSelectedSplitter, f.arial11_bold);
+  set(edBreakName, f.arial11);
+  set(btCreateBreak, f.arial8_bold);
+  set(btDeleteBreak, f.arial8_bold);
+  for (HWND l : {lbTotalCount, lbSelectedSort, lbSelectedCount}) SetLabelFont(l, f.arial11_bold);
+  SetLabelFont(URL, f.arial11_link);
+  set(tooltips_, f.arial11);
+}
+
+// --- Layout --------------------------------------------------------------------
+//
+// Every place is the design's at 96 dpi, scaled; a control anchored right or
+// bottom keeps its designed distance to that edge of the client area.
+
+int MonitorWindow::Panel1Height() const {
+  RECT c;
+  GetClientRect(hwnd_, &c);
+  return std::max(0, static_cast<int>(c.bottom) - dpi_(126) - dpi_(22));
+}
+
+RECT MonitorWindow::SplitterBarRect() const {
+  RECT c;
+  GetClientRect(hwnd_, &c);
+  const int p1x = dpi_(8);
+  const int p1y = dpi_(126);
+  const int p1w = std::max(0, static_cast<int>(c.right) - dpi_(16));
+  const int p1h = Panel1Height();
+  // Panel2 keeps its height while the grid above it has room; the grid gives
+  // way first, down to nothing.
+  const int h2 = std::min(dpi_(panel2_height_), std::max(0, p1h - dpi_(30) - dpi_(kSplitterHeight)));
+  const int bar_top = p1y + p1h - h2 - dpi_(kSplitterHeight);
+  return RECT{p1x, bar_top, p1x + p1w, bar_top + dpi_(kSplitterHeight)};
+}
+
+void MonitorWindow::Layout() {
+  if (!btRefresh) return;
+  const Dpi& s = dpi_;
+  RECT c;
+  GetClientRect(hwnd_, &c);
+  const int cw = c.right;
+  const int ch = c.bottom;
+
+  // Panel3 at 8,8, anchored left, top and right.
+  const int p3x = s(8), p3y = s(8), p3w = cw - s(16);
+  Place(lbCurrentWidthRoll, p3x + s(7), p3y + s(7), s(90), s(38));
+  Place(lbCurrentSurface, p3x + s(7), p3y + s(46), s(90), s(26));
+  Place(shpOrderMonitor, p3x + s(101), p3y + s(15), s(10), s(9));
+  Place(shpStorageMonitor, p3x + s(101), p3y + s(35), s(10), s(9));
+  Place(shpStateMonitor, p3x + s(101), p3y + s(55), s(10), s(9));
+  const int right_x = p3x + p3w - s(188 - 125);
+  Place(Label1, right_x, p3y + s(4), s(57), s(10));
+  Place(lbCurrentPaperChannel, right_x, p3y + s(14), s(57), s(21));
+  Place(Label2, right_x, p3y + s(41), s(57), s(10));
+  Place(lbCurrentEmulseNumber, right_x, p3y + s(51), s(57), s(19));
+  Place(Label3, right_x, p3y + s(76), s(57), s(10));
+  Place(lbCurrentRemainLenght, right_x, p3y + s(86), s(57), s(21));
+  const auto fit = [&](HWND label, HFONT font, int x, int y) {
+    const SIZE size = MeasureText(font, WindowText(label));
+    Place(label, x, y, size.cx, size.cy);
+  };
+  fit(Label4, fonts_->arial9, p3x + s(7), p3y + s(81));
+  fit(lbMasterChanellEST, fonts_->arial9_bold, p3x + s(47), p3y + s(81));
+  fit(Label7, fonts_->arial9, p3x + s(7), p3y + s(95));
+  fit(lbCurrentChanellEST, fonts_->arial9_bold, p3x + s(47), p3y + s(95));
+
+  // Panel1 at 8,126, anchored on all four sides.
+  const int p1x = s(8), p1y = s(126), p1w = std::max(0, cw - s(16));
+  Place(dtOrders, p1x + s(3), p1y + s(4), s(81), s(22));
+  Place(btRefresh, p1x + s(90), p1y + s(4), p1w - s(93), s(22));
+  const RECT bar = SplitterBarRect();
+  const int grid_top = p1y + s(30);
+  Place(sgOrders, p1x, grid_top, p1w, bar.top - grid_top);
+  const int p2y = bar.bottom;
+  const int p2h = p1y + Panel1Height() - p2y;
+  // Panel6 fills Panel2 inside its one-pixel bevel.
+  Place(lbSelectedSplitter, p1x + 1, p2y + 1, p1w - 2, s(18));
+  const int p5y = p2y + p2h - 1 - s(30);
+  const int p5x = p1x + 1, p5w = p1w - 2;
+  const int totals_top = p2y + 1 + s(18);
+  Place(sgTotals, p1x + 1, totals_top, p1w - 2, p5y - totals_top);
+  Place(edBreakName, p5x + s(3), p5y + s(5), p5w - s(72), s(20));
+  Place(btCreateBreak, p5x + p5w - s(65), p5y + s(5), s(36), s(20));
+  Place(btDeleteBreak, p5x + p5w - s(27), p5y + s(5), s(22), s(20));
+
+  // Status line at 711 of 730: anchored to the bottom edge.
+  const int y = ch - s(kClientHeight - 711);
+  fit(lbTotalCount, fonts_->arial11_bold, s(8), y);
+  Place(URL, s(48), y, cw - s(kClientWidth - 75), s(14));
+  // Right-aligned and sized to its text: its right edge keeps the designed
+  // distance that " 00000 " gave it at 160; it grows leftwards, and the
+  // selected sort beside it gives way rather than be covered.
+  const SIZE designed = MeasureText(fonts_->arial11_bold, L" 00000 ");
+  const int right_edge = cw - (s(kClientWidth - 160) - designed.cx);
+  const SIZE now = MeasureText(fonts_->arial11_bold, WindowText(lbSelectedCount));
+  Place(lbSelectedCount, right_edge - now.cx, y, now.cx, now.cy);
+  const SIZE sort = MeasureText(fonts_->arial11_bold, WindowText(lbSelectedSort));
+  Place(lbSelectedSort, std::min(cw - s(kClientWidth - 127), right_edge - static_cast<int>(now.cx + sort.cx)), y, sort.cx,
+        sort.cy);
+}
+
+void MonitorWindow::Paint(HDC dc, const RECT& client) {
+  const Dpi& s = dpi_;
+  FillSolid(dc, client, kFormColour);
+  const auto panel = [&](RECT r) {
+    FillSolid(dc, r, kClSilver);
+    DrawRaisedBevel(dc, r);
+  };
+  panel({s(8), s(8), client.right - s(8), s(8) + s(113)});
+  const int p1x = s(8), p1y = s(126), p1r = client.right - s(8);
+  panel({p1x, p1y, p1r, p1y + s(30)});
+  const RECT bar = SplitterBarRect();
+  FillSolid(dc, bar, kClSilver);
+  const int p2b = p1y + Panel1Height();
+  panel({p1x, bar.bottom, p1r, p2b});
+  panel({p1x + 1, p2b - 1 - s(30), p1r - 1, p2b - 1});
+}
+
+// --- Orders grid painting ------------------------------------------------------
+
+void MonitorWindow::PaintOrdersCell(const void* context) {
+  const auto& c = *static_cast<const StringGrid::CellContext*>(context);
+  if (c.row >= table_.RowCount()) return;
+  const CellPaint cell = OrdersCellRule(table_, c.col, c.row);
+  if (cell.paint) {
+    RECT r = c.rect;
+    if (cell.widen_to_column0) {
+      const RECT first = StringGrid::From(sgOrders)->CellRect(0, c.row);
+      r.left = first.left;
+      r.top = first.top;
+    }
+    const COLORREF background = cell.colours == CellColours::kGrid ? c.background : BackgroundOf(cell.colours);
+    const COLORREF text_colour = cell.colours == CellColours::kGrid ? c.text : TextColourOf(cell.colours);
+    SelectObject(c.dc, cell.bold ? c.bold_font : c.font);
+    const std::wstring text = Wide(cell.text);
+    SIZE size{};
+    GetTextExtentPoint32W(c.dc, text.c_str(), static_cast<int>(text.size()), &size);
+    const TextOffset at = CellTextOffset(r.right - r.left, r.bottom - r.top, size.cx, size.cy, cell.align);
+    FillSolid(c.dc, r, background);
+    SetBkMode(c.dc, TRANSPARENT);
+    SetTextColor(c.dc, text_colour);
+    ExtTextOutW(c.dc, r.left + at.x, r.top + at.y, ETO_CLIPPED, &r, text.c_str(), static_cast<UINT>(text.size()),
+                nullptr);
+  }
+  if (cell.run_selection_check && controller_) controller_->TestAndSelected();
+}
+
+// --- Events --------------------------------------------------------------------
+
+LRESULT CALLBACK MonitorWindow::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<MonitorWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<MonitorWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, msg, wparam, lparam);
+  LRESULT result = 0;
+  bool handled = false;
+  self->Guarded([&] {
+    result = self->Handle(msg, wparam, lparam);
+    handled = true;
+  });
+  return handled ? result : DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+LRESULT MonitorWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      RECT client;
+      GetClientRect(hwnd_, &client);
+      HDC mem = CreateCompatibleDC(dc);
+      HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom));
+      HGDIOBJ old = SelectObject(mem, bitmap);
+      Paint(mem, client);
+      BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+      SelectObject(mem, old);
+      DeleteObject(bitmap);
+      DeleteDC(mem);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_SIZE:
+      Layout();
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      info->ptMinTrackSize = POINT{dpi_(kMinWidth), dpi_(kMinHeight)};
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      // Moved to a screen of another DPI: the design scaled anew.
+      dpi_.dpi = HIWORD(wparam);
+      auto fonts = std::make_unique<Fonts>(dpi_);
+      std::swap(fonts, fonts_);
+      ApplyFonts();  // the old fonts go only after every control left them
+      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      Layout();
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      return 0;
+    }
+    case WM_SETCURSOR: {
+      POINT p;
+      GetCursorPos(&p);
+      ScreenToClient(hwnd_, &p);
+      const RECT bar = SplitterBarRect();
+      if (reinterpret_cast<HWND>(wparam) == hwnd_ && (dragging_splitter_ || PtInRect(&bar, p))) {
+        SetCursor(LoadCursorW(nullptr, IDC_SIZENS));
+        return TRUE;
+      }
+      return DefWindowProcW(hwnd_, msg, wparam, lparam);
+    }
+    case WM_LBUTTONDOWN: {
+      const POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      const RECT bar = SplitterBarRect();
+      if (PtInRect(&bar, p)) {
+        dragging_splitter_ = true;
+        drag_start_y_ = p.y;
+        drag_start_height_ = panel2_height_;
+        SetCapture(hwnd_);
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (dragging_splitter_) {
+        const int dy = dpi_.Unscale(GET_Y_LPARAM(lparam) - drag_start_y_);
+        const int room = dpi_.Unscale(Panel1Height()) - kSplitterHeight - kSplitterMinPanel;
+        panel2_height_ = std::clamp(drag_start_height_ - dy, std::min(kSplitterMinPanel, drag_start_height_),
+                                    std::max(kSplitterMinPanel, room));
+        Layout();
+        InvalidateRect(hwnd_, nullptr, FALSE);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      if (dragging_splitter_ && msg == WM_LBUTTONUP) ReleaseCapture();
+      dragging_splitter_ = false;
+      return 0;
+    case WM_COMMAND:
+      if (HIWORD(wparam) == BN_CLICKED) {
+        switch (LOWORD(wparam)) {
+          case kIdRefresh: controller_->btRefreshClick(); return 0;
+          case kIdCreateBreak: controller_->btCreateBreakClick(); return 0;
+          case kIdDeleteBreak: controller_->btDeleteBreakClick(); return 0;
+          default: break;
+        }
+      }
+      return DefWindowProcW(hwnd_, msg, wparam, lparam);
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+      if (header->hwndFrom == dtOrders) {
+        if (header->code == DTN_DATETIMECHANGE && !setting_date_) {
+          controller_->dtOrdersEdited();
+        } else if (header->code == DTN_CLOSEUP) {
+          controller_->dtOrdersCommitted();
+        }
+      }
+      return 0;
+    }
+    case WM_CLOSE:
+      Close();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // Windows is ending: the same shut-down as a close (report, watchers,
+      // Config.ini); the process may be ended as soon as this returns.
+      if (wparam) Close();
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY: {
+      const LRESULT result = DefWindowProcW(hwnd_, msg, wparam, lparam);
+      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+      hwnd_ = nullptr;
+      return result;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wparam, lparam);
+}
+
+LRESULT CALLBACK MonitorWindow::PickerProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                           DWORD_PTR data) {
+  auto* self = reinterpret_cast<MonitorWindow*>(data);
+  switch (msg) {
+    case WM_GETDLGCODE:
+      if (lparam && reinterpret_cast<const MSG*>(lparam)->wParam == VK_RETURN) return DLGC_WANTALLKEYS;
+      break;
+    case WM_KEYDOWN:
+      if (wparam == VK_RETURN) {
+        self->Guarded([&] { self->controller_->dtOrdersCommitted(); });
+        return 0;
+      }
+      break;
+    case WM_KILLFOCUS: {
+      const LRESULT result = DefSubclassProc(hwnd, msg, wparam, lparam);
+      // Focus leaving the picker commits its day (not when it only moved to
+      // the picker's own calendar, which closes up with DTN_CLOSEUP).
+      self->Guarded([&] { self->controller_->dtOrdersCommitted(); });
+      return result;
+    }
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wparam, lparam);
+}
+
+LRESULT CALLBACK MonitorWindow::NameBoxProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                            DWORD_PTR data) {
+  auto* self = reinterpret_cast<MonitorWindow*>(data);
+  switch (msg) {
+    case WM_GETDLGCODE:
+      if (lparam) {
+        const WPARAM key = reinterpret_cast<const MSG*>(lparam)->wParam;
+        if (key == VK_RETURN || key == VK_ESCAPE) return DLGC_WANTALLKEYS;
+      }
+      break;
+    case WM_CHAR:
+      if (wparam == TMonitorController::kKeyEscape || wparam == TMonitorController::kKeyEnter) {
+        const char key = static_cast<char>(wparam);
+        self->Guarded([&] { self->controller_->edBreakNameKeyPress(key); });
+        return 0;  // no beep: the box has nothing to do with these keys
+      }
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wparam, lparam);
+}
+
+void MonitorWindow::OpenPublisherLink() {
+  // The result is ignored: a missing browser is no business of the monitor.
+  ShellExecuteW(hwnd_, L"open", kPublisherUrl, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void MonitorWindow::Close() {
+  if (closed_) return;
+  closed_ = true;
+  // Storage info windows go with the program; their listings stop.
+  StorageInfoWindow::CloseAll();
+  Guarded([&] { controller_->Shutdown(); });
+  DestroyWindow(hwnd_);
+}
+
+// --- IMonitorView ----------------------------------------------------------------
+
+void MonitorWindow::ShowPrinterState(const PrinterStatePanel& panel) {
+  SetLabelText(lbCurrentSurface, Wide(panel.surface));
+  SetLabelText(lbCurrentChanellEST, Wide(panel.channel_est));
+  SetLabelText(lbMasterChanellEST, Wide(panel.master_est));
+  SetLabelText(lbCurrentEmulseNumber, Wide(panel.emulse_number));
+  SetLabelText(lbCurrentWidthRoll, Wide(panel.width_roll));
+  SetLabelBackground(lbCurrentRemainLenght, panel.remain_length_colour);
+  SetLabelText(lbCurrentRemainLenght, Wide(panel.remain_length));
+  SetLabelText(lbCurrentPaperChannel, Wide(panel.paper_channel));
+  Layout();
+}
+
+void MonitorWindow::ShowLamp(MonitorKind monitor, uint8_t state) {
+  switch (monitor) {
+    case MonitorKind::kOrders: ShowLampState(shpOrderMonitor, state); break;
+    case MonitorKind::kStorage: ShowLampState(shpStorageMonitor, state); break;
+    case MonitorKind::kState: ShowLampState(shpStateMonitor, state); break;
+  }
+}
+
+void MonitorWindow::ShowOrdersTable(const OrdersTable& table) {
+  table_ = table;
+  StringGrid::From(sgOrders)->SetRows(GridRows(table_));
+}
+
+void MonitorWindow::SetCurrentRow(int row) { StringGrid::From(sgOrders)->SetCurrentRow(row); }
+
+void MonitorWindow::SetSelection(int current_row, int top, int bottom) {
+  StringGrid::From(sgOrders)->SetSelection(current_row, top, bottom);
+}
+
+void MonitorWindow::ScrollToRow(int top_row) { StringGrid::From(sgOrders)->ScrollToRow(top_row); }
+
+void MonitorWindow::RepaintOrdersNow() { StringGrid::From(sgOrders)->RepaintNow(); }
+
+int MonitorWindow::VisibleRows() const { return StringGrid::From(sgOrders)->VisibleRows(); }
+
+int MonitorWindow::CurrentRow() const { return StringGrid::From(sgOrders)->CurrentRow(); }
+
+GridSelection MonitorWindow::Selection() const {
+  const StringGrid* grid = StringGrid::From(sgOrders);
+  return GridSelection{0, grid->SelectionTop(), kOrdersColumns - 1, grid->SelectionBottom()};
+}
+
+void MonitorWindow::ShowTotalText(const std::string& text) {
+  SetLabelText(lbTotalCount, Wide(text));
+  Layout();
+}
+
+void MonitorWindow::ShowSelectedCount(const SelectedCount& count) {
+  SetLabelText(lbSelectedSort, Wide(count.sort_label));
+  EnableWindow(btCreateBreak, count.split_enabled);
+  EnableWindow(btDeleteBreak, count.delete_enabled);
+  SetLabelText(lbSelectedCount, Wide(count.count_label));
+  Layout();
+}
+
+void MonitorWindow::ShowSplitterTotals(const SplitterTotals& totals) {
+  SetLabelText(lbSelectedSplitter, Wide(totals.group_name));
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back({"FORMAT", "cPRN", "cSRT"});
+  for (const TotalsRow& r : totals.rows) rows.emplace_back(r.begin(), r.end());
+  if (rows.size() < 2) rows.emplace_back(3);
+  StringGrid::From(sgTotals)->SetRows(std::move(rows));
+}
+
+std::string MonitorWindow::BreakName() const { return Utf8(WindowText(edBreakName)); }
+
+void MonitorWindow::SetBreakName(const std::string& name) { SetWindowTextW(edBreakName, Wide(name).c_str()); }
+
+CalendarDate MonitorWindow::PickedDate() const {
+  SYSTEMTIME st{};
+  if (DateTime_GetSystemtime(dtOrders, &st) != GDT_VALID) return CalendarDate{};
+  return CalendarDate{st.wYear, st.wMonth, st.wDay};
+}
+
+void MonitorWindow::SetPickedDate(const CalendarDate& date) {
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(date.year);
+  st.wMonth = static_cast<WORD>(date.month);
+  st.wDay = static_cast<WORD>(date.day);
+  setting_date_ = true;
+  DateTime_SetSystemtime(dtOrders, GDT_VALID, &st);
+  setting_date_ = false;
+}
+
+void MonitorWindow::SetDatePickerEnabled(bool enabled) { EnableWindow(dtOrders, enabled); }
+
+void MonitorWindow::ReadLayout(Settings& settings) const {
+  // The outer geometry of the window as it is when not minimised: a window
+  // closed while minimised comes back where it was.
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof(wp);
+  RECT r{};
+  if (IsIconic(hwnd_) && GetWindowPlacement(hwnd_, &wp)) {
+    r = wp.rcNormalPosition;
+  } else {
+    GetWindowRect(hwnd_, &r);
+  }
+  settings.left = r.left;
+  settings.top = r.top;
+  settings.width = r.right - r.left;
+  settings.height = r.bottom - r.top;
+  // Sizes inside the window in the design's pixels, so they mean the same on
+  // a screen of another DPI.
+  settings.splitter = panel2_height_;
+  const StringGrid* orders = StringGrid::From(sgOrders);
+  const StringGrid* totals = StringGrid::From(sgTotals);
+  for (int i = 0; i < kOrdersColumns; ++i) settings.col_widths[static_cast<size_t>(i)] = orders->ColumnWidth(i);
+  for (int i = 0; i < 3; ++i) settings.total_col_widths[static_cast<size_t>(i)] = totals->ColumnWidth(i);
+}
+
+void MonitorWindow::ApplyLayout(const Settings& settings) {
+  const PlacementRect stored{settings.left, settings.top, settings.width, settings.height};
+  const PlacementRect fitted = FitWindowPlacement(stored, dpi_(kMinWidth), dpi_(kMinHeight), WorkAreas());
+  SetWindowPos(hwnd_, nullptr, fitted.left, fitted.top, fitted.width, fitted.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The window may now be on a screen of another DPI.
+  const int dpi = DpiOf(hwnd_);
+  if (dpi != dpi_.dpi) {
+    dpi_.dpi = dpi;
+    auto fonts = std::make_unique<Fonts>(dpi_);
+    std::swap(fonts, fonts_);
+    ApplyFonts();
+  }
+  panel2_height_ = std::max(0, settings.splitter);
+  StringGrid* orders = StringGrid::From(sgOrders);
+  StringGrid* totals = StringGrid::From(sgTotals);
+  for (int i = 0; i < kOrdersColumns; ++i) orders->SetColumnWidth(i, settings.col_widths[static_cast<size_t>(i)]);
+  for (int i = 0; i < 3; ++i) totals->SetColumnWidth(i, settings.total_col_widths[static_cast<size_t>(i)]);
+  Layout();
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void MonitorWindow::OpenStorageInfo(int sort, const OrdersContext& ctx) {
+  StorageInfoWindow::Open(ui_, [this] {
+    if (controller_) controller_->AEException();
+  }, hwnd_, sort, ctx);
+}
+
+void MonitorWindow::RepaintAll() {
+  // From inside a paint only schedule it; otherwise paint now.
+  const bool painting = StringGrid::From(sgOrders)->Painting() || StringGrid::From(sgTotals)->Painting();
+  if (painting) {
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  } else {
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
+}
+
+}  // namespace tovane::win32

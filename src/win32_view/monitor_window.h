@@ -1,0 +1,129 @@
+#pragma once
+// The main window TMF on Windows: the Win32 controls at their designed
+// places, sizes, fonts and colours, scaled to the screen's DPI, anchored as
+// designed. It shows what the controller tells it and forwards every event to
+// the controller; it owns nothing of the application's behaviour.
+//
+// Every handler runs guarded: an error that escapes it goes to the
+// controller's error hook (AEException) and never to a dialog.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "controller/monitor_controller.h"
+#include "controller/monitor_view.h"
+#include "win32_view/win32_ui_services.h"
+#include "win32_view/win32_util.h"
+
+namespace tovane::win32 {
+
+class StringGrid;
+
+class MonitorWindow final : public IMonitorView {
+ public:
+  static constexpr const wchar_t* kTitle = L"Danrik Tovane Monitor v1.3";
+  static constexpr const wchar_t* kPublisherUrl = L"https://www.danrik.example/";
+  static constexpr const wchar_t* kPublisherText = L"www.danrik.example";
+
+  // Creates the window and its controls, the controller, runs the start-up
+  // sequence and shows the window with `show` (WinMain's nCmdShow).
+  MonitorWindow(Win32UiServices& ui, int show);
+  ~MonitorWindow() override;
+  MonitorWindow(const MonitorWindow&) = delete;
+  MonitorWindow& operator=(const MonitorWindow&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+
+  // --- IMonitorView ----------------------------------------------------------
+  void ShowPrinterState(const PrinterStatePanel& panel) override;
+  void ShowLamp(MonitorKind monitor, uint8_t state) override;
+  void ShowOrdersTable(const OrdersTable& table) override;
+  void SetCurrentRow(int row) override;
+  void SetSelection(int current_row, int top, int bottom) override;
+  void ScrollToRow(int top_row) override;
+  void RepaintOrdersNow() override;
+  int VisibleRows() const override;
+  int CurrentRow() const override;
+  GridSelection Selection() const override;
+  void ShowTotalText(const std::string& text) override;
+  void ShowSelectedCount(const SelectedCount& count) override;
+  void ShowSplitterTotals(const SplitterTotals& totals) override;
+  std::string BreakName() const override;
+  void SetBreakName(const std::string& name) override;
+  CalendarDate PickedDate() const override;
+  void SetPickedDate(const CalendarDate& date) override;
+  void SetDatePickerEnabled(bool enabled) override;
+  void ReadLayout(Settings& settings) const override;
+  void ApplyLayout(const Settings& settings) override;
+  void OpenStorageInfo(int sort, const OrdersContext& ctx) override;
+  void RepaintAll() override;
+
+ private:
+  struct Fonts;
+
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK PickerProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                     DWORD_PTR self);
+  static LRESULT CALLBACK NameBoxProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                      DWORD_PTR self);
+  LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
+  void CreateControls();
+  void ApplyFonts();
+  void AddTooltip(HWND control, const wchar_t* hint);
+  void Layout();
+  void Paint(HDC dc, const RECT& client);
+  RECT SplitterBarRect() const;
+  int Panel1Height() const;
+  void OpenPublisherLink();
+  void Close();
+  void PaintOrdersCell(const void* context);
+  template <class F>
+  void Guarded(F&& f);
+
+  Win32UiServices& ui_;
+  HWND hwnd_ = nullptr;
+  Dpi dpi_;
+  std::unique_ptr<Fonts> fonts_;
+  std::unique_ptr<TMonitorController> controller_;
+  OrdersTable table_;  // what sgOrders shows, for its cell rules
+
+  // Controls, named as the window was designed.
+  HWND lbCurrentWidthRoll = nullptr;
+  HWND lbCurrentSurface = nullptr;
+  HWND shpOrderMonitor = nullptr;
+  HWND shpStorageMonitor = nullptr;
+  HWND shpStateMonitor = nullptr;
+  HWND Label1 = nullptr;
+  HWND lbCurrentPaperChannel = nullptr;
+  HWND Label2 = nullptr;
+  HWND lbCurrentEmulseNumber = nullptr;
+  HWND Label3 = nullptr;
+  HWND lbCurrentRemainLenght = nullptr;
+  HWND Label4 = nullptr;
+  HWND lbMasterChanellEST = nullptr;
+  HWND Label7 = nullptr;
+  HWND lbCurrentChanellEST = nullptr;
+  HWND dtOrders = nullptr;
+  HWND btRefresh = nullptr;
+  HWND sgOrders = nullptr;
+  HWND lbSelectedSplitter = nullptr;
+  HWND sgTotals = nullptr;
+  HWND edBreakName = nullptr;
+  HWND btCreateBreak = nullptr;
+  HWND btDeleteBreak = nullptr;
+  HWND lbTotalCount = nullptr;
+  HWND URL = nullptr;
+  HWND lbSelectedSort = nullptr;
+  HWND lbSelectedCount = nullptr;
+  HWND tooltips_ = nullptr;
+
+  int panel2_height_ = 142;  // design pixels: the splitter-group panel
+  bool dragging_splitter_ = false;
+  int drag_start_y_ = 0;
+  int drag_start_height_ = 0;  // design pixels
+  bool setting_date_ = false;  // a programmatic change of the picker is no pick
+  bool closed_ = false;
+};
+
+}  // namespace tovane::win32

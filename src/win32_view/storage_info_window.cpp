@@ -1,0 +1,522 @@
+#include "win32_view/storage_info_window.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "controller/storage_info_loader.h"
+#include "controller/window_placement.h"
+#include "storage_viewer/date_time.h"
+#include "win32_view/label_control.h"
+#include "win32_view/view_messages.h"
+#include "win32_view/win32_util.h"
+
+namespace tovane::win32 {
+
+namespace {
+
+constexpr COLORREF kFormColour = 0x00884F56;
+constexpr COLORREF kClSilver = 0x00C0C0C0;
+constexpr COLORREF kClWhite = 0x00FFFFFF;
+constexpr int kClientWidth = 239;
+constexpr int kClientHeight = 622;
+constexpr int kMinSize = 160;
+constexpr int kTileSize = 96;
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
+
+// The folder's creation time in the system's short date and long time
+// formats; the time is left out at exactly midnight, and a time that cannot
+// be read (-1) shows as 29 December 1899.
+std::wstring FormatDirDateTime(double date_time) {
+  CalendarDateTime c;
+  try {
+    c = DateTimeToCalendar(date_time);
+  } catch (const std::out_of_range&) {
+    c = DateTimeToCalendar(-1);
+  }
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(c.year);
+  st.wMonth = static_cast<WORD>(c.month);
+  st.wDay = static_cast<WORD>(c.day);
+  st.wHour = static_cast<WORD>(c.hour);
+  st.wMinute = static_cast<WORD>(c.minute);
+  st.wSecond = static_cast<WORD>(c.second);
+  st.wMilliseconds = static_cast<WORD>(c.millisecond);
+  wchar_t buffer[128] = {};
+  std::wstring text;
+  if (GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buffer, 128) > 0) text = buffer;
+  if (!c.IsMidnight() && GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, buffer, 128) > 0) {
+    text += L" ";
+    text += buffer;
+  }
+  return text;
+}
+
+struct Tile {
+  std::wstring top;
+  std::wstring bottom;
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> dib;  // bottom-up rows not needed: a top-down DIB, rows padded to 4 bytes
+};
+
+class InfoWindow {
+ public:
+  InfoWindow(IUiServices& ui, std::function<void()> on_error, HWND over, int sort, const OrdersContext& ctx);
+  void Destroyed();
+
+  static std::set<InfoWindow*>& All() {
+    static std::set<InfoWindow*> windows;
+    return windows;
+  }
+  HWND hwnd() const { return hwnd_; }
+
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+
+ private:
+  LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam);
+  void Layout();
+  void PaintPanel(HDC dc, const RECT& client);
+  RECT TileRect(size_t index) const;  // panel client coordinates, scroll included
+  int TilesPerRow() const;
+  int LastTileTop() const;            // content coordinates
+  void FitPanel(bool after_new_tile);
+  void UpdateScroll();
+  void UpdateTooltips();
+  void SetScroll(int y);
+  void AddTile(StorageInfoTile&& tile);
+  std::wstring TileTexts() const;
+  template <class F>
+  void Guarded(F&& f);
+
+  HWND hwnd_ = nullptr;
+  HWND panel_ = nullptr;
+  HWND sort_label_ = nullptr;
+  HWND time_label_ = nullptr;
+  HWND captions_[2] = {};
+  HWND tooltips_ = nullptr;  // each tile's full file name, which the tile may cut short
+  size_t tools_ = 0;         // tiles that have their tooltip
+  Dpi dpi_;
+  GdiObject<HFONT> font_;
+  GdiObject<HFONT> bold_font_;
+  GdiObject<HFONT> tile_font_;
+  std::function<void()> on_error_;
+  std::unique_ptr<StorageInfoLoader> loader_;
+  std::vector<Tile> tiles_;
+  int content_height_ = 0;
+  int scroll_y_ = 0;
+  bool listing_ = true;
+};
+
+template <class F>
+void InfoWindow::Guarded(F&& f) {
+  try {
+    f();
+  } catch (...) {
+    try {
+      if (on_error_) on_error_();
+    } catch (...) {
+    }
+  }
+}
+
+InfoWindow::InfoWindow(IUiServices& ui, std::function<void()> on_error, HWND over, int sort,
+                       const OrdersContext& ctx)
+    : on_error_(std::move(on_error)) {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpfnWndProc = &InfoWindow::WndProc;
+    wc.lpszClassName = kStorageInfoClass;
+    RegisterClassExW(&wc);
+    wc.lpfnWndProc = &InfoWindow::PanelProc;
+    wc.lpszClassName = kTilePanelClass;
+    RegisterClassExW(&wc);
+    return true;
+  }();
+  (void)registered;
+
+  dpi_.dpi = DpiOf(over);
+  RECT r{0, 0, dpi_(kClientWidth), dpi_(kClientHeight)};
+  AdjustWindowRectEx(&r, kStyle, FALSE, 0);
+  const int w = r.right - r.left;
+  const int h = r.bottom - r.top;
+  // Beside the main window, wholly on its screen; with no owner: it is a
+  // window of its own.
+  RECT main{};
+  GetWindowRect(over, &main);
+  MONITORINFO screen{};
+  screen.cbSize = sizeof(screen);
+  GetMonitorInfoW(MonitorFromWindow(over, MONITOR_DEFAULTTONEAREST), &screen);
+  const RECT& wa = screen.rcWork;
+  const PlacementRect at = PlaceBesideOwner(
+      PlacementRect{main.left, main.top, main.right - main.left, main.bottom - main.top}, w, h, dpi_(kMinSize),
+      dpi_(kMinSize), PlacementRect{wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top});
+  hwnd_ = CreateWindowExW(0, kStorageInfoClass, L"Storage Info", kStyle, at.left, at.top, at.width, at.height,
+                          nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  dpi_.dpi = DpiOf(hwnd_);
+  font_.Reset(MakeFont(L"Tahoma", dpi_(11)));
+  bold_font_.Reset(MakeFont(L"Tahoma", dpi_(11), true));
+  // The tiles' 6 points.
+  tile_font_.Reset(MakeFont(L"Tahoma", MulDiv(6, dpi_.dpi, 72)));
+
+  const auto label = [&](int id, const wchar_t* text, HFONT font) {
+    LabelStyle style;
+    style.font = font;
+    style.text = kClWhite;
+    style.background = kFormColour;
+    style.align = DT_LEFT | DT_TOP;
+    return CreateLabel(hwnd_, id, text, style);
+  };
+  captions_[0] = label(0, L"Sort", font_);
+  sort_label_ = label(kIdSort, L"0", bold_font_);
+  captions_[1] = label(0, L"Created", font_);
+  time_label_ = label(kIdTime, L"00:00", bold_font_);
+  panel_ = CreateWindowExW(0, kTilePanelClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 1, 1, hwnd_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdTilePanel)), GetModuleHandleW(nullptr),
+                           this);
+  tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  Layout();
+  All().insert(this);
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  UpdateWindow(hwnd_);
+
+  StorageInfoCallbacks callbacks;
+  callbacks.OnHeader = [this](const StorageInfoHeader& header) {
+    SetLabelText(sort_label_, std::to_wstring(header.sort));
+    SetLabelText(time_label_, FormatDirDateTime(header.created));
+    Layout();
+  };
+  callbacks.OnTile = [this](StorageInfoTile&& tile) { Guarded([&] { AddTile(std::move(tile)); }); };
+  callbacks.OnDone = [this](bool ended_early) {
+    listing_ = false;
+    // A thumbnail that could not be shown ended the listing: that error goes
+    // where every handler's error goes, with no message.
+    if (ended_early && on_error_) on_error_();
+  };
+  loader_ = std::make_unique<StorageInfoLoader>(ui, ctx, sort, std::move(callbacks));
+}
+
+void InfoWindow::Destroyed() {
+  // No callback of the loader runs after this.
+  loader_.reset();
+  All().erase(this);
+}
+
+void InfoWindow::Layout() {
+  RECT c;
+  GetClientRect(hwnd_, &c);
+  const auto fit = [&](HWND label, HFONT font, int x, int y) {
+    const SIZE size = MeasureText(font, WindowText(label));
+    SetWindowPos(label, nullptr, x, y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  fit(captions_[0], font_, dpi_(8), dpi_(8));
+  fit(sort_label_, bold_font_, dpi_(74), dpi_(8));
+  fit(captions_[1], font_, dpi_(8), dpi_(26));
+  fit(time_label_, bold_font_, dpi_(74), dpi_(26));
+  // SB at 8,56, anchored on all four sides.
+  SetWindowPos(panel_, nullptr, dpi_(8), dpi_(56), std::max(0L, c.right - dpi_(16)), std::max(0L, c.bottom - dpi_(64)),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int InfoWindow::TilesPerRow() const {
+  RECT c;
+  GetClientRect(panel_, &c);
+  return std::max(1, static_cast<int>(c.right) / dpi_(kTileSize));
+}
+
+RECT InfoWindow::TileRect(size_t index) const {
+  const int per_row = TilesPerRow();
+  const int size = dpi_(kTileSize);
+  const int x = static_cast<int>(index % static_cast<size_t>(per_row)) * size;
+  const int y = static_cast<int>(index / static_cast<size_t>(per_row)) * size - scroll_y_;
+  return RECT{x, y, x + size, y + size};
+}
+
+int InfoWindow::LastTileTop() const {
+  if (tiles_.empty()) return 0;
+  return TileRect(tiles_.size() - 1).top + scroll_y_;
+}
+
+void InfoWindow::FitPanel(bool after_new_tile) {
+  // While tiles arrive the scroll range reaches one tile further than the
+  // last; a resize trims it to the last tile's bottom.
+  if (!tiles_.empty()) content_height_ = LastTileTop() + (after_new_tile ? 2 : 1) * dpi_(kTileSize);
+  UpdateScroll();
+}
+
+void InfoWindow::UpdateScroll() {
+  RECT c;
+  GetClientRect(panel_, &c);
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  si.nMin = 0;
+  si.nMax = std::max(0, content_height_ - 1);
+  si.nPage = static_cast<UINT>(std::max(0L, c.bottom));
+  scroll_y_ = std::clamp(scroll_y_, 0, std::max(0, content_height_ - static_cast<int>(c.bottom)));
+  si.nPos = scroll_y_;
+  SetScrollInfo(panel_, SB_VERT, &si, TRUE);
+  InvalidateRect(panel_, nullptr, FALSE);
+  UpdateTooltips();
+}
+
+void InfoWindow::UpdateTooltips() {
+  if (!tooltips_) return;
+  for (size_t i = 0; i < tiles_.size(); ++i) {
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.uFlags = TTF_SUBCLASS;
+    ti.hwnd = panel_;
+    ti.uId = i + 1;
+    ti.rect = TileRect(i);
+    if (i >= tools_) {
+      ti.lpszText = const_cast<wchar_t*>(tiles_[i].bottom.c_str());
+      SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    } else {
+      SendMessageW(tooltips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+  }
+  tools_ = tiles_.size();
+}
+
+void InfoWindow::SetScroll(int y) {
+  scroll_y_ = y;
+  UpdateScroll();
+}
+
+void InfoWindow::AddTile(StorageInfoTile&& tile) {
+  Tile t;
+  t.top = Wide(tile.title_top);
+  t.bottom = Wide(tile.title_bottom);
+  t.width = tile.picture.width();
+  t.height = tile.picture.height();
+  // A DIB's rows start on four-byte boundaries.
+  const size_t row_bytes = static_cast<size_t>(t.width) * 3;
+  const size_t stride = (row_bytes + 3) & ~static_cast<size_t>(3);
+  t.dib.assign(stride * static_cast<size_t>(t.height), 0);
+  for (int y = 0; y < t.height; ++y) {
+    std::copy_n(tile.picture.Row(y), row_bytes, t.dib.data() + stride * static_cast<size_t>(y));
+  }
+  tiles_.push_back(std::move(t));
+  FitPanel(true);
+}
+
+std::wstring InfoWindow::TileTexts() const {
+  std::wstring text;
+  for (const Tile& t : tiles_) text += t.top + L"\t" + t.bottom + L"\n";
+  return text;
+}
+
+void InfoWindow::PaintPanel(HDC dc, const RECT& client) {
+  FillSolid(dc, client, kClSilver);
+  HGDIOBJ old_font = SelectObject(dc, tile_font_);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  SetStretchBltMode(dc, HALFTONE);
+  SetBrushOrgEx(dc, 0, 0, nullptr);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const int label_height = tm.tmHeight;
+  for (size_t i = 0; i < tiles_.size(); ++i) {
+    const RECT r = TileRect(i);
+    if (r.bottom < 0 || r.top > client.bottom) continue;
+    const Tile& t = tiles_[i];
+    FillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
+    DrawRaisedBevel(dc, r);
+    RECT inner = r;
+    InflateRect(&inner, -1, -1);
+    RECT top{inner.left, inner.top, inner.right, inner.top + label_height};
+    RECT bottom{inner.left, inner.bottom - label_height, inner.right, inner.bottom};
+    DrawTextW(dc, t.top.c_str(), static_cast<int>(t.top.size()), &top,
+              DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    DrawTextW(dc, t.bottom.c_str(), static_cast<int>(t.bottom.size()), &bottom,
+              DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    // The picture fills the room between the labels, scaled proportionally
+    // and centred.
+    const int aw = inner.right - inner.left;
+    const int ah = bottom.top - top.bottom;
+    if (t.width <= 0 || t.height <= 0 || aw <= 0 || ah <= 0) continue;
+    const double scale = std::min(static_cast<double>(aw) / t.width, static_cast<double>(ah) / t.height);
+    const int dw = std::max(1, static_cast<int>(t.width * scale + 0.5));
+    const int dh = std::max(1, static_cast<int>(t.height * scale + 0.5));
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = t.width;
+    bi.bmiHeader.biHeight = -t.height;  // rows from the top
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    StretchDIBits(dc, inner.left + (aw - dw) / 2, top.bottom + (ah - dh) / 2, dw, dh, 0, 0, t.width, t.height,
+                  t.dib.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+  }
+  SelectObject(dc, old_font);
+}
+
+LRESULT CALLBACK InfoWindow::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<InfoWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<InfoWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, msg, wparam, lparam);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->Destroyed();
+    delete self;
+    return DefWindowProcW(hwnd, msg, wparam, lparam);
+  }
+  LRESULT result = 0;
+  bool handled = false;
+  self->Guarded([&] {
+    result = self->Handle(msg, wparam, lparam);
+    handled = true;
+  });
+  return handled ? result : DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+LRESULT InfoWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_ERASEBKGND: {
+      RECT c;
+      GetClientRect(hwnd_, &c);
+      FillSolid(reinterpret_cast<HDC>(wparam), c, kFormColour);
+      return 1;
+    }
+    case WM_SIZE:
+      if (panel_) Layout();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      info->ptMinTrackSize = POINT{dpi_(kMinSize), dpi_(kMinSize)};
+      return 0;
+    }
+    case WM_CLOSE:
+      // Destroyed at once, also during the listing: the loader is cancelled
+      // first and no tile arrives after.
+      loader_.reset();
+      DestroyWindow(hwnd_);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wparam, lparam);
+}
+
+LRESULT CALLBACK InfoWindow::PanelProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_NCCREATE) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<InfoWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self || msg == WM_NCDESTROY || !self->panel_) return DefWindowProcW(hwnd, msg, wparam, lparam);
+  LRESULT result = 0;
+  bool handled = false;
+  self->Guarded([&] {
+    result = self->HandlePanel(msg, wparam, lparam);
+    handled = true;
+  });
+  return handled ? result : DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+LRESULT InfoWindow::HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(panel_, &ps);
+      RECT c;
+      GetClientRect(panel_, &c);
+      if (c.right > 0 && c.bottom > 0) {
+        HDC mem = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, c.right, c.bottom);
+        HGDIOBJ old = SelectObject(mem, bitmap);
+        PaintPanel(mem, c);
+        BitBlt(dc, 0, 0, c.right, c.bottom, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteObject(bitmap);
+        DeleteDC(mem);
+      }
+      EndPaint(panel_, &ps);
+      return 0;
+    }
+    case WM_SIZE:
+      FitPanel(false);
+      return 0;
+    case WM_VSCROLL: {
+      SCROLLINFO si{};
+      si.cbSize = sizeof(si);
+      si.fMask = SIF_ALL;
+      GetScrollInfo(panel_, SB_VERT, &si);
+      int y = scroll_y_;
+      switch (LOWORD(wparam)) {
+        case SB_LINEUP: y -= dpi_(16); break;
+        case SB_LINEDOWN: y += dpi_(16); break;
+        case SB_PAGEUP: y -= static_cast<int>(si.nPage); break;
+        case SB_PAGEDOWN: y += static_cast<int>(si.nPage); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: y = si.nTrackPos; break;
+        case SB_TOP: y = 0; break;
+        case SB_BOTTOM: y = content_height_; break;
+        default: break;
+      }
+      SetScroll(y);
+      return 0;
+    }
+    case WM_MOUSEWHEEL:
+      SetScroll(scroll_y_ - GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA * dpi_(kTileSize) / 2);
+      return 0;
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(TileTexts().size());
+    case WM_GETTEXT: {
+      if (wparam == 0 || lparam == 0) return 0;
+      const std::wstring text = TileTexts();
+      const size_t n = std::min(text.size(), static_cast<size_t>(wparam) - 1);
+      auto* out = reinterpret_cast<wchar_t*>(lparam);
+      std::copy_n(text.data(), n, out);
+      out[n] = L'\0';
+      return static_cast<LRESULT>(n);
+    }
+    case kTmTileCount:
+      return static_cast<LRESULT>(tiles_.size());
+    case kTmListing:
+      return listing_ ? 1 : 0;
+    case kTmTileSize: {
+      const size_t i = static_cast<size_t>(wparam);
+      if (i >= tiles_.size()) return 0;
+      return MAKELRESULT(tiles_[i].width, tiles_[i].height);
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(panel_, msg, wparam, lparam);
+}
+
+}  // namespace
+
+void StorageInfoWindow::Open(IUiServices& ui, std::function<void()> on_error, HWND over, int sort,
+                             const OrdersContext& ctx) {
+  // The window owns itself from here on: it is deleted with its HWND.
+  new InfoWindow(ui, std::move(on_error), over, sort, ctx);
+}
+
+void StorageInfoWindow::CloseAll() {
+  const std::set<InfoWindow*> windows = InfoWindow::All();
+  for (InfoWindow* w : windows) DestroyWindow(w->hwnd());
+}
+
+}  // namespace tovane::win32

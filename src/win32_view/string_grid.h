@@ -1,0 +1,123 @@
+#pragma once
+// A string grid as the window was designed with: one fixed header row, rows
+// of 16 pixels (at 96 dpi) with grid lines between all cells, whole-row
+// selection with a range by mouse drag or Shift, arrows and page keys, columns
+// resized by dragging the header's separators, a vertical scroll bar that
+// tracks the thumb, and a horizontal one when the columns are wider than the
+// grid. It paints double-buffered with the GDI; a painter given by the owner
+// may draw body cells itself (the orders table's cell rules).
+//
+// The grid holds its rows as UTF-8 texts; row 0 is the header. WM_GETTEXT
+// gives all rows (see view_messages.h), the private kGm* messages the
+// selection and geometry, so a test can read what the grid shows.
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "win32_view/win32_util.h"
+
+namespace tovane::win32 {
+
+class StringGrid {
+ public:
+  // What the grid prepared for a cell before the painter runs: its rectangle
+  // (without the grid lines), the colours it filled it with, and the font set.
+  struct CellContext {
+    HDC dc;
+    RECT rect;
+    int col;
+    int row;
+    bool selected;
+    COLORREF background;
+    COLORREF text;
+    HFONT font;       // the grid's body font (regular)
+    HFONT bold_font;  // the same in bold
+  };
+  struct Callbacks {
+    // Paints a body cell (row >= 1) over what the grid prepared, or is called
+    // for the header cell after the grid drew it. Without a painter the grid
+    // draws the cell's text left-aligned.
+    std::function<void(const CellContext&)> paint_cell;
+    // The current row or the selection moved by the user.
+    std::function<void()> selection_changed;
+    // A double click on body row `row`, already made current.
+    std::function<void(int row)> double_click;
+    // An error escaped a callback (the window's error hook).
+    std::function<void()> on_error;
+  };
+
+  static void RegisterClass();
+  static HWND Create(HWND parent, int id, int columns, HFONT body_font, HFONT body_bold_font, HFONT header_font,
+                     Callbacks callbacks);
+  static StringGrid* From(HWND hwnd);
+
+  // Replaces all rows (row 0 the header). The current row and the selection
+  // stay where they still fit.
+  void SetRows(std::vector<std::vector<std::string>> rows);
+  const std::vector<std::vector<std::string>>& Rows() const { return rows_; }
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+
+  // Column widths in design pixels (96 dpi).
+  void SetColumnWidth(int col, int design_width);
+  int ColumnWidth(int col) const;  // design pixels
+  void SetDpi(int dpi);
+  void SetFonts(HFONT body_font, HFONT body_bold_font, HFONT header_font);
+
+  int CurrentRow() const { return current_; }
+  int SelectionTop() const { return std::min(anchor_, current_); }
+  int SelectionBottom() const { return std::max(anchor_, current_); }
+  void SetCurrentRow(int row);
+  void SetSelection(int current_row, int top, int bottom);
+  void ScrollToRow(int top_row);
+  int TopRow() const { return top_row_; }
+  int VisibleRows() const;
+  // The rectangle of a cell in client coordinates (grid lines excluded).
+  RECT CellRect(int col, int row) const;
+  void RepaintNow();
+  bool Painting() const { return painting_; }
+
+ private:
+  explicit StringGrid(HWND hwnd) : hwnd_(hwnd) {}
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
+  void Paint(HDC dc, const RECT& client);
+  int RowHeight() const { return dpi_(16); }
+  int HeaderHeight() const { return dpi_(17); }
+  int ColumnLeft(int col) const;  // client x, scroll included
+  int TotalWidth() const;
+  int RowAt(int y) const;         // body row under client y, clamped to the rows
+  int SeparatorAt(int x) const;   // column whose right edge is near x, or -1
+  int MaxTopRow() const;
+  void UpdateScrollBars();
+  void SetTopRow(int top);
+  void MoveCurrent(int row, bool extend);
+  void EnsureVisible(int row);
+  void Changed();
+  std::wstring AllText() const;
+  template <class F>
+  void Guarded(F&& f);
+
+  HWND hwnd_;
+  Callbacks callbacks_;
+  HFONT body_font_ = nullptr;
+  HFONT body_bold_font_ = nullptr;
+  HFONT header_font_ = nullptr;
+  Dpi dpi_;
+  std::vector<std::vector<std::string>> rows_;
+  std::vector<int> widths_;  // design pixels
+  int anchor_ = 1;
+  int current_ = 1;
+  int top_row_ = 1;
+  int x_offset_ = 0;
+  bool selecting_ = false;
+  int resizing_col_ = -1;
+  int resize_start_x_ = 0;      // where the drag of a separator began
+  int resize_start_width_ = 0;  // the column's width then, in pixels
+  bool painting_ = false;
+  bool updating_bars_ = false;
+};
+
+}  // namespace tovane::win32

@@ -1,0 +1,86 @@
+#pragma once
+// What the Win32 window shows, as other programs can read it: the window
+// classes, the control IDs of the main window's children, and the private
+// messages of the grid, the lamps and the tile panel. Every message here
+// carries integers only, so it works across processes (a test program, an
+// accessibility tool) without shared memory. Texts are read with WM_GETTEXT,
+// which the system copies between processes:
+//  - a label, a button, the name box: its text;
+//  - a grid: all its rows, the header row first, each row's cells joined by
+//    TAB and the rows ended by LF, exactly as the cells hold them;
+//  - a lamp: its hint ("Orders", "Storage", "State");
+//  - the tile panel of a storage info window: one line per tile, its top and
+//    bottom texts joined by TAB, ended by LF.
+#include <windows.h>
+
+namespace tovane::win32 {
+
+inline constexpr const wchar_t* kMainWindowClass = L"TovaneMonitorMF";
+inline constexpr const wchar_t* kStorageInfoClass = L"TovaneStorageInfo";
+inline constexpr const wchar_t* kGridClass = L"TovaneStringGrid";
+inline constexpr const wchar_t* kLabelClass = L"TovaneLabel";
+inline constexpr const wchar_t* kLampClass = L"TovaneLamp";
+inline constexpr const wchar_t* kTilePanelClass = L"TovaneTilePanel";
+
+// Children of the main window, named as the window was designed.
+enum ControlId : int {
+  kIdWidthRoll = 101,       // lbCurrentWidthRoll
+  kIdSurface = 102,         // lbCurrentSurface
+  kIdOrderLamp = 103,       // shpOrderMonitor
+  kIdStorageLamp = 104,     // shpStorageMonitor
+  kIdStateLamp = 105,       // shpStateMonitor
+  kIdLabel1 = 106,          // "P-CHANNEL"
+  kIdPaperChannel = 107,    // lbCurrentPaperChannel
+  kIdLabel2 = 108,          // "EMULSION"
+  kIdEmulseNumber = 109,    // lbCurrentEmulseNumber
+  kIdLabel3 = 110,          // "LENGHT"
+  kIdRemainLength = 111,    // lbCurrentRemainLenght
+  kIdLabel4 = 112,          // "EST-M"
+  kIdMasterEst = 113,       // lbMasterChanellEST
+  kIdLabel7 = 114,          // "EST-CH"
+  kIdChannelEst = 115,      // lbCurrentChanellEST
+  kIdDatePicker = 120,      // dtOrders (SysDateTimePick32)
+  kIdRefresh = 121,         // btRefresh
+  kIdOrdersGrid = 122,      // sgOrders
+  kIdSelectedSplitter = 123,  // lbSelectedSplitter
+  kIdTotalsGrid = 124,      // sgTotals
+  kIdBreakName = 125,       // edBreakName
+  kIdCreateBreak = 126,     // btCreateBreak (SPLIT)
+  kIdDeleteBreak = 127,     // btDeleteBreak (DEL)
+  kIdTotalCount = 130,      // lbTotalCount
+  kIdUrl = 131,             // URL
+  kIdSelectedSort = 132,    // lbSelectedSort
+  kIdSelectedCount = 133,   // lbSelectedCount
+};
+
+// Children of a storage info window.
+enum StorageInfoId : int {
+  kIdSort = 201,       // lbSort
+  kIdTime = 202,       // lbTime
+  kIdTilePanel = 203,  // SB with FP: the tiles
+};
+
+// Grid messages (send to a grid).
+enum GridMessage : UINT {
+  kGmRowCount = WM_APP + 0x100,  // -> rows, the header included
+  kGmCurrentRow,                 // -> the focused row (1..)
+  kGmSelection,                  // -> MAKELRESULT(top, bottom), rows of the selection
+  kGmRowTop,                     // wParam row -> client y of the row's top edge, -1 when not shown
+  kGmColumnWidth,                // wParam column -> its width in pixels
+  kGmTopRow,                     // -> the first row shown below the header
+};
+
+// Lamp messages (send to a lamp).
+enum LampMessage : UINT {
+  kLmState = WM_APP + 0x120,  // -> the state code last shown, 255 before any
+  kLmFill,                    // -> the fill colour as a COLORREF
+};
+
+// Tile panel messages (send to the tile panel of a storage info window).
+enum TileMessage : UINT {
+  kTmTileCount = WM_APP + 0x140,  // -> tiles shown
+  kTmListing,                     // -> 1 while the listing runs, else 0
+  kTmTileSize,                    // -> MAKELRESULT(width, height) of the tile image wParam, 0 if none
+};
+
+}  // namespace tovane::win32

@@ -1,0 +1,69 @@
+#pragma once
+// Small pieces the Win32 window's parts share: text conversion, the design's
+// pixels scaled to the screen's dots per inch, fonts, and an owned GDI object.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace tovane::win32 {
+
+// The core's texts are UTF-8; the window's are UTF-16.
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
+
+// The window was designed at 96 dots per inch; at other settings every
+// position, size and font height is scaled by dpi / 96, rounded.
+struct Dpi {
+  int dpi = 96;
+  int operator()(int design) const { return MulDiv(design, dpi, 96); }
+  // Pixels back to the design's (what Config.ini keeps for sizes inside the
+  // window, so that they mean the same at any setting).
+  int Unscale(int pixels) const { return MulDiv(pixels, 96, dpi); }
+};
+
+// The dots per inch of the screen a window is on (96 when the system cannot
+// tell, as before Windows 10).
+int DpiOf(HWND hwnd);
+
+// Declares the process per-monitor DPI aware where the system allows it
+// (the manifest says so too; this covers a run without it).
+void DeclareDpiAware();
+
+// A font of `pixels` character height (the em, not the cell).
+HFONT MakeFont(const wchar_t* family, int pixels, bool bold = false, bool underline = false);
+
+// Owns one GDI object; deletes it when replaced or destroyed.
+template <class T>
+class GdiObject {
+ public:
+  GdiObject() = default;
+  explicit GdiObject(T handle) : handle_(handle) {}
+  ~GdiObject() { Reset(); }
+  GdiObject(const GdiObject&) = delete;
+  GdiObject& operator=(const GdiObject&) = delete;
+  void Reset(T handle = nullptr) {
+    if (handle_) DeleteObject(handle_);
+    handle_ = handle;
+  }
+  T get() const { return handle_; }
+  operator T() const { return handle_; }
+
+ private:
+  T handle_ = nullptr;
+};
+
+// Text extent of `text` in `font`.
+SIZE MeasureText(HFONT font, std::wstring_view text);
+
+// Fills `r` with a solid colour.
+void FillSolid(HDC dc, const RECT& r, COLORREF colour);
+
+// A one-pixel raised bevel around `r` (a panel's look): light top and left,
+// dark bottom and right.
+void DrawRaisedBevel(HDC dc, const RECT& r);
+
+// The text of a window.
+std::wstring WindowText(HWND hwnd);
+
+}  // namespace tovane::win32

@@ -1,0 +1,736 @@
+// The Windows monitor window end to end: the real tovane-monitor.exe on a
+// printer's day laid out by tovane-sim.exe, driven with window messages from
+// this separate process and read back through what the window shows (texts of
+// its child controls, the grid's rows, its private messages; see
+// win32_view/view_messages.h), checked against tovane.exe and tovane-sim.exe.
+//
+// It needs a display and the printer controller's share: scripts/cross-test
+// runs it under Wine on Xvfb, with $WINEPREFIX/dosdevices/unc/MINILAB-PC
+// linked to the world's net/MINILAB-PC, and names the world's folder in
+// TOVANE_WINDOW_WORLD. Without that it skips.
+//
+// The tests share one running window (a Wine start costs seconds) and run in
+// the order written: the last one closes the window and reads what it saved.
+//
+// What Wine on Xvfb cannot show, and so this does not test:
+//  - a window moved between screens of different DPI: Wine on one X screen
+//    never sends WM_DPICHANGED (a start at another setting is tested);
+//  - a real log-off (Wine has no session to end; the test sends the two
+//    messages Windows would send);
+//  - the publisher link: ShellExecuteW needs a browser, which the test
+//    machine does not have;
+//  - tooltips, which appear only after the real mouse rests on a control;
+//  - the look of Windows itself: Wine draws the common controls and the
+//    window frame in its own style, with its own Tahoma and the Liberation
+//    fonts for Arial; without a window manager on Xvfb there is no caption.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/code_page.h"
+#include "orders/order_folder.h"
+#include "png_file.h"
+#include "storage_viewer/bmp_file.h"
+#include "storage_viewer/storage_tile.h"
+#include "win32_view/view_messages.h"
+
+namespace tovane::win32_test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tovane::win32;
+using namespace std::chrono_literals;
+
+std::wstring W(const std::string& s) {
+  const std::u16string u = Utf8ToUtf16(s);
+  return std::wstring(u.begin(), u.end());
+}
+std::string U(const std::wstring& s) { return Utf16ToUtf8(std::u16string(s.begin(), s.end())); }
+
+std::string Env(const char* name, const char* fallback = "") {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+std::string StripCr(std::string s) {
+  std::string out;
+  for (char c : s)
+    if (c != '\r') out += c;
+  return out;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct ProgramRun {
+  DWORD exit_code = 1;
+  std::string out;
+};
+
+// Runs a console program and collects its standard output.
+ProgramRun RunProgram(const std::string& exe, const std::string& args, const std::string& cwd = "") {
+  SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  CreatePipe(&read, &write, &sa, 0);
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = write;
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi{};
+  std::wstring command = L"\"" + W(exe) + L"\" " + W(args);
+  ProgramRun run;
+  const std::wstring dir = W(cwd);
+  // Under Wine a start now and then fails while another program is still
+  // being set up; a second try a moment later is not what is under test.
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(500ms);
+    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             cwd.empty() ? nullptr : dir.c_str(), &si, &pi) != 0;
+  }
+  if (!started) {
+    CloseHandle(read);
+    CloseHandle(write);
+    run.out = "cannot start " + exe + ": error " + std::to_string(GetLastError());
+    return run;
+  }
+  CloseHandle(write);
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(read, buffer, sizeof(buffer), &got, nullptr) && got > 0) run.out.append(buffer, got);
+  CloseHandle(read);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  GetExitCodeProcess(pi.hProcess, &run.exit_code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  run.out = StripCr(run.out);
+  return run;
+}
+
+std::wstring Text(HWND hwnd) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"<no answer>";
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                      &got);
+  text.resize(got);
+  return text;
+}
+
+std::string TextOf(HWND hwnd) { return U(Text(hwnd)); }
+
+LRESULT Ask(HWND hwnd, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(hwnd, msg, wparam, lparam, SMTO_ABORTIFHUNG, 10000, &result);
+  return static_cast<LRESULT>(result);
+}
+
+// Polls `ok` until it holds or `timeout` passes; the last answer.
+template <class F>
+bool WaitFor(F ok, std::chrono::milliseconds timeout = 30s) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (ok()) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return ok();
+}
+
+struct FindWindowOf {
+  DWORD pid;
+  const wchar_t* cls;
+  std::vector<HWND> found;
+};
+
+std::vector<HWND> TopWindows(DWORD pid, const wchar_t* cls) {
+  FindWindowOf find{pid, cls, {}};
+  EnumWindows(
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* f = reinterpret_cast<FindWindowOf*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        if (owner == f->pid && lstrcmpW(name, f->cls) == 0 && IsWindowVisible(hwnd)) f->found.push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+std::string Today() {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  char text[16];
+  snprintf(text, sizeof(text), "%04d-%02d-%02d", st.wYear, st.wMonth, st.wDay);
+  return text;
+}
+
+// Writes a PNG of the window as the screen shows it.
+bool CaptureWindow(HWND hwnd, const std::string& path) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const std::string png = EncodePng(static_cast<const uint8_t*>(bits), w, h, ((w * 3) + 3) & ~3);
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  std::ofstream out(fs::u8path(path), std::ios::binary);
+  out << png;
+  return static_cast<bool>(out);
+}
+
+// INI keys by section, names as written.
+std::map<std::string, std::map<std::string, std::string>> ReadIni(const fs::path& path) {
+  std::map<std::string, std::map<std::string, std::string>> ini;
+  std::ifstream in(path, std::ios::binary);
+  std::string section, line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
+      section = line.substr(1, line.size() - 2);
+    } else if (const size_t eq = line.find('='); eq != std::string::npos) {
+      ini[section][line.substr(0, eq)] = line.substr(eq + 1);
+    }
+  }
+  return ini;
+}
+
+class MonitorWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    world_ = Env("TOVANE_WINDOW_WORLD");
+    if (world_.empty()) return;
+    monitor_ = Env("TOVANE_MONITOR_EXE", TOVANE_MONITOR_EXE);
+    sim_ = Env("TOVANE_SIM_EXE", TOVANE_SIM_EXE);
+    cli_ = Env("TOVANE_CLI_EXE", TOVANE_CLI_EXE);
+    const ProgramRun init = RunProgram(sim_, "init \"" + world_ + "\" --force --orders 16 --seed 11");
+    if (init.exit_code != 0) {
+      setup_error_ = "tovane-sim init failed: " + init.out;
+      return;
+    }
+    // NetworkRoot is a Linux key: the Windows window must not write it, so
+    // the world's Config.ini starts without it.
+    const fs::path config = fs::u8path(world_) / "Config.ini";
+    std::string text;
+    {
+      std::ifstream in(config, std::ios::binary);
+      for (std::string line; std::getline(in, line);)
+        if (line.rfind("NetworkRoot=", 0) != 0) text += line + "\n";
+    }
+    std::ofstream(config, std::ios::binary) << text;
+
+    setup_error_ = StartMonitor();
+  }
+
+  // Starts tovane-monitor.exe in the world's folder and finds its window; an
+  // error text, or empty.
+  static std::string StartMonitor() {
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    std::wstring command = L"\"" + W(monitor_) + L"\"";
+    const std::wstring dir = W(world_);
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &process_)) {
+      return "cannot start " + monitor_;
+    }
+    WaitFor([] { return !TopWindows(process_.dwProcessId, kMainWindowClass).empty(); }, 30s);
+    const auto found = TopWindows(process_.dwProcessId, kMainWindowClass);
+    if (found.empty()) return "the monitor window did not appear";
+    main_ = found.front();
+    return "";
+  }
+
+  static void TearDownTestSuite() {
+    if (process_.hProcess) {
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+        PostMessageW(main_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process_.hProcess, 15000) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
+      }
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+      process_ = {};
+    }
+  }
+
+  void SetUp() override {
+    if (!world_.empty() && setup_error_.empty() && !IsWindow(main_)) {
+      // The window was closed by the test before: a fresh one.
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+      process_ = {};
+      setup_error_ = StartMonitor();
+    }
+    if (world_.empty()) {
+      GTEST_SKIP() << "needs a display and the printer controller's share mapped to a simulated world: "
+                      "scripts/cross-test runs it under Wine on Xvfb with TOVANE_WINDOW_WORLD set";
+    }
+    ASSERT_EQ(setup_error_, "");
+    ASSERT_TRUE(IsWindow(main_)) << "the window is gone";
+  }
+
+  static HWND Control(int id) { return GetDlgItem(main_, id); }
+
+  // The CLI's table as the grid's text: the header row, then its rows.
+  static std::string CliTable(std::string* total = nullptr, const std::string& date = "") {
+    const ProgramRun run =
+        RunProgram(cli_, "table --dir \"" + world_ + "\"" + (date.empty() ? "" : " --date " + date));
+    std::string rows = "SRT\tSRV\tFORMAT\tcPRN\tcSRT\n";
+    for (const std::string& line : SplitLines(run.out)) {
+      if (line.rfind("TOTAL\t", 0) == 0) {
+        if (total) *total = line.substr(6);
+      } else {
+        rows += line + "\n";
+      }
+    }
+    return run.exit_code == 0 ? rows : "tovane table failed: " + run.out;
+  }
+
+  // Waits until the grid shows what tovane.exe builds now.
+  static void ExpectGridMatchesCli(const std::string& date = "") {
+    std::string want;
+    WaitFor([&] {
+      want = CliTable(nullptr, date);
+      return TextOf(Control(kIdOrdersGrid)) == want;
+    });
+    EXPECT_EQ(TextOf(Control(kIdOrdersGrid)), want);
+  }
+
+  static int RowY(int row) {
+    const HWND grid = Control(kIdOrdersGrid);
+    // Scrolled as the scroll bar does it, so that the row is the second shown.
+    if (Ask(grid, kGmRowTop, static_cast<WPARAM>(row)) < 0)
+      Ask(grid, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, std::max(1, row - 1)));
+    const LRESULT top = Ask(grid, kGmRowTop, static_cast<WPARAM>(row));
+    EXPECT_GE(top, 0) << "row " << row << " is not shown";
+    return static_cast<int>(top) + 6;
+  }
+
+  static void ClickRow(int row, bool shift = false) {
+    const HWND grid = Control(kIdOrdersGrid);
+    const LPARAM at = MAKELPARAM(12, RowY(row));
+    Ask(grid, WM_LBUTTONDOWN, MK_LBUTTON | (shift ? MK_SHIFT : 0), at);
+    Ask(grid, WM_LBUTTONUP, shift ? MK_SHIFT : 0, at);
+  }
+
+  static std::vector<std::vector<std::string>> GridRows(int id) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : SplitLines(TextOf(Control(id)))) {
+      std::vector<std::string> cells;
+      std::string cell;
+      std::istringstream in(line);
+      while (std::getline(in, cell, '\t')) cells.push_back(cell);
+      if (!line.empty() && line.back() == '\t') cells.emplace_back();
+      rows.push_back(cells);
+    }
+    return rows;
+  }
+
+  // The first order row (a sort in column 0) whose row above is no splitter.
+  static int PlainOrderRow() {
+    const auto rows = GridRows(kIdOrdersGrid);
+    for (size_t r = 2; r + 1 < rows.size(); ++r) {
+      if (!rows[r].empty() && !rows[r][0].empty() && std::isdigit(static_cast<unsigned char>(rows[r][0][0])) &&
+          rows[r - 1][0].rfind('*', 0) != 0)
+        return static_cast<int>(r);
+    }
+    return -1;
+  }
+
+  static std::string OrderFolder(int row) {
+    const auto rows = GridRows(kIdOrdersGrid);
+    std::string date = Today();
+    date.erase(std::remove(date.begin(), date.end(), '-'), date.end());
+    char sort[8];
+    snprintf(sort, sizeof(sort), "%04d", std::atoi(rows[static_cast<size_t>(row)][0].c_str()));
+    const std::u8string path = (fs::u8path(world_) / "storage" / ("01" + date + sort)).u8string();
+    return std::string(path.begin(), path.end());
+  }
+
+  static inline std::string world_, monitor_, sim_, cli_, setup_error_;
+  static inline PROCESS_INFORMATION process_{};
+  static inline HWND main_ = nullptr;
+};
+
+TEST_F(MonitorWindowTest, LampsTurnGreenAndTheTableIsTheOneTheToolBuilds) {
+  for (int id : {kIdOrderLamp, kIdStorageLamp, kIdStateLamp}) {
+    SCOPED_TRACE(TextOf(Control(id)));
+    EXPECT_TRUE(WaitFor([&] { return Ask(Control(id), kLmState) == 1; })) << "state " << Ask(Control(id), kLmState);
+    EXPECT_EQ(static_cast<COLORREF>(Ask(Control(id), kLmFill)), RGB(0, 255, 0));
+  }
+  ExpectGridMatchesCli();
+
+  std::string total;
+  CliTable(&total);
+  EXPECT_EQ(TextOf(Control(kIdTotalCount)), total);
+  const ProgramRun sim_total = RunProgram(sim_, "total \"" + world_ + "\"");
+  ASSERT_EQ(sim_total.exit_code, 0u);
+  EXPECT_EQ(std::stoll(TextOf(Control(kIdTotalCount))), std::stoll(sim_total.out));
+}
+
+TEST_F(MonitorWindowTest, ThePrinterStatePanelShowsWhatTheToolReadsFromTheShare) {
+  const ProgramRun state = RunProgram(cli_, "state --dir \"" + world_ + "\"");
+  ASSERT_EQ(state.exit_code, 0u) << state.out;
+  std::map<std::string, std::string> want;
+  for (const std::string& line : SplitLines(state.out)) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) want[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  const std::pair<const char*, int> labels[] = {
+      {"channel", kIdPaperChannel}, {"width", kIdWidthRoll},       {"surface", kIdSurface},
+      {"emulsion", kIdEmulseNumber}, {"length", kIdRemainLength}, {"est_channel", kIdChannelEst},
+      {"est_master", kIdMasterEst}};
+  for (const auto& [name, id] : labels) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(want.count(name));
+    EXPECT_TRUE(WaitFor([&, n = name, i = id] { return TextOf(Control(i)) == want[n]; }, 10s));
+    EXPECT_EQ(TextOf(Control(id)), want[name]);
+  }
+}
+
+TEST_F(MonitorWindowTest, ASelectionGivesTheLabelsAndGroupTotalsTheToolComputes) {
+  ExpectGridMatchesCli();
+  // Row 5 first, then Shift and row 2: rows 2..5 selected, row 2 current.
+  ClickRow(5);
+  ClickRow(2, true);
+  EXPECT_EQ(Ask(Control(kIdOrdersGrid), kGmCurrentRow), 2);
+  EXPECT_EQ(Ask(Control(kIdOrdersGrid), kGmSelection), MAKELRESULT(2, 5));
+
+  const ProgramRun group = RunProgram(cli_, "group --dir \"" + world_ + "\" --row 2 --to 5");
+  ASSERT_EQ(group.exit_code, 0u) << group.out;
+  std::map<std::string, std::string> want;
+  std::string totals = "FORMAT\tcPRN\tcSRT\n";
+  for (const std::string& line : SplitLines(group.out)) {
+    const size_t tab = line.find('\t');
+    if (line.rfind("totals\t", 0) == 0) {
+      totals += line.substr(7) + "\n";
+    } else {
+      want[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+  }
+  if (totals == "FORMAT\tcPRN\tcSRT\n") totals += "\t\t\n";
+  EXPECT_EQ(TextOf(Control(kIdSelectedSort)), want["sort"]);
+  EXPECT_EQ(TextOf(Control(kIdSelectedCount)), want["count"]);
+  EXPECT_EQ(IsWindowEnabled(Control(kIdCreateBreak)) != 0, want["split"] == "enabled");
+  EXPECT_EQ(IsWindowEnabled(Control(kIdDeleteBreak)) != 0, want["del"] == "enabled");
+  EXPECT_EQ(TextOf(Control(kIdSelectedSplitter)), want["group"]);
+  EXPECT_EQ(TextOf(Control(kIdTotalsGrid)), totals);
+
+  const std::string shot = Env("TOVANE_WINDOW_SCREENSHOT");
+  if (!shot.empty()) {
+    // For the README: the grid scrolled past SRT and SRV, so that the printed
+    // column's colours show.
+    const HWND grid = Control(kIdOrdersGrid);
+    const WPARAM past_two = static_cast<WPARAM>(Ask(grid, kGmColumnWidth, 0) + Ask(grid, kGmColumnWidth, 1));
+    Ask(grid, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, past_two));
+    RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(CaptureWindow(main_, shot)) << shot;
+    Ask(grid, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0));
+  }
+}
+
+TEST_F(MonitorWindowTest, SplitWritesBreakTxtAndDelRemovesIt) {
+  ExpectGridMatchesCli();
+  const int row = PlainOrderRow();
+  ASSERT_GT(row, 0);
+  const fs::path break_txt = fs::u8path(OrderFolder(row)) / "Break.txt";
+  ASSERT_FALSE(fs::exists(break_txt));
+
+  ClickRow(row);
+  ASSERT_TRUE(IsWindowEnabled(Control(kIdCreateBreak)));
+  SendMessageW(Control(kIdBreakName), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Wine test"));
+  Ask(Control(kIdCreateBreak), BM_CLICK);
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(break_txt); }, 5s));
+  // The watchers see the new file and the next tick rebuilds: a splitter row
+  // above the order, as the tool reads the folder now.
+  EXPECT_TRUE(WaitFor([&] { return GridRows(kIdOrdersGrid)[static_cast<size_t>(row)][0] == "*Wine test"; }));
+  ExpectGridMatchesCli();
+
+  ClickRow(row);
+  ASSERT_TRUE(IsWindowEnabled(Control(kIdDeleteBreak)));
+  Ask(Control(kIdDeleteBreak), BM_CLICK);
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(break_txt); }, 5s));
+  EXPECT_TRUE(WaitFor([&] { return GridRows(kIdOrdersGrid)[static_cast<size_t>(row)][0] != "*Wine test"; }));
+  ExpectGridMatchesCli();
+}
+
+TEST_F(MonitorWindowTest, EscapeEmptiesTheNameBox) {
+  SendMessageW(Control(kIdBreakName), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Evening"));
+  Ask(Control(kIdBreakName), WM_CHAR, VK_ESCAPE, 1);
+  EXPECT_EQ(TextOf(Control(kIdBreakName)), "");
+}
+
+TEST_F(MonitorWindowTest, ADoubleClickOpensTheStorageInfoWindowWithTheOrdersTiles) {
+  ExpectGridMatchesCli();
+  const int row = PlainOrderRow();
+  ASSERT_GT(row, 0);
+  const std::string folder = OrderFolder(row);
+  const std::string sort = GridRows(kIdOrdersGrid)[static_cast<size_t>(row)][0];
+  const LPARAM at = MAKELPARAM(12, RowY(row));
+  Ask(Control(kIdOrdersGrid), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  ASSERT_TRUE(WaitFor([&] { return TopWindows(process_.dwProcessId, kStorageInfoClass).size() == 1; }, 10s));
+  const HWND info = TopWindows(process_.dwProcessId, kStorageInfoClass).front();
+  EXPECT_EQ(TextOf(info), "Storage Info");
+  const HWND tiles = GetDlgItem(info, kIdTilePanel);
+  ASSERT_TRUE(WaitFor([&] { return Ask(tiles, kTmListing) == 0; }));
+
+  // What the window must show: the order's images as the core reads them.
+  const TOrder order(folder + "\\");
+  std::string want;
+  for (const TFileImage& image : order.FileImageList)
+    want += TileTitleTop(image.Copies, AnsiToUtf8(image.PaperCollectionName)) + "\t" + AnsiToUtf8(image.RealFileName) +
+            "\n";
+  ASSERT_FALSE(order.FileImageList.empty());
+  EXPECT_EQ(TextOf(tiles), want);
+  EXPECT_EQ(Ask(tiles, kTmTileCount), static_cast<LRESULT>(order.FileImageList.size()));
+  EXPECT_EQ(TextOf(GetDlgItem(info, kIdSort)), sort);
+  const Bgr24Image thumb = MakeThumbnail(LoadBmpFile(order.FileImageList[0].ThumbFileName).View());
+  EXPECT_EQ(Ask(tiles, kTmTileSize, 0), MAKELRESULT(thumb.width(), thumb.height()));
+
+  // Two more at once; one closed while it lists. The others stay.
+  Ask(Control(kIdOrdersGrid), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  Ask(Control(kIdOrdersGrid), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  ASSERT_TRUE(WaitFor([&] { return TopWindows(process_.dwProcessId, kStorageInfoClass).size() == 3; }, 10s));
+  const HWND closing = TopWindows(process_.dwProcessId, kStorageInfoClass).front();
+  Ask(closing, WM_CLOSE);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(closing); }, 5s));
+  EXPECT_EQ(TopWindows(process_.dwProcessId, kStorageInfoClass).size(), 2u);
+  for (HWND w : TopWindows(process_.dwProcessId, kStorageInfoClass)) {
+    EXPECT_TRUE(WaitFor([&] { return Ask(GetDlgItem(w, kIdTilePanel), kTmListing) == 0; }));
+    EXPECT_EQ(TextOf(GetDlgItem(w, kIdTilePanel)), want);
+    Ask(w, WM_CLOSE);
+  }
+  EXPECT_TRUE(WaitFor([&] { return TopWindows(process_.dwProcessId, kStorageInfoClass).empty(); }, 5s));
+}
+
+// Sets the picker's day through the real control message: DTM_SETSYSTEMTIME
+// points to a SYSTEMTIME, which must live in the window's own process.
+void SetPickerDay(HANDLE process, HWND picker, const SYSTEMTIME& day) {
+  void* remote = VirtualAllocEx(process, nullptr, sizeof(SYSTEMTIME), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  ASSERT_NE(remote, nullptr);
+  ASSERT_TRUE(WriteProcessMemory(process, remote, &day, sizeof(day), nullptr));
+  Ask(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(remote));
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+}
+
+TEST_F(MonitorWindowTest, PickingAnotherDayShowsItsTableAndPickingTodayBringsTheDayBack) {
+  ExpectGridMatchesCli();
+  const HWND picker = Control(kIdDatePicker);
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  // A day that has no print log and no orders: 1 January 2001.
+  SYSTEMTIME other{};
+  other.wYear = 2001;
+  other.wMonth = 1;
+  other.wDay = 1;
+  SetPickerDay(process_.hProcess, picker, other);
+  Ask(picker, WM_KEYDOWN, VK_RETURN, 1);  // Enter commits the picked day
+  ExpectGridMatchesCli("2001-01-01");
+  EXPECT_EQ(Ask(Control(kIdOrdersGrid), kGmRowCount), 2);
+  EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(picker) != 0; }, 10s));
+
+  SetPickerDay(process_.hProcess, picker, today);
+  Ask(picker, WM_KEYDOWN, VK_RETURN, 1);
+  ExpectGridMatchesCli();
+}
+
+TEST_F(MonitorWindowTest, ClosingWritesTheReportAndConfigIniWithEveryKey) {
+  ExpectGridMatchesCli();
+  // A column made wider by dragging its header separator, and the group panel
+  // made taller with the splitter bar: both come back in Config.ini.
+  const HWND grid = Control(kIdOrdersGrid);
+  const int edge = static_cast<int>(Ask(grid, kGmColumnWidth, 0) + Ask(grid, kGmColumnWidth, 1) +
+                                    Ask(grid, kGmColumnWidth, 2)) - 1;
+  Ask(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(edge, 8));
+  Ask(grid, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(edge + 20, 8));
+  Ask(grid, WM_LBUTTONUP, 0, MAKELPARAM(edge + 20, 8));
+  EXPECT_EQ(Ask(grid, kGmColumnWidth, 2), 145);
+
+  RECT g;
+  GetWindowRect(grid, &g);
+  POINT bar{g.left + 20, g.bottom + 4};  // the splitter bar lies right below the grid
+  ScreenToClient(main_, &bar);
+  Ask(main_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(bar.x, bar.y));
+  Ask(main_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(bar.x, bar.y - 40));
+  Ask(main_, WM_LBUTTONUP, 0, MAKELPARAM(bar.x, bar.y - 40));
+  RECT g2;
+  GetWindowRect(grid, &g2);
+  EXPECT_EQ(g2.bottom, g.bottom - 40);
+
+  const std::string total = TextOf(Control(kIdTotalCount));
+  RECT outer;
+  GetWindowRect(main_, &outer);
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0) << "the window did not end";
+  DWORD code = 1;
+  GetExitCodeProcess(process_.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+
+  const auto ini = ReadIni(fs::u8path(world_) / "Config.ini");
+  const std::map<std::string, std::vector<std::string>> keys = {
+      {"Window", {"Left", "Top", "Width", "Height", "Splitter"}},
+      {"Path", {"Order", "Storage", "MachineNetworkName"}},
+      {"ColWidth", {"Col0", "Col1", "Col2", "Col3", "Col4"}},
+      {"TotalColWidth", {"Col0", "Col1", "Col2"}}};
+  for (const auto& [section, names] : keys) {
+    for (const std::string& name : names) {
+      SCOPED_TRACE(section + "." + name);
+      ASSERT_TRUE(ini.count(section) && ini.at(section).count(name));
+    }
+  }
+  EXPECT_FALSE(ini.at("Path").count("NetworkRoot")) << "a Linux key, never written on Windows";
+  EXPECT_EQ(ini.at("Window").at("Left"), std::to_string(outer.left));
+  EXPECT_EQ(ini.at("Window").at("Top"), std::to_string(outer.top));
+  EXPECT_EQ(ini.at("Window").at("Width"), std::to_string(outer.right - outer.left));
+  EXPECT_EQ(ini.at("Window").at("Height"), std::to_string(outer.bottom - outer.top));
+  EXPECT_EQ(ini.at("Window").at("Splitter"), "275");
+  EXPECT_EQ(ini.at("Path").at("MachineNetworkName"), "MINILAB-PC");
+  const std::map<std::string, std::string> widths = {{"Col0", "32"}, {"Col1", "76"}, {"Col2", "145"}, {"Col3", "39"},
+                                                     {"Col4", "64"}};
+  EXPECT_EQ(ini.at("ColWidth"), widths);
+  const std::map<std::string, std::string> total_widths = {{"Col0", "100"}, {"Col1", "31"}, {"Col2", "33"}};
+  EXPECT_EQ(ini.at("TotalColWidth"), total_widths);
+
+  // The day's report, written at the close, holds the total the label showed.
+  const auto report = ReadIni(fs::u8path(world_) / (Today() + ".QRNLog"));
+  ASSERT_TRUE(report.count("Printed") && report.at("Printed").count("Total"));
+  EXPECT_EQ(report.at("Printed").at("Total"), total);
+  const ProgramRun sim_total = RunProgram(sim_, "total \"" + world_ + "\"");
+  EXPECT_EQ(std::stoll(report.at("Printed").at("Total")), std::stoll(sim_total.out));
+}
+
+TEST_F(MonitorWindowTest, TheEndOfTheSessionClosesItAsAClose) {
+  // Windows asks before it ends the session and then tells; the window saves
+  // what a close saves and ends.
+  const fs::path config = fs::u8path(world_) / "Config.ini";
+  fs::remove(config);
+  EXPECT_EQ(Ask(main_, WM_QUERYENDSESSION, 0, 0), TRUE);
+  PostMessageW(main_, WM_ENDSESSION, TRUE, 0);
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0) << "the window did not end";
+  DWORD code = 1;
+  GetExitCodeProcess(process_.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+  const auto ini = ReadIni(config);
+  for (const char* section : {"Window", "Path", "ColWidth", "TotalColWidth"}) EXPECT_TRUE(ini.count(section)) << section;
+  EXPECT_EQ(ini.count("Window") ? ini.at("Window").size() : 0u, 5u);
+}
+
+// Windows' display scaling, as Wine takes it: the LogPixels value of the
+// user's desktop settings, read by each program as it starts.
+class DisplayScaling {
+ public:
+  explicit DisplayScaling(DWORD dpi) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE,
+                    nullptr, &key_, nullptr);
+    DWORD size = sizeof(saved_);
+    had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&saved_), &size) ==
+           ERROR_SUCCESS;
+    RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi));
+  }
+  ~DisplayScaling() {
+    if (had_) {
+      RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&saved_), sizeof(saved_));
+    } else {
+      RegDeleteValueW(key_, L"LogPixels");
+    }
+    RegCloseKey(key_);
+  }
+
+ private:
+  HKEY key_ = nullptr;
+  DWORD saved_ = 0;
+  bool had_ = false;
+};
+
+TEST_F(MonitorWindowTest, AtOneAndAHalfTimesTheDesignIsScaledAndConfigKeepsTheDesignsSizes) {
+  // A window started while the desktop is set to 144 dpi.
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
+  // Tall enough for the group panel at its scaled height and rows above it
+  // (the height saved at 96 dpi is in screen pixels, as Windows places it).
+  const fs::path config = fs::u8path(world_) / "Config.ini";
+  std::string text;
+  {
+    std::ifstream in(config, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+      text += (line.rfind("Height=", 0) == 0 ? std::string("Height=860\r") : line) + "\n";
+  }
+  std::ofstream(config, std::ios::binary) << text;
+  auto before = ReadIni(config);
+  {
+    DisplayScaling scaling(144);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+    ASSERT_EQ(StartMonitor(), "");
+  }
+  const HWND grid = Control(kIdOrdersGrid);
+  EXPECT_TRUE(WaitFor([&] { return Ask(grid, kGmRowCount) > 2; }));
+  const int top = static_cast<int>(Ask(grid, kGmTopRow));
+  EXPECT_EQ(Ask(grid, kGmRowTop, top + 1) - Ask(grid, kGmRowTop, top), 24) << "rows of 16 at 96 dpi";
+  EXPECT_EQ(Ask(grid, kGmRowTop, top), 26) << "the header row of 17 at 96 dpi";
+  EXPECT_EQ(Ask(grid, kGmColumnWidth, 0), 48);
+  RECT lamp;
+  GetClientRect(Control(kIdOrderLamp), &lamp);
+  EXPECT_EQ(lamp.right, 15);
+  EXPECT_EQ(lamp.bottom, 14);
+  RECT refresh;
+  GetWindowRect(Control(kIdRefresh), &refresh);
+  EXPECT_EQ(refresh.bottom - refresh.top, 33);
+
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
+  const auto ini = ReadIni(config);
+  ASSERT_TRUE(ini.count("ColWidth"));
+  EXPECT_EQ(ini.at("ColWidth"), before["ColWidth"]);
+  EXPECT_EQ(ini.at("Window").at("Splitter"), before["Window"]["Splitter"]);
+}
+
+}  // namespace
+}  // namespace tovane::win32_test
+
+int main(int argc, char** argv) {
+  // --capture FILE: a PNG of the first monitor window on the screen (for
+  // looking at the window by hand).
+  if (argc == 3 && std::string(argv[1]) == "--capture") {
+    HWND hwnd = FindWindowW(tovane::win32::kMainWindowClass, nullptr);
+    return hwnd && tovane::win32_test::CaptureWindow(hwnd, argv[2]) ? 0 : 1;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
