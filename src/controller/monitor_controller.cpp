@@ -335,15 +335,18 @@ void TMonitorController::dtOrdersChange() {
   pick_timer_->Stop();
   const CalendarDate picked = view_.PickedDate();
   if (picked.year <= 0 || DateTextOf(picked) == ctx_.DateText) return;
-  // Disabled until the new day's table has arrived, whatever the outcome.
-  view_.SetDatePickerEnabled(false);
+  // The day is taken before anything reaches the view: disabling a focused
+  // picker makes some toolkits report the day as committed once more, and
+  // that report must find the day already taken.
+  DateTextUpdate();
   picker_waiting_ = true;
   try {
+    // Disabled until the new day's table has arrived, whatever the outcome.
+    view_.SetDatePickerEnabled(false);
     ClearGrid(table_);
     view_.ShowOrdersTable(table_);
     view_.SetCurrentRow(1);
     view_.RepaintOrdersNow();
-    DateTextUpdate();
     // The storage watcher follows the day: it watches only the folders the
     // rebuild reads.
     if (monitors_[static_cast<int>(MonitorKind::kStorage)]) StorageMonitorRestartPending = true;

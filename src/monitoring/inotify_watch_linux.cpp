@@ -1,4 +1,7 @@
-// The inotify backend: one watch per folder of the tree.
+// The inotify backend: one watch per folder of the tree, or of the part of it
+// a WatchScope names: the root's own watch hears of every entry of the root,
+// and of the folders under the root only those the scope enters are watched,
+// with everything below them. Older days' folders then cost no watches.
 //
 // What we listen for, and why:
 // - IN_CREATE and IN_ATTRIB are the reported changes: a file or folder
@@ -84,14 +87,31 @@ std::vector<std::string> Subfolders(const std::string& folder) {
   return out;
 }
 
-size_t CountFolders(const std::string& root) {
+// Whether `folder` lies directly under `root`; then `name` is its name.
+bool DirectlyUnder(const std::string& root, const std::string& folder, std::string_view& name) {
+  if (folder.size() <= root.size() + 1 || folder.compare(0, root.size(), root) != 0 ||
+      folder[root.size()] != '/')
+    return false;
+  name = std::string_view(folder).substr(root.size() + 1);
+  return name.find('/') == std::string_view::npos;
+}
+
+// Whether the scope lets the watch into `folder` (anything below a folder it
+// entered, and every folder not directly under the root, is in).
+bool InScope(const std::string& root, const WatchScope& scope, const std::string& folder) {
+  std::string_view name;
+  return !DirectlyUnder(root, folder, name) || scope.EntersRootFolder(name);
+}
+
+size_t CountFolders(const std::string& root, const WatchScope& scope) {
   size_t count = 0;
   std::vector<std::string> pending{root};
   while (!pending.empty()) {
     std::string folder = std::move(pending.back());
     pending.pop_back();
     ++count;
-    for (auto& sub : Subfolders(folder)) pending.push_back(std::move(sub));
+    for (auto& sub : Subfolders(folder))
+      if (InScope(root, scope, sub)) pending.push_back(std::move(sub));
   }
   return count;
 }
@@ -104,7 +124,7 @@ uint64_t ProcNumber(const char* file) {
 
 class InotifyWatch final : public WatchBackend {
  public:
-  explicit InotifyWatch(std::string root) : root_(std::move(root)) {
+  InotifyWatch(std::string root, WatchScope scope) : root_(std::move(root)), scope_(std::move(scope)) {
     while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
   }
   ~InotifyWatch() override {
@@ -173,8 +193,8 @@ class InotifyWatch final : public WatchBackend {
   std::string LimitText(int error) {
     if (error == ENOMEM)
       return "cannot watch every folder of " + root_ +
-             ": the kernel has no memory left for inotify watches (" + std::to_string(CountFolders(root_)) +
-             " folders needed)";
+             ": the kernel has no memory left for inotify watches (" +
+             std::to_string(CountFolders(root_, scope_)) + " folders needed)";
     std::string text = "cannot watch every folder of " + root_ +
                        ": the inotify watch limit was reached; fs.inotify.max_user_watches is " +
                        ReadProcValue("/proc/sys/fs/inotify/max_user_watches");
@@ -183,7 +203,7 @@ class InotifyWatch final : public WatchBackend {
     if (ns_limit != "unknown" && ns_limit != ReadProcValue("/proc/sys/fs/inotify/max_user_watches"))
       text += " (this user namespace allows " + ns_limit + ")";
     text += ", shared by every program of this user, and this tree needs " +
-            std::to_string(CountFolders(root_)) +
+            std::to_string(CountFolders(root_, scope_)) +
             " watches (one per folder); raise it with sysctl fs.inotify.max_user_watches=<more>";
     return text;
   }
@@ -199,6 +219,7 @@ class InotifyWatch final : public WatchBackend {
     while (!pending.empty()) {
       std::string folder = std::move(pending.back());
       pending.pop_back();
+      if (!InScope(root_, scope_, folder)) continue;
       int wd = inotify_add_watch(fd_, folder.c_str(), kFolderMask);
       if (wd < 0) {
         int error = errno;
@@ -257,8 +278,8 @@ class InotifyWatch final : public WatchBackend {
     bool changed = false;
     if (ev.mask & IN_CREATE) {
       changed = true;
-      if (is_folder) {
-        std::string folder = it->second + "/" + ev.name;  // copied: adding watches may rehash paths_
+      std::string folder = it->second + "/" + ev.name;  // copied: adding watches may rehash paths_
+      if (is_folder && InScope(root_, scope_, folder)) {
         int wd = inotify_add_watch(fd_, folder.c_str(), kFolderMask);
         if (wd < 0) {
           int error = errno;
@@ -306,6 +327,7 @@ class InotifyWatch final : public WatchBackend {
   }
 
   std::string root_;
+  const WatchScope scope_;
   dev_t root_dev_ = 0;
   ino_t root_ino_ = 0;
   int fd_ = -1;
@@ -319,14 +341,14 @@ class InotifyWatch final : public WatchBackend {
 
 }  // namespace
 
-std::unique_ptr<WatchBackend> MakeInotifyWatch(const std::string& system_path) {
-  return std::make_unique<InotifyWatch>(system_path);
+std::unique_ptr<WatchBackend> MakeInotifyWatch(const std::string& system_path, const WatchScope& scope) {
+  return std::make_unique<InotifyWatch>(system_path, scope);
 }
 
-size_t InotifyWatchesNeeded(const std::string& system_path) {
+size_t InotifyWatchesNeeded(const std::string& system_path, const WatchScope& scope) {
   std::string root = system_path;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
-  return CountFolders(root);
+  return CountFolders(root, scope);
 }
 
 uint64_t InotifyWatchLimit() {

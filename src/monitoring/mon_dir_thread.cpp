@@ -9,9 +9,10 @@ namespace tovane {
 std::shared_ptr<TMonDirThread> TMonDirThread::Create(std::string aPath, TNotifyEvent AOnChange,
                                                      TStateNotifyEvent AOnState,
                                                      std::shared_ptr<IUiDispatcher> dispatcher,
-                                                     WatchBackendKind backend) {
-  auto watcher = std::make_shared<TMonDirThread>(Token{}, std::move(aPath), std::move(AOnChange),
-                                                 std::move(AOnState), std::move(dispatcher), backend);
+                                                     WatchBackendKind backend, WatchScope scope) {
+  auto watcher =
+      std::make_shared<TMonDirThread>(Token{}, std::move(aPath), std::move(AOnChange), std::move(AOnState),
+                                      std::move(dispatcher), backend, std::move(scope));
   // The thread's own reference: the watcher outlives its run whatever the
   // owner does with its reference, and is freed by whichever lets go last.
   StartDetachedThread([self = watcher]() mutable {
@@ -24,12 +25,14 @@ std::shared_ptr<TMonDirThread> TMonDirThread::Create(std::string aPath, TNotifyE
 }
 
 TMonDirThread::TMonDirThread(Token, std::string aPath, TNotifyEvent AOnChange, TStateNotifyEvent AOnState,
-                             std::shared_ptr<IUiDispatcher> dispatcher, WatchBackendKind backend)
+                             std::shared_ptr<IUiDispatcher> dispatcher, WatchBackendKind backend,
+                             WatchScope scope)
     : FPath(std::move(aPath)),
       FOnChange(std::move(AOnChange)),
       FOnState(std::move(AOnState)),
       FDispatcher(std::move(dispatcher)),
-      FBackendKind(backend) {}
+      FBackendKind(backend),
+      FScope(std::move(scope)) {}
 
 void TMonDirThread::Detach() {
   TNotifyEvent change;
@@ -62,7 +65,7 @@ void TMonDirThread::Execute() {
 
   std::unique_ptr<WatchBackend> watch;
   try {
-    watch = MakeWatchBackend(FBackendKind, ToSystemPath(FPath));
+    watch = MakeWatchBackend(FBackendKind, ToSystemPath(FPath), FScope);
     {
       TMonLock lock(FLock);
       FBackendName = watch->Name();

@@ -1,6 +1,6 @@
 #pragma once
 // TMonDirThread (unit uMonThread): a background thread that watches one folder
-// and everything below it, and reports to its owner, on the UI thread, that
+// and everything below it (or the part a WatchScope names), and reports to its owner, on the UI thread, that
 // something changed and in which state its own watch is.
 //
 // States, reported in this order: 0 starting (first thing in the run), then
@@ -67,15 +67,19 @@ class TMonDirThread {
   // All fields are set before the thread starts, so the run begins complete.
   // `dispatcher` runs the reports on the UI thread; the watcher keeps it alive
   // as long as it runs. `backend` forces a backend (tests, diagnostics); kAuto
-  // picks one by platform and file system. Throws std::runtime_error when no
-  // thread can be started.
+  // picks one by platform and file system. `scope` narrows the watch to the
+  // root's own entries and the folders under it with a given prefix (see
+  // WatchScope in watch_backend.h; the default watches the whole tree); to
+  // follow a change of day, the owner creates a new watcher. Throws
+  // std::runtime_error when no thread can be started.
   static std::shared_ptr<TMonDirThread> Create(std::string aPath, TNotifyEvent AOnChange,
                                                TStateNotifyEvent AOnState,
                                                std::shared_ptr<IUiDispatcher> dispatcher,
-                                               WatchBackendKind backend = WatchBackendKind::kAuto);
+                                               WatchBackendKind backend = WatchBackendKind::kAuto,
+                                               WatchScope scope = {});
 
   TMonDirThread(Token, std::string aPath, TNotifyEvent AOnChange, TStateNotifyEvent AOnState,
-                std::shared_ptr<IUiDispatcher> dispatcher, WatchBackendKind backend);
+                std::shared_ptr<IUiDispatcher> dispatcher, WatchBackendKind backend, WatchScope scope);
   TMonDirThread(const TMonDirThread&) = delete;
   TMonDirThread& operator=(const TMonDirThread&) = delete;
 
@@ -93,6 +97,7 @@ class TMonDirThread {
   void Detach();
 
   const std::string& Path() const { return FPath; }
+  const WatchScope& Scope() const { return FScope; }
   // The state last reported (or being reported). Any thread.
   uint8_t State() const { return FState.load(std::memory_order_acquire); }
   // True once the run has ended: the watch is closed and no report will come.
@@ -124,6 +129,7 @@ class TMonDirThread {
   std::atomic<bool> FFinished{false};
   const std::shared_ptr<IUiDispatcher> FDispatcher;
   const WatchBackendKind FBackendKind;
+  const WatchScope FScope;
   mutable TMonMutex FLock;
   std::string FFailureText;  // guarded by FLock
   std::string FBackendName;  // guarded by FLock

@@ -1,7 +1,10 @@
 // The polling backend: a snapshot of the tree, taken once per wait period and
 // compared with the previous one (snapshot_diff.h says what counts). Used for
 // network file systems, where inotify only hears of changes made through this
-// machine's own kernel.
+// machine's own kernel. With a WatchScope, a pass lists the root and the
+// folders the scope enters, nothing else: on a share every folder listed is a
+// round trip, and months of older folders would multiply them for nothing.
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -20,13 +23,13 @@ constexpr int kUnreachablePassesToFail = 3;
 
 class PollWatch final : public WatchBackend {
  public:
-  explicit PollWatch(std::string root) : root_(std::move(root)) {}
+  PollWatch(std::string root, WatchScope scope) : root_(std::move(root)), scope_(std::move(scope)) {}
 
   const char* Name() const override { return "polling"; }
 
   bool Open() override {
     auto started = std::chrono::steady_clock::now();
-    TreeSnapshotResult r = TakeTreeSnapshot(root_, nullptr, &snapshot_);
+    TreeSnapshotResult r = TakeTreeSnapshot(root_, nullptr, &snapshot_, scope_);
     last_pass_ = std::chrono::steady_clock::now() - started;
     last_pass_end_ = std::chrono::steady_clock::now();
     if (r.status != TreeSnapshotResult::Status::kOk) {
@@ -37,15 +40,18 @@ class PollWatch final : public WatchBackend {
   }
 
   WaitResult Wait(std::chrono::milliseconds timeout) override {
-    std::this_thread::sleep_for(timeout);
-    // Pace the passes by their own cost: a pass that took long (a big tree,
-    // a slow server) is not repeated before twice its duration has passed,
-    // so polling never takes more than about a third of the time.
-    if (std::chrono::steady_clock::now() - last_pass_end_ < 2 * last_pass_) return WaitResult::kTimeout;
+    // Pace the passes by their own cost (PollPassGap), and never wait longer
+    // than `timeout`, so that a stop request is seen in time.
+    const auto due = last_pass_end_ + PollPassGap(last_pass_);
+    const auto waited_from = std::chrono::steady_clock::now();
+    if (waited_from < due) {
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(timeout, due - waited_from));
+      if (std::chrono::steady_clock::now() < due) return WaitResult::kTimeout;
+    }
 
     Snapshot now;
     auto started = std::chrono::steady_clock::now();
-    TreeSnapshotResult r = TakeTreeSnapshot(root_, &snapshot_, &now);
+    TreeSnapshotResult r = TakeTreeSnapshot(root_, &snapshot_, &now, scope_);
     last_pass_end_ = std::chrono::steady_clock::now();
     last_pass_ = last_pass_end_ - started;
     switch (r.status) {
@@ -72,6 +78,7 @@ class PollWatch final : public WatchBackend {
 
  private:
   std::string root_;
+  const WatchScope scope_;
   Snapshot snapshot_;
   int unreachable_passes_ = 0;
   std::chrono::steady_clock::duration last_pass_{};
@@ -81,8 +88,12 @@ class PollWatch final : public WatchBackend {
 
 }  // namespace
 
-std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path) {
-  return std::make_unique<PollWatch>(system_path);
+std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path, const WatchScope& scope) {
+  return std::make_unique<PollWatch>(system_path, scope);
+}
+
+std::chrono::nanoseconds PollPassGap(std::chrono::nanoseconds last_pass) {
+  return std::max<std::chrono::nanoseconds>(std::chrono::seconds(1), 4 * last_pass);
 }
 
 }  // namespace tovane

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "monitoring/snapshot_diff.h"
+#include "monitoring/watch_backend.h"
 
 namespace tovane {
 
@@ -22,7 +23,10 @@ struct TreeSnapshotResult {
 // entry below the root that cannot be read for any reason but "it is gone"
 // keeps what `previous` held for it and below it, so a share that fails half
 // way through a pass never looks like a mass deletion. An entry that vanishes
-// between listing and examining it is left out: it was deleted.
-TreeSnapshotResult TakeTreeSnapshot(const std::string& root, const Snapshot* previous, Snapshot* out);
+// between listing and examining it is left out: it was deleted. `scope`
+// limits the folders entered: every entry of the root is in the snapshot, but
+// of the folders directly under it only those the scope enters are listed.
+TreeSnapshotResult TakeTreeSnapshot(const std::string& root, const Snapshot* previous, Snapshot* out,
+                                    const WatchScope& scope = {});
 
 }  // namespace tovane

@@ -50,7 +50,8 @@ void CarryOver(const Snapshot* previous, const std::string& rel, bool include_se
 
 }  // namespace
 
-TreeSnapshotResult TakeTreeSnapshot(const std::string& root, const Snapshot* previous, Snapshot* out) {
+TreeSnapshotResult TakeTreeSnapshot(const std::string& root, const Snapshot* previous, Snapshot* out,
+                                    const WatchScope& scope) {
   TreeSnapshotResult result;
   out->clear();
   struct stat st;
@@ -124,7 +125,8 @@ TreeSnapshotResult TakeTreeSnapshot(const std::string& root, const Snapshot* pre
       }
       SnapshotEntry entry = EntryFrom(cst);
       (*out)[child] = entry;
-      if (entry.kind == SnapshotEntry::Kind::kFolder) pending.push_back(child);
+      if (entry.kind == SnapshotEntry::Kind::kFolder && (!rel.empty() || scope.EntersRootFolder(name)))
+        pending.push_back(child);
     }
     if (dir) closedir(dir);
   }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/dir_listing.h"
+
 namespace tovane {
 
 namespace {
@@ -20,6 +22,11 @@ constexpr std::array<uint64_t, 8> kRemoteFsMagic = {
     0x5346414F,  // afs
 };
 }  // namespace
+
+bool WatchScope::EntersRootFolder(std::string_view name) const {
+  if (subfolder_prefix.empty() || subfolder_prefix.find_first_of("/\\") != std::string::npos) return true;
+  return MatchesPattern(name, subfolder_prefix + "*");
+}
 
 WatchBackendKind ChooseBackendForFsType(uint64_t statfs_magic) {
   for (uint64_t magic : kRemoteFsMagic)

@@ -8,7 +8,8 @@
 //   polling  - a snapshot of the tree compared once per wait period, for
 //              network file systems, where inotify never hears of changes made
 //              on the server (poll_watch_posix.cpp).
-// Each keeps the same meaning: the whole subtree; a wake-up for a created file
+// Each keeps the same meaning: the whole subtree (or, on Linux, the part a
+// WatchScope names); a wake-up for a created file
 // or folder, a changed attribute or an explicitly set access time, but not for
 // a plain content write; one wake-up per burst; a wait that times out; and a
 // clear failure.
@@ -22,6 +23,23 @@
 namespace tovane {
 
 enum class WatchBackendKind { kAuto, kInotify, kPolling };
+
+// What of the tree a watch covers. With an empty prefix, the whole tree.
+// Otherwise the root's own entries (one created, renamed in, or with changed
+// attributes is reported, whatever its name) and the whole subtree of each
+// folder directly under the root whose name begins with `subfolder_prefix`,
+// compared as the rebuild matches its folders (the pattern prefix + "*", case
+// folded): the order storage watcher gives "01" + the selected day, so months
+// of older folders cost neither inotify watches nor polling passes. Other
+// folders under the root are not entered. A prefix holding a path separator
+// is not a name and watches the whole tree. The Windows backend always
+// watches the whole subtree: its native notification has no scope, and a
+// change below another day's folder costs nothing there but a rebuild.
+struct WatchScope {
+  std::string subfolder_prefix;
+  // Whether the folder `name`, directly under the root, is watched inside.
+  bool EntersRootFolder(std::string_view name) const;
+};
 
 class WatchBackend {
  public:
@@ -50,16 +68,23 @@ class WatchBackend {
 // On Windows every kind gives the native backend. Never blocks long except on
 // an unreachable network path, where statfs itself may hang; it is called on
 // the watcher's thread for that reason.
-std::unique_ptr<WatchBackend> MakeWatchBackend(WatchBackendKind kind, const std::string& system_path);
+std::unique_ptr<WatchBackend> MakeWatchBackend(WatchBackendKind kind, const std::string& system_path,
+                                               const WatchScope& scope = {});
 
 #ifndef _WIN32
 // The two Linux backends by name, for MakeWatchBackend and for tests.
-std::unique_ptr<WatchBackend> MakeInotifyWatch(const std::string& system_path);
-std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path);
+std::unique_ptr<WatchBackend> MakeInotifyWatch(const std::string& system_path, const WatchScope& scope = {});
+std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path, const WatchScope& scope = {});
 
-// What the inotify backend needs for a tree: one watch per folder, the root
-// included, links not followed. For the command-line tool's check.
-size_t InotifyWatchesNeeded(const std::string& system_path);
+// The polling backend's pace: a pass starts no sooner than this long after
+// the last one ended, `last_pass` being how long that one took: at least a
+// second, and at least four times the pass, so that polling a slow share
+// never takes more than a fifth of the time.
+std::chrono::nanoseconds PollPassGap(std::chrono::nanoseconds last_pass);
+
+// What the inotify backend needs for a tree: one watch per folder in scope,
+// the root included, links not followed. For the command-line tool's check.
+size_t InotifyWatchesNeeded(const std::string& system_path, const WatchScope& scope = {});
 // The watch limit that holds for this process: the lower of
 // fs.inotify.max_user_watches and this user namespace's own limit; 0 when
 // neither can be read.

@@ -24,10 +24,11 @@ WatchBackendKind AutoKindFor(const std::string& system_path) {
 
 }  // namespace
 
-std::unique_ptr<WatchBackend> MakeWatchBackend(WatchBackendKind kind, const std::string& system_path) {
+std::unique_ptr<WatchBackend> MakeWatchBackend(WatchBackendKind kind, const std::string& system_path,
+                                               const WatchScope& scope) {
   if (kind == WatchBackendKind::kAuto) kind = AutoKindFor(system_path);
-  if (kind == WatchBackendKind::kPolling) return MakePollWatch(system_path);
-  return MakeInotifyWatch(system_path);
+  if (kind == WatchBackendKind::kPolling) return MakePollWatch(system_path, scope);
+  return MakeInotifyWatch(system_path, scope);
 }
 
 std::string WatcherBackendFor(std::string_view stored_path) {

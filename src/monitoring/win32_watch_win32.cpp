@@ -128,7 +128,10 @@ DWORD WINAPI ThreadEntry(LPVOID param) {
 
 }  // namespace
 
-std::unique_ptr<WatchBackend> MakeWatchBackend(WatchBackendKind, const std::string& system_path) {
+// The scope is not ours to apply here: the native notification watches the
+// whole subtree (see WatchScope).
+std::unique_ptr<WatchBackend> MakeWatchBackend(WatchBackendKind, const std::string& system_path,
+                                               const WatchScope&) {
   return std::make_unique<Win32Watch>(system_path);
 }
 

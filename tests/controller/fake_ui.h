@@ -131,7 +131,10 @@ class FakeView final : public IMonitorView {
   void SetBreakName(const std::string& name) override { break_name = name; }
   CalendarDate PickedDate() const override { return picked; }
   void SetPickedDate(const CalendarDate& d) override { picked = d; }
-  void SetDatePickerEnabled(bool e) override { picker_enabled = e; }
+  void SetDatePickerEnabled(bool e) override {
+    picker_enabled = e;
+    if (on_picker_enabled) on_picker_enabled(e);
+  }
   void ReadLayout(Settings& s) const override { s = layout_now; }
   void ApplyLayout(const Settings& s) override { layout_applied = s; }
   void OpenStorageInfo(int sort, const OrdersContext& ctx) override {
@@ -155,6 +158,9 @@ class FakeView final : public IMonitorView {
   std::string break_name = "Untitled";
   CalendarDate picked{};
   bool picker_enabled = true;
+  // What the toolkit does when the picker is enabled or disabled (a focused
+  // picker that loses its focus may report its day as committed).
+  std::function<void(bool)> on_picker_enabled;
   Settings layout_now;
   Settings layout_applied;
   std::vector<int> opened;

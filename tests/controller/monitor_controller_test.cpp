@@ -299,6 +299,20 @@ TEST(MonitorController, TheDatePickerCountsADayOnlyOnceItIsPicked) {
   EXPECT_EQ(shop.controller->StorageUpdateRuns(), 1);
 }
 
+TEST(MonitorController, APickerThatCommitsAgainWhenDisabledGivesOneRebuild) {
+  Shop shop;
+  shop.controller->Start();
+  shop.view.on_picker_enabled = [&](bool enabled) {
+    if (!enabled) shop.controller->dtOrdersCommitted();
+  };
+  shop.view.picked = CalendarDate{2024, 1, 14};
+  shop.controller->dtOrdersCommitted();
+  shop.WaitApplied();
+  EXPECT_EQ(shop.controller->StorageUpdateRuns(), 1);
+  EXPECT_EQ(shop.controller->Context().DateText, "20240114");
+  EXPECT_TRUE(shop.view.picker_enabled);
+}
+
 TEST(MonitorController, AWindowLeftOpenOvernightMovesToTheNewDay) {
   Shop shop;
   shop.controller->Start();

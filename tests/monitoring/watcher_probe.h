@@ -41,10 +41,11 @@ class WatcherProbe {
     while (!watcher->Finished() && std::chrono::steady_clock::now() < deadline) ui->WaitAndRun(20ms);
   }
 
-  void Start(const std::string& path, WatchBackendKind backend) {
+  void Start(const std::string& path, WatchBackendKind backend, WatchScope scope = {}) {
     watcher = TMonDirThread::Create(
         path, [this](TMonDirThread* sender) { OnChange(sender); },
-        [this](TMonDirThread* sender, uint8_t state) { OnState(sender, state); }, ui, backend);
+        [this](TMonDirThread* sender, uint8_t state) { OnState(sender, state); }, ui, backend,
+        std::move(scope));
   }
 
   // Pumps the "UI" queue until `done` holds or the deadline passes.

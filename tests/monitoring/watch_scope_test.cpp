@@ -1,0 +1,136 @@
+// A watch narrowed to the storage root's own entries and the selected day's
+// folders (WatchScope), with real folders, real inotify and the polling
+// backend. Windows keeps its native whole-subtree notification, so none of
+// this runs there.
+#include <gtest/gtest.h>
+
+#include "monitoring/watch_backend.h"
+
+#if !defined(_WIN32)
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "monitoring/tree_snapshot.h"
+#include "monitoring/watcher_probe.h"
+#include "support/temp_dir.h"
+
+namespace tovane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const WatchScope kDay{"d20261215"};
+
+TEST(WatchScope, EntersTheFoldersOfThePrefixWithoutRegardToCase) {
+  struct Case {
+    const char* prefix;
+    const char* name;
+    bool enters;
+  } cases[] = {
+      {"d20261215", "d20261215 0001", true},
+      {"d20261215", "D20261215 0001", true},
+      {"d20261215", "d20261215", true},
+      {"d20261215", "d20261214 0001", false},
+      {"d20261215", "x d20261215", false},
+      {"d20261215", "d2026121", false},
+      {"", "anything", true},
+      {"sub/d2026", "other", true},  // not a name: the whole tree
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.prefix) + " / " + c.name);
+    EXPECT_EQ(WatchScope{c.prefix}.EntersRootFolder(c.name), c.enters);
+  }
+}
+
+TEST(WatchScope, PollingPassesArePacedByTheirOwnLength) {
+  EXPECT_EQ(PollPassGap(0ms), 1s);
+  EXPECT_EQ(PollPassGap(200ms), 1s);
+  EXPECT_EQ(PollPassGap(250ms), 1s);
+  EXPECT_EQ(PollPassGap(300ms), 1200ms);
+  EXPECT_EQ(PollPassGap(5s), 20s);
+}
+
+TEST(WatchScope, ASnapshotListsTheRootAndOnlyTheDaysFolders) {
+  TempDir dir;
+  WriteBytes(dir / "d20261214 0001" / "a.out", "x");
+  WriteBytes(dir / "D20261215 0001" / "sub" / "b.out", "x");
+  WriteBytes(dir / "Config.ini", "x");
+  Snapshot snapshot;
+  ASSERT_EQ(TakeTreeSnapshot(dir.path().string(), nullptr, &snapshot, kDay).status,
+            TreeSnapshotResult::Status::kOk);
+  std::vector<std::string> keys;
+  for (const auto& [key, entry] : snapshot) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"", "Config.ini", "D20261215 0001", "D20261215 0001/sub",
+                                            "D20261215 0001/sub/b.out", "d20261214 0001"}));
+}
+
+// The inotify watches this process holds, from its inotify descriptors'
+// fdinfo (one "inotify wd:" line per watch).
+size_t InotifyWatchesOfThisProcess() {
+  size_t watches = 0;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (fs::read_symlink(fd.path(), ec).string() != "anon_inode:inotify") continue;
+    std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+    for (std::string line; std::getline(info, line);) watches += line.rfind("inotify wd:", 0) == 0;
+  }
+  return watches;
+}
+
+class ScopedWatcherTest : public ::testing::TestWithParam<WatchBackendKind> {};
+
+TEST_P(ScopedWatcherTest, OlderDaysAreNotHeardTheDayAndTheRootAre) {
+  TempDir dir;
+  fs::create_directories(dir / "d20261214 0001" / "sub");  // an older day
+  fs::create_directories(dir / "D20261215 0001" / "sub");  // the day, in another case
+  WatcherProbe probe;
+  probe.Start(dir.str(), GetParam(), kDay);
+  ASSERT_TRUE(probe.PumpUntilState(kMonWatching)) << probe.watcher->FailureText();
+  if (GetParam() == WatchBackendKind::kInotify) {
+    EXPECT_EQ(InotifyWatchesOfThisProcess(), 3u);  // the root, the day's folder and its subfolder
+  }
+  probe.PumpFor(1200ms);  // past the first polling pass
+  ASSERT_EQ(probe.changes, 0);
+
+  WriteBytes(dir / "d20261214 0001" / "late.out", "x");
+  WriteBytes(dir / "d20261214 0001" / "sub" / "late.out", "x");
+  probe.PumpFor(std::chrono::duration_cast<std::chrono::milliseconds>(kQuietWindow));
+  EXPECT_EQ(probe.changes, 0) << "a change in an older day's folder was reported";
+
+  WriteBytes(dir / "D20261215 0001" / "sub" / "new.out", "x");
+  ASSERT_TRUE(probe.PumpUntilChanges(1));
+  probe.PumpUntilQuiet();
+
+  // New folders in the root are root entries: both are reported, and only
+  // the day's is entered.
+  fs::create_directory(dir / "d20261214 0002");
+  fs::create_directory(dir / "d20261215 0002");
+  int before = probe.changes;
+  ASSERT_TRUE(probe.PumpUntilChanges(before + 1));
+  probe.PumpUntilQuiet();
+  before = probe.changes;
+  WriteBytes(dir / "d20261214 0002" / "x.out", "x");
+  probe.PumpFor(std::chrono::duration_cast<std::chrono::milliseconds>(kQuietWindow));
+  EXPECT_EQ(probe.changes, before) << "a new older day's folder was entered";
+  WriteBytes(dir / "d20261215 0002" / "x.out", "x");
+  ASSERT_TRUE(probe.PumpUntilChanges(before + 1));
+  probe.PumpUntilQuiet();
+
+  before = probe.changes;
+  WriteBytes(dir / "Break.txt", "x");  // any new entry of the root
+  EXPECT_TRUE(probe.PumpUntilChanges(before + 1));
+  EXPECT_EQ(probe.states, (std::vector<uint8_t>{kMonStarting, kMonWatching}));
+}
+
+INSTANTIATE_TEST_SUITE_P(LinuxBackends, ScopedWatcherTest,
+                         ::testing::Values(WatchBackendKind::kInotify, WatchBackendKind::kPolling),
+                         [](const auto& p) { return std::string(BackendLabel(p.param)); });
+
+}  // namespace
+}  // namespace tovane::testing
+#endif
