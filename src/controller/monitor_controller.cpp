@@ -602,7 +602,6 @@ void TMonitorController::StopMonitor(MonitorKind monitor) {
 }
 
 void TMonitorController::ReplaceMonitor(MonitorKind monitor, std::string folder, std::string subfolder_prefix) {
-  (void)subfolder_prefix;
   StopMonitor(monitor);
   void (TMonitorController::*on_change)() = nullptr;
   void (TMonitorController::*on_state)(uint8_t) = nullptr;
@@ -623,12 +622,14 @@ void TMonitorController::ReplaceMonitor(MonitorKind monitor, std::string folder,
   monitors_[static_cast<int>(monitor)] = TMonDirThread::Create(
       std::move(folder), [this, on_change](TMonDirThread*) { Guarded([&] { (this->*on_change)(); }); },
       [this, on_state](TMonDirThread*, uint8_t state) { Guarded([&] { (this->*on_state)(state); }); },
-      ui_.WatcherDispatcher(), options_.watch_backend);
+      ui_.WatcherDispatcher(), options_.watch_backend, WatchScope{std::move(subfolder_prefix)});
 }
 
 void TMonitorController::OrderMonitorCreate() { ReplaceMonitor(MonitorKind::kOrders, ctx_.OrderPath, ""); }
 
 void TMonitorController::StorageMonitorCreate() {
+  // Only the folders the rebuild reads: the root's own entries and the
+  // selected day's order folders, not months of older ones.
   ReplaceMonitor(MonitorKind::kStorage, ctx_.StoragePath, ctx_.StorageDirPrefix + ctx_.DateText);
 }
 

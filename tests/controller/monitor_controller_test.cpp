@@ -299,6 +299,22 @@ TEST(MonitorController, TheDatePickerCountsADayOnlyOnceItIsPicked) {
   EXPECT_EQ(shop.controller->StorageUpdateRuns(), 1);
 }
 
+TEST(MonitorController, TheStorageWatcherFollowsThePickedDay) {
+  Shop shop;
+  shop.controller->Start();
+  shop.Tick().Fire();
+  const TMonDirThread* storage = shop.controller->Monitor(MonitorKind::kStorage);
+  const TMonDirThread* orders = shop.controller->Monitor(MonitorKind::kOrders);
+  ASSERT_NE(storage, nullptr);
+  shop.view.picked = CalendarDate{2024, 1, 14};
+  shop.controller->dtOrdersCommitted();
+  EXPECT_TRUE(shop.controller->StorageMonitorRestartPending);
+  shop.Tick().Fire();
+  EXPECT_NE(shop.controller->Monitor(MonitorKind::kStorage), storage);
+  EXPECT_EQ(shop.controller->Monitor(MonitorKind::kOrders), orders);
+  shop.WaitApplied();
+}
+
 TEST(MonitorController, APickerThatCommitsAgainWhenDisabledGivesOneRebuild) {
   Shop shop;
   shop.controller->Start();
