@@ -12,7 +12,8 @@
 //  - the rebuild after one new order with the rebuild cache, against that
 //    floor;
 //  - the three watchers idle over the share (storage root, print log folder,
-//    printer status folder), requests per second, with and without the
+//    printer status folder; the storage watcher scoped to the day's folders,
+//    as the window makes it), requests per second, with and without the
 //    older days, against one listing pass of what the rebuild reads; and how
 //    long they take to start, which holds back the first table.
 // Where FUSE cannot be mounted, nothing is registered and a note says why.
@@ -211,6 +212,10 @@ WatchersFigure RunIdleWatchers(const Mounted& m, const Day& day, const std::stri
   std::vector<std::shared_ptr<TMonDirThread>> watchers;
   const auto started = Steady::now();
   for (const std::string& folder : folders) {
+    // As the window makes them: the storage watcher only enters the selected
+    // day's folders.
+    WatchScope scope;
+    if (folder == folders.front()) scope.subfolder_prefix = "01" + day.date;
     watchers.push_back(TMonDirThread::Create(
         folder, nullptr,
         [wait](TMonDirThread*, uint8_t state) {
@@ -223,7 +228,7 @@ WatchersFigure RunIdleWatchers(const Mounted& m, const Day& day, const std::stri
           }
           wait->changed.notify_all();
         },
-        dispatcher));
+        dispatcher, WatchBackendKind::kAuto, scope));
   }
   WatchersFigure figure;
   {

@@ -16,6 +16,11 @@ namespace {
 // pipe whose other end the event loop watches.
 int g_close_pipe[2] = {-1, -1};
 
+// SIGTERM: a service manager or a session ending; SIGINT: Ctrl-C in the
+// terminal; SIGHUP: that terminal closed.
+constexpr int kCloseSignals[] = {SIGTERM, SIGINT, SIGHUP};
+bool g_handled[NSIG] = {};
+
 void OnCloseSignal(int) {
   const int saved_errno = errno;
   const char byte = 1;
@@ -33,16 +38,22 @@ void CloseOnSignals(QWidget& window) {
     while (read(g_close_pipe[0], bytes, sizeof bytes) > 0) {
     }
     // A second signal while the window shuts down ends the program at once.
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
+    for (const int number : kCloseSignals) {
+      if (g_handled[number]) signal(number, SIG_DFL);
+    }
     window.close();
   });
   struct sigaction action = {};
   action.sa_handler = OnCloseSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  for (const int number : kCloseSignals) {
+    // A signal ignored when we were started stays ignored: "nohup" (SIGHUP)
+    // and a shell's background job (SIGINT) ask for exactly that.
+    struct sigaction before = {};
+    if (number != SIGTERM && sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    if (sigaction(number, &action, nullptr) == 0) g_handled[number] = true;
+  }
 }
 
 }  // namespace tovane::app

@@ -19,8 +19,21 @@ struct DirEntry {
 
 // Every entry of the folder at `folder` (a stored path; a trailing separator
 // is optional), hidden ones included, "." and ".." left out, in the printer's
-// order. An unreadable or missing folder gives an empty listing.
+// order. An unreadable or missing folder gives an empty listing; callers for
+// whom an unreadable folder must not pass for an empty one use TryListFolder.
 std::vector<DirEntry> ListFolder(const std::string& folder);
+
+// The same listing, telling a folder that does not exist (kMissing) from one
+// that could not be listed: no permission, a symbolic link loop, a file where
+// the folder should be, a share that went away (kError, with the system's
+// reason). `entries` is empty unless kOk.
+struct FolderListing {
+  enum class Status { kOk, kMissing, kError };
+  Status status = Status::kOk;
+  std::vector<DirEntry> entries;
+  std::string reason;
+};
+FolderListing TryListFolder(const std::string& folder);
 
 // Windows-style wildcard match ('*' any run, '?' one character, a stray
 // byte counting as one), without regard to case.

@@ -2,19 +2,40 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "common/dir_listing.h"
 #include "common/paths.h"
 
 namespace tovane {
 
-std::vector<DirEntry> ListFolder(const std::string& folder) {
-  std::vector<DirEntry> entries;
+FolderListing TryListFolder(const std::string& folder) {
+  FolderListing listing;
+  std::vector<DirEntry>& entries = listing.entries;
   const std::string sys = ToSystemPath(folder);
   DIR* dir = ::opendir(sys.empty() ? "." : sys.c_str());
-  if (dir == nullptr) return entries;
+  if (dir == nullptr) {
+    listing.status = errno == ENOENT ? FolderListing::Status::kMissing : FolderListing::Status::kError;
+    if (errno != ENOENT) listing.reason = std::strerror(errno);
+    return listing;
+  }
   const std::string prefix = (sys.empty() || sys.back() == '/') ? sys : sys + "/";
-  while (const dirent* d = ::readdir(dir)) {
+  for (;;) {
+    // readdir says "no more" and "failed" (a share gone mid-listing) alike,
+    // apart from errno.
+    errno = 0;
+    const dirent* d = ::readdir(dir);
+    if (d == nullptr) {
+      if (errno != 0) {
+        listing.status = FolderListing::Status::kError;
+        listing.reason = std::strerror(errno);
+        entries.clear();
+        ::closedir(dir);
+        return listing;
+      }
+      break;
+    }
     const std::string_view name(d->d_name);
     if (name == "." || name == "..") continue;
     DirEntry e;
@@ -32,7 +53,9 @@ std::vector<DirEntry> ListFolder(const std::string& folder) {
   ::closedir(dir);
   std::sort(entries.begin(), entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return PrinterNameLess(a.name, b.name); });
-  return entries;
+  return listing;
 }
+
+std::vector<DirEntry> ListFolder(const std::string& folder) { return TryListFolder(folder).entries; }
 
 }  // namespace tovane

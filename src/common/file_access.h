@@ -37,12 +37,33 @@ std::string ReadWholeFile(const std::string& path, Sharing sharing = Sharing::kS
 std::optional<std::string> ReadFileRange(const std::string& path, uint64_t offset, uint64_t count,
                                          Sharing sharing = Sharing::kShareRead);
 
-// Replaces the file's content; throws FileError naming the file.
+// Replaces the file's content as one step: the bytes go to a new temporary
+// file in the same folder, are flushed to the disk, and that file is renamed
+// over the old one. Readers see the old file or the new one, never a part;
+// of writers racing on one file, one whole file wins. On failure (a full
+// disk, a folder we may not write) the temporary file is removed, the old
+// file is byte for byte what it was, and FileError names the file. The new
+// file keeps the old one's permission bits (Windows: its attributes); a file
+// reached through a symbolic link is replaced at the link's target.
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 
 bool FileExists(const std::string& path);    // a file, not a folder
 bool FolderExists(const std::string& path);  // a folder
+
+// What stands at a path, telling "nothing there" from "cannot tell": a
+// folder we may not search, a symbolic link loop or an unreachable share is
+// kError with the system's reason, never kMissing.
+enum class PathKind { kMissing, kFile, kFolder, kError };
+struct PathProbe {
+  PathKind kind = PathKind::kMissing;
+  std::string reason;  // kError only
+};
+PathProbe ProbePath(const std::string& path);
+
 // Deletes a file; false when it was missing or could not be deleted.
 bool DeleteFileAt(const std::string& path);
+// The same, saying why: kFailed leaves the system's reason in `reason`.
+enum class DeleteOutcome { kDeleted, kMissing, kFailed };
+DeleteOutcome DeleteFileAt(const std::string& path, std::string& reason);
 
 }  // namespace tovane

@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/file_access.h"
@@ -103,18 +106,103 @@ std::optional<std::string> ReadFileRange(const std::string& path, uint64_t offse
   return data;
 }
 
+namespace {
+
+// A name for the temporary file beside `target`: hidden, unique to this
+// process and call, and ending in ".tmp", so that no name the printer's
+// folders are searched for (*.ppc, *.ord, *Thm.bmp, Break.txt) matches it
+// while it briefly exists.
+std::string TempNameBeside(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  const size_t cut = target.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? "" : target.substr(0, cut + 1);
+  const std::string base = cut == std::string::npos ? target : target.substr(cut + 1);
+  const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+  return folder + "." + base + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+         std::to_string(tick % 1000000) + ".tmp";
+}
+
+// A file reached through a symbolic link is replaced where it lies, so the
+// link stays a link (a Config.ini kept elsewhere and linked in stays there).
+// A dangling link is replaced by the file itself.
+std::string ReplaceTarget(const std::string& sys) {
+  struct stat st {};
+  if (::lstat(sys.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return sys;
+  char* real = ::realpath(sys.c_str(), nullptr);
+  if (real == nullptr) return sys;
+  std::string resolved(real);
+  std::free(real);
+  return resolved;
+}
+
+// The temporary file, removed on every way out unless it became the file.
+class TempFile {
+ public:
+  explicit TempFile(std::string name) : name_(std::move(name)) {}
+  ~TempFile() {
+    if (!name_.empty()) ::unlink(name_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  void Keep() { name_.clear(); }
+
+ private:
+  std::string name_;
+};
+
+}  // namespace
+
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  const std::string sys = ToSystemPath(path);
-  Fd fd(::open(sys.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) throw FileError(path, "cannot write file (" + Reason(errno) + ")");
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw FileError(path, "cannot write file (" + Reason(errno) + ")");
+  const std::string target = ReplaceTarget(ToSystemPath(path));
+  const auto fail = [&path](int err) { throw FileError(path, "cannot write file (" + Reason(err) + ")"); };
+
+  struct stat old {};
+  const bool had_old = ::stat(target.c_str(), &old) == 0;
+  if (had_old && S_ISDIR(old.st_mode)) fail(EISDIR);
+
+  std::string temp;
+  int raw = -1;
+  for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+    temp = TempNameBeside(target);
+    raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (raw < 0 && errno != EEXIST) break;
+  }
+  if (raw < 0) fail(errno);
+  TempFile guard(temp);
+  {
+    Fd fd(raw);
+    if (had_old) {
+      // The shop's file keeps its owner where we may set it (we run as root)
+      // and its permission bits; a file system without them (vfat, some
+      // shares) refuses both, and the new file then has what it gives.
+      if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+        [[maybe_unused]] const int ignored = ::fchown(fd.get(), old.st_uid, old.st_gid);
+      }
+      [[maybe_unused]] const int ignored = ::fchmod(fd.get(), old.st_mode & 07777);
     }
-    done += static_cast<size_t>(n);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail(errno);
+      }
+      done += static_cast<size_t>(n);
+    }
+    // On the disk before the rename makes it the file: after a power cut the
+    // name leads to the old content or the whole new one.
+    if (::fsync(fd.get()) != 0) fail(errno);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
+  guard.Keep();
+  // The rename itself reaches the disk with the folder; a folder that cannot
+  // be synced (some network file systems) still holds the new file.
+  const size_t cut = target.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? "." : target.substr(0, cut + 1);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
 }
 
@@ -128,6 +216,24 @@ bool FolderExists(const std::string& path) {
   return ::stat(ToSystemPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+PathProbe ProbePath(const std::string& path) {
+  struct stat st {};
+  if (::stat(ToSystemPath(path).c_str(), &st) == 0) {
+    return PathProbe{S_ISDIR(st.st_mode) ? PathKind::kFolder : PathKind::kFile, {}};
+  }
+  // A path through a file ("log.csv/x") leads nowhere, as on Windows, where
+  // it is "path not found".
+  if (errno == ENOENT || errno == ENOTDIR) return PathProbe{PathKind::kMissing, {}};
+  return PathProbe{PathKind::kError, Reason(errno)};
+}
+
 bool DeleteFileAt(const std::string& path) { return ::unlink(ToSystemPath(path).c_str()) == 0; }
+
+DeleteOutcome DeleteFileAt(const std::string& path, std::string& reason) {
+  if (::unlink(ToSystemPath(path).c_str()) == 0) return DeleteOutcome::kDeleted;
+  if (errno == ENOENT || errno == ENOTDIR) return DeleteOutcome::kMissing;
+  reason = Reason(errno);
+  return DeleteOutcome::kFailed;
+}
 
 }  // namespace tovane

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "common/code_page.h"
 #include "common/file_access.h"
 #include "common/paths.h"
@@ -79,16 +82,77 @@ std::optional<std::string> ReadFileRange(const std::string& path, uint64_t offse
   return data;
 }
 
+namespace {
+
+// A name for the temporary file beside `path`: hidden, unique to this process
+// and call, and ending in ".tmp", so that no name the printer's folders are
+// searched for matches it while it briefly exists.
+std::string TempNameBeside(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  const size_t cut = path.find_last_of("\\/");
+  const std::string folder = cut == std::string::npos ? "" : path.substr(0, cut + 1);
+  const std::string base = cut == std::string::npos ? path : path.substr(cut + 1);
+  return folder + "." + base + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) +
+         "-" + std::to_string(GetTickCount64() % 1000000) + ".tmp";
+}
+
+// Another process may hold the file open for a moment (our own reader, an
+// editor, a virus scanner): the rename is then refused and tried again for
+// a short while before the write counts as failed.
+bool Transient(DWORD err) {
+  return err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION;
+}
+constexpr int kRenameAttempts = 10;
+constexpr DWORD kRenamePauseMs = 20;
+
+}  // namespace
+
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  Handle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                       nullptr));
-  if (h.get() == INVALID_HANDLE_VALUE) throw FileError(path, "cannot write file (" + Reason(GetLastError()) + ")");
-  size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD n = 0;
-    if (!WriteFile(h.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n, nullptr))
-      throw FileError(path, "cannot write file (" + Reason(GetLastError()) + ")");
-    done += n;
+  const auto fail = [&path](DWORD err) { throw FileError(path, "cannot write file (" + Reason(err) + ")"); };
+  const std::wstring target = Wide(path);
+  const DWORD old = GetFileAttributesW(target.c_str());
+  if (old != INVALID_FILE_ATTRIBUTES) {
+    if (old & FILE_ATTRIBUTE_DIRECTORY) fail(ERROR_ACCESS_DENIED);
+    if (old & FILE_ATTRIBUTE_READONLY) fail(ERROR_ACCESS_DENIED);  // as writing in place was refused
+  }
+  // The new file keeps the old one's attributes that the system lets us set.
+  const DWORD kept = old == INVALID_FILE_ATTRIBUTES
+                         ? FILE_ATTRIBUTE_NORMAL
+                         : (old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+  std::wstring temp;
+  HANDLE raw = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && raw == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = Wide(TempNameBeside(path));
+    raw = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kept ? kept : FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
+    if (raw == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (raw == INVALID_HANDLE_VALUE) fail(GetLastError());
+  bool renamed = false;
+  try {
+    {
+      Handle h(raw);
+      size_t done = 0;
+      while (done < bytes.size()) {
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+        if (!WriteFile(h.get(), bytes.data() + done, chunk, &n, nullptr)) fail(GetLastError());
+        done += n;
+      }
+      // On the disk before the rename makes it the file.
+      if (!FlushFileBuffers(h.get())) fail(GetLastError());
+    }
+    for (int attempt = 1;; ++attempt) {
+      if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
+      const DWORD err = GetLastError();
+      if (!Transient(err) || attempt == kRenameAttempts) fail(err);
+      Sleep(kRenamePauseMs);
+    }
+    renamed = true;
+  } catch (...) {
+    if (!renamed) DeleteFileW(temp.c_str());
+    throw;
   }
 }
 
@@ -102,6 +166,24 @@ bool FolderExists(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+PathProbe ProbePath(const std::string& path) {
+  const DWORD a = GetFileAttributesW(Wide(path).c_str());
+  if (a != INVALID_FILE_ATTRIBUTES) {
+    return PathProbe{(a & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile, {}};
+  }
+  const DWORD err = GetLastError();
+  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return PathProbe{PathKind::kMissing, {}};
+  return PathProbe{PathKind::kError, Reason(err)};
+}
+
 bool DeleteFileAt(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
+
+DeleteOutcome DeleteFileAt(const std::string& path, std::string& reason) {
+  if (DeleteFileW(Wide(path).c_str())) return DeleteOutcome::kDeleted;
+  const DWORD err = GetLastError();
+  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return DeleteOutcome::kMissing;
+  reason = Reason(err);
+  return DeleteOutcome::kFailed;
+}
 
 }  // namespace tovane

@@ -7,7 +7,6 @@
 
 #include "common/code_page.h"
 #include "orders/order_folder.h"
-#include "storage_viewer/bmp_file.h"
 #include "storage_viewer/dir_date_time.h"
 #include "storage_viewer/storage_tile.h"
 
@@ -46,18 +45,6 @@ struct StorageInfoLoader::Shared {
   void List(const std::shared_ptr<Shared>& self, const OrdersContext& ctx, int sort);
 };
 
-namespace {
-
-// The tile's picture from its thumbnail file: read like every printer file
-// (regular files only, never blocking on a pipe or device), decoded by our own
-// bitmap reader, fitted to cover the thumbnail box. Throws on any failure.
-Bgr24Image LoadTileThumbnail(const std::string& stored_path) {
-  const Bgr24Image loaded = LoadBmpFile(stored_path);
-  return MakeThumbnail(loaded.View());
-}
-
-}  // namespace
-
 void StorageInfoLoader::Shared::List(const std::shared_ptr<Shared>& shared, const OrdersContext& ctx, int sort) {
   StorageInfoHeader header;
   header.sort = sort;
@@ -77,7 +64,8 @@ void StorageInfoLoader::Shared::List(const std::shared_ptr<Shared>& shared, cons
     tile.title_top = TileTitleTop(image.Copies, AnsiToUtf8(image.PaperCollectionName));
     tile.title_bottom = AnsiToUtf8(image.RealFileName);
     try {
-      tile.picture = LoadTileThumbnail(image.ThumbFileName);
+      // Regular files only, never blocking on a pipe or device of that name.
+      tile.picture = LoadThumbnail(image.ThumbFileName);
     } catch (const std::exception&) {
       // A thumbnail that cannot be shown ends the listing; the tiles before
       // it stay.

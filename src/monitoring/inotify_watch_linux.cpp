@@ -42,6 +42,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -113,6 +114,12 @@ size_t CountFolders(const std::string& root, const WatchScope& scope) {
       if (InScope(root, scope, sub)) pending.push_back(std::move(sub));
   }
   return count;
+}
+
+uint64_t ProcNumber(const char* file) {
+  std::ifstream in(file);
+  uint64_t value = 0;
+  return (in >> value) ? value : 0;
 }
 
 class InotifyWatch final : public WatchBackend {
@@ -336,6 +343,20 @@ class InotifyWatch final : public WatchBackend {
 
 std::unique_ptr<WatchBackend> MakeInotifyWatch(const std::string& system_path, const WatchScope& scope) {
   return std::make_unique<InotifyWatch>(system_path, scope);
+}
+
+size_t InotifyWatchesNeeded(const std::string& system_path, const WatchScope& scope) {
+  std::string root = system_path;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return CountFolders(root, scope);
+}
+
+uint64_t InotifyWatchLimit() {
+  const uint64_t global = ProcNumber("/proc/sys/fs/inotify/max_user_watches");
+  const uint64_t ns = ProcNumber("/proc/sys/user/max_inotify_watches");
+  if (global == 0) return ns;
+  if (ns == 0) return global;
+  return std::min(global, ns);
 }
 
 }  // namespace tovane

@@ -81,6 +81,14 @@ std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path, cons
 // second, and at least four times the pass, so that polling a slow share
 // never takes more than a fifth of the time.
 std::chrono::nanoseconds PollPassGap(std::chrono::nanoseconds last_pass);
+
+// What the inotify backend needs for a tree: one watch per folder in scope,
+// the root included, links not followed. For the command-line tool's check.
+size_t InotifyWatchesNeeded(const std::string& system_path, const WatchScope& scope = {});
+// The watch limit that holds for this process: the lower of
+// fs.inotify.max_user_watches and this user namespace's own limit; 0 when
+// neither can be read.
+uint64_t InotifyWatchLimit();
 #endif
 
 // The backend that kAuto would use for a stored path: "windows", "inotify" or

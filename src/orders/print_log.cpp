@@ -58,12 +58,36 @@ std::string PrintLogPath(std::string_view OrderPath, std::string_view DateText) 
   return csv + "1";
 }
 
+std::optional<std::string> FindPrintLog(std::string_view OrderPath, std::string_view DateText) {
+  const std::string csv = std::string(OrderPath) + std::string(DateText) + ".csv";
+  const std::string csv1 = csv + "1";
+  // A folder we may not search, or a symbolic link loop of the log's name, is
+  // no proof that the day has no log.
+  for (const std::string* name : {&csv, &csv1}) {
+    const PathProbe p = ProbePath(*name);
+    if (p.kind == PathKind::kError) throw FileError(*name, "cannot look for the print log (" + p.reason + ")");
+  }
+  FileFinder finder;
+  if (std::optional<std::string> found = finder.Find(csv)) return found;
+  if (std::optional<std::string> found = finder.Find(csv1)) return found;
+#if !defined(_WIN32)
+  // Nor is a folder we may search but not list: the log may be there in
+  // another spelling.
+  const size_t cut = csv.find_last_of("\\/");
+  const FolderListing listing = TryListFolder(cut == std::string::npos ? "." : csv.substr(0, cut + 1));
+  if (listing.status == FolderListing::Status::kError) {
+    throw FileError(csv, "cannot look for the print log (" + listing.reason + ")");
+  }
+#endif
+  return std::nullopt;
+}
+
 std::vector<TSortFormatCopies> LoadPrintLog(std::string_view OrderPath, std::string_view DateText) {
-  const std::string name = PrintLogPath(OrderPath, DateText);
-  if (!FileExists(name)) return {};
+  const std::optional<std::string> name = FindPrintLog(OrderPath, DateText);
+  if (!name) return {};
   // Read whole in one piece (others may go on reading it meanwhile), so the
   // lines are one snapshot of a file the printer appends to at any time.
-  return ParsePrintLogBytes(ReadWholeFile(name, Sharing::kShareRead), name);
+  return ParsePrintLogBytes(ReadWholeFile(*name, Sharing::kShareRead), *name);
 }
 
 namespace {

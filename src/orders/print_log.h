@@ -6,15 +6,17 @@
 //
 // Contract, in one sentence: LoadPrintLog returns the records in line order
 // (an empty list when neither file exists) and throws FileError when a log file
-// exists but cannot be read, or PrintLogError naming the file and the line when
-// a record line has fewer than six fields; lines of six to fifteen fields are
-// skipped silently.
+// exists but cannot be read or when it cannot be told whether one exists (the
+// order folder unreadable, a symbolic link loop), or PrintLogError naming the
+// file and the line when a record line has fewer than six fields; lines of six
+// to fifteen fields are skipped silently. A folder of the log's name is no log.
 //
 // Entry points are layered as LoadPrintLog (finds and reads the file) ->
 // ParsePrintLogBytes (decodes a file's bytes) -> ParsePrintLogLines (the rules),
 // so tests and fuzzers can run the rules without touching the disk.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,6 +50,11 @@ class PrintLogError : public std::runtime_error {
 // looked up without regard to case (file_lookup.h), and the result is spelled
 // as the folder spells it.
 std::string PrintLogPath(std::string_view OrderPath, std::string_view DateText);
+
+// The log to read: the .csv or the .csv1 file, or nullopt when neither exists.
+// Throws FileError as LoadPrintLog does for everything but a bad record line:
+// a folder we may not search is no proof that the day has no log.
+std::optional<std::string> FindPrintLog(std::string_view OrderPath, std::string_view DateText);
 
 std::vector<TSortFormatCopies> LoadPrintLog(std::string_view OrderPath, std::string_view DateText);
 

@@ -43,7 +43,7 @@ BreakResult BreakSort(const OrdersContext& ctx, uint16_t Sort, std::string_view 
   result.path = BreakFilePath(ctx, Sort);
   if (Delete) {
     result.action = BreakResult::Action::kDeleted;
-    result.deleted = DeleteFileAt(result.path);
+    result.deleted = DeleteFileAt(result.path, result.error) == DeleteOutcome::kDeleted;
     return result;
   }
   IniFile ini(result.path);

@@ -25,6 +25,7 @@ struct BreakResult {
   Action action = Action::kNothing;
   std::string path;      // the Break.txt written or deleted
   bool deleted = false;  // kDeleted: whether a file was actually removed
+  std::string error;     // kDeleted: why a file that is there could not be removed
 };
 
 // The splitter file of order `sort`: OrderStorageFolder(ctx, sort) + "Break.txt".
@@ -35,7 +36,8 @@ std::string BreakFilePath(const OrdersContext& ctx, uint16_t sort);
 // Delete false: writes Rem as key "Name" of section "Main", creating the file
 // when needed and keeping everything else in it; throws FileError naming the
 // file when it cannot be written. Delete true: deletes the file; a missing or
-// undeletable file is no error (BreakResult::deleted says which).
+// undeletable file is no error (BreakResult::deleted says which, and
+// BreakResult::error why a file that is there stayed).
 BreakResult BreakSort(const OrdersContext& ctx, uint16_t Sort, std::string_view Rem, bool Delete);
 
 // SPLIT: creates or renames the splitter of the current row's order with

@@ -61,7 +61,17 @@ uint16_t ReadOrdValue(const std::string& folder, const std::string& name,
                       const std::vector<DirEntry>& listing) {
   const std::string wanted = name + ".ord";
   const DirEntry* entry = FindName(listing, wanted);
-  if (entry == nullptr || entry->is_dir) throw FileError(folder + wanted, "the order file is missing");
+  if (entry == nullptr || entry->is_dir) {
+    // An order folder that exists but cannot be listed lists as empty; say
+    // so rather than blame its .ord file.
+    if (listing.empty()) {
+      const FolderListing again = TryListFolder(folder);
+      if (again.status == FolderListing::Status::kError) {
+        throw FileError(folder, "cannot list the folder (" + again.reason + ")");
+      }
+    }
+    throw FileError(folder + wanted, "the order file is missing");
+  }
   const std::string path = folder + entry->name;
   std::optional<std::string> bytes = ReadFileRange(path, kOrdValueOffset, 2);
   if (!bytes) throw FileError(path, "the order file cannot be opened");
@@ -84,8 +94,15 @@ std::vector<std::string> DayFolderNames(const OrdersContext& ctx) {
   const size_t cut = search.find_last_of("\\/");
   const std::string folder = cut == std::string::npos ? "." : search.substr(0, cut + 1);
   const std::string pattern = cut == std::string::npos ? search : search.substr(cut + 1);
+  // A storage folder that exists but cannot be listed fails the rebuild (the
+  // old table stays) rather than pass for a day without orders; one that
+  // does not exist is a day without orders.
+  FolderListing listing = TryListFolder(folder);
+  if (listing.status == FolderListing::Status::kError) {
+    throw FileError(folder, "cannot list the folder (" + listing.reason + ")");
+  }
   std::vector<std::string> names;
-  for (DirEntry& entry : ListFolder(folder)) {
+  for (DirEntry& entry : listing.entries) {
     if (!entry.is_dir || entry.name.empty() || entry.name[0] == '.') continue;
     if (MatchesPattern(entry.name, pattern)) names.push_back(std::move(entry.name));
   }

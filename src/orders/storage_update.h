@@ -6,7 +6,8 @@
 // Contract: StorageUpdate never throws. It ends in one of three ways:
 //  - kSuccess: `table` is the new table, `total_text` the day's total;
 //  - kBuildError (the print log unreadable or malformed, an .ord file missing,
-//    unreadable or short, anything else failing while building): `table` is
+//    unreadable or short, the storage folder or an order folder that exists
+//    but cannot be listed, anything else failing while building): `table` is
 //    the table passed in, `total_text` the printed copies summed before the
 //    error (" 0 " when the log failed), `error_cause`/`error_file` say why;
 //  - kBadFolder (a folder of the day whose last four characters are no sort

@@ -30,4 +30,6 @@ Bgr24Image MakeThumbnail(ImageView source) {
   return thumbnail;
 }
 
+Bgr24Image LoadThumbnail(const std::string& path) { return MakeThumbnail(LoadBmpFile(path).View()); }
+
 }  // namespace tovane

@@ -24,4 +24,13 @@ std::string TileTitleTop(int32_t copies, std::string_view paperCollectionName);
 // extreme proportions).
 Bgr24Image MakeThumbnail(ImageView source);
 
+// The tile's picture from the thumbnail file at `path` (a stored path): read
+// as every printer file is read, regular files only and never blocking (a
+// named pipe or device of a thumbnail's name would otherwise hang the window's
+// thread), decoded by the bitmap reader (bmp_file.h) and fitted by
+// MakeThumbnail. Throws FileError when it cannot be read or is no regular
+// file, BmpError when it is no bitmap the reader decodes, and whatever
+// MakeThumbnail throws; the window ends its listing on any of them.
+Bgr24Image LoadThumbnail(const std::string& path);
+
 }  // namespace tovane

@@ -55,6 +55,28 @@ TEST(CliCheckTest, EachProblemIsNamedAndFailsTheCheck) {
       {".ord missing",
        [](const TestShop& s) { std::filesystem::create_directories(s.OrderFolder("20160305", 4)); },
        "the table cannot be built (the window keeps its old table): the order file is missing"},
+      {"a folder where the print log should be",
+       [](const TestShop& s) { std::filesystem::create_directories(s.order_dir() + "/20160305.csv"); },
+       "a folder stands where the print log should be: "},
+      {"print log a symbolic link loop",
+       [](const TestShop& s) {
+         std::filesystem::create_symlink(s.order_dir() + "/20160305.csv", s.order_dir() + "/20160305.csv");
+       },
+       "the print log cannot be read: cannot look for the print log (Too many levels of symbolic links)"},
+      {"storage path without its separator",
+       [](const TestShop& s) {
+         std::string ini = s.ReadFile(s.work_dir() + "/Config.ini");
+         const std::string with = "Storage=" + s.storage_dir() + "/";
+         s.WriteFile(s.work_dir() + "/Config.ini",
+                     ini.replace(ini.find(with), with.size(), "Storage=" + s.storage_dir()));
+       },
+       "Path.Storage '"},
+      {"Config.ini in UTF-8 without a byte-order mark",
+       [](const TestShop& s) {
+         s.WriteFile(s.work_dir() + "/Config.ini",
+                     s.ReadFile(s.work_dir() + "/Config.ini") + "[Extra]\r\nShop=M\xC3\xBCller\r\n");
+       },
+       "Config.ini holds UTF-8 text without a byte-order mark"},
       {"width not a number",
        [](const TestShop& s) {
          s.WriteFile(s.work_dir() + "/Config.ini",
@@ -82,6 +104,81 @@ TEST(CliCheckTest, NoConfigMeansDefaults) {
   EXPECT_TRUE(Says(run, "not found: every setting takes its default")) << run.out;
   EXPECT_TRUE(Says(run, "MachineNetworkName  MINILAB-PC")) << run.out;
   EXPECT_TRUE(Says(run, "D:\\Storage\\")) << run.out;
+}
+
+// Faults that only an unprivileged user meets (the tool runs in a user
+// namespace): what cannot be read is named with the reason, never taken for
+// what is missing.
+TEST(CliCheckTest, WhatCannotBeReadIsAProblemNamingPathAndReason) {
+  const std::vector<std::string> as_user = {"/usr/bin/unshare", "--user"};
+  std::string why;
+  if (!WrapperWorks(as_user, &why)) GTEST_SKIP() << why;
+  const struct {
+    const char* name;
+    std::string (*spoil)(const TestShop&);  // returns the path the problem names
+    const char* says;
+  } cases[] = {
+      {"Config.ini unreadable",
+       [](const TestShop& s) {
+         std::filesystem::permissions(s.work_dir() + "/Config.ini", std::filesystem::perms::none);
+         return s.work_dir() + "/Config.ini";
+       },
+       "PROBLEM: Config.ini cannot be read (cannot open file (Permission denied): "},
+      {"storage folder unreadable",
+       [](const TestShop& s) {
+         std::filesystem::permissions(s.storage_dir(), std::filesystem::perms::none);
+         return s.storage_dir();
+       },
+       "cannot be listed (Permission denied)"},
+      {"print log folder unsearchable",
+       [](const TestShop& s) {
+         std::filesystem::permissions(s.order_dir(), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::others_read);
+         return s.order_dir() + "/20160305.csv";
+       },
+       "PROBLEM: the print log cannot be read: cannot look for the print log (Permission denied): "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestShop shop;
+    shop.WriteHealthyStatus();
+    shop.AddOrder("20160305", 1, 2, {{"10x15", 2}});
+    shop.WritePrintLog("20160305", {TestShop::LogRecord("1", "F", "10x15", "2")});
+    const std::string path = c.spoil(shop);
+    const CliRun run = RunTovaneCli({"check", "--date", "2016-03-05"}, shop.work_dir(), {"LC_ALL=C"}, as_user);
+    for (const char* d : {"/Config.ini", "/storage", "/order"}) {
+      std::filesystem::permissions(shop.root() + (std::string(d) == "/Config.ini" ? "/work" + std::string(d) : d),
+                                   std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    }
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(Says(run, c.says)) << run.out;
+    EXPECT_TRUE(Says(run, path)) << run.out;
+    EXPECT_FALSE(Says(run, "All is well."));
+  }
+}
+
+// The watchers take one inotify watch per folder; a limit below that leaves
+// the table unbuilt while every path looks fine. The tool runs in a user
+// namespace whose own limit is lowered.
+TEST(CliCheckTest, AnInotifyLimitBelowTheFoldersNeededIsAProblem) {
+  TestShop shop;
+  shop.WriteHealthyStatus();
+  for (int sort = 1; sort <= 6; ++sort) shop.AddOrder("20160305", sort, 2, {{"10x15", 1}});
+  const auto check_with_limit = [&](int limit) {
+    return RunTovaneCli({"check", "--date", "2016-03-05"}, shop.work_dir(), {"LC_ALL=C"},
+                        {"/usr/bin/unshare", "--user", "--map-root-user", "/bin/sh", "-c",
+                         "echo " + std::to_string(limit) +
+                             " > /proc/sys/user/max_inotify_watches && exec \"$0\" \"$@\""});
+  };
+  const CliRun probe = check_with_limit(100000);
+  if (!Says(probe, "Watched folders:")) GTEST_SKIP() << "no user namespace with its own inotify limit: " << probe.err;
+  // orders (1 folder), storage (1 + 6 order folders), state (1): 9 watches.
+  EXPECT_TRUE(Says(probe, "inotify watches: 9 needed, the limit is 100000")) << probe.out;
+  const CliRun run = check_with_limit(8);
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_TRUE(Says(run, "PROBLEM: the watchers need 9 inotify watches (one per folder) but "
+                        "fs.inotify.max_user_watches allows 8")) << run.out;
 }
 
 }  // namespace

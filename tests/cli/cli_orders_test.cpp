@@ -265,5 +265,124 @@ TEST(CliReportTest, AnUnwritableReportFails) {
   EXPECT_NE(run.err.find("2016-03-05.QRNLog"), std::string::npos) << run.err;
 }
 
+// A format name is bytes from a .ppc file: a line break or TAB in it must not
+// forge rows or columns.
+TEST(CliTableTest, ControlCharactersInCellsAreEscaped) {
+  TestShop shop;
+  // 0x81 is undefined in Windows-1252 and reads as the C1 control U+0081.
+  shop.AddOrder(kDay, 1, 2, {{"10x15\t9\t9\n2\tF\tA4\\x\x01\x7F\x81|\r", 1}});
+  const CliRun run = RunOnDay(shop, {"table"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{
+                                "1\tF\t10x15\\t9\\t9\\n2\\tF\\tA4\\\\x\\x01\\x7F\\u0081|\\r\t \t1",
+                                " \t \t \t \t ",
+                                "TOTAL\t 0 ",
+                            }));
+}
+
+// Folders and files that exist but cannot be read fail the build: the table
+// of a day is never built from what happened to be readable. The tool runs
+// as an unprivileged user (a user namespace), for whom permissions count.
+TEST(CliTableTest, UnreadableFoldersFailTheBuild) {
+  const std::vector<std::string> as_user = {"/usr/bin/unshare", "--user"};
+  std::string why;
+  if (!WrapperWorks(as_user, &why)) GTEST_SKIP() << why;
+  const struct {
+    const char* name;
+    std::string (*spoil)(const TestShop&);  // returns the path the error must name
+    const char* reason;
+  } cases[] = {
+      {"storage folder unreadable",
+       [](const TestShop& s) {
+         fs::permissions(s.storage_dir(), fs::perms::none);
+         return s.storage_dir();
+       },
+       "Permission denied"},
+      {"an order folder unreadable",
+       [](const TestShop& s) {
+         fs::permissions(s.OrderFolder(kDay, 2), fs::perms::none);
+         return s.OrderFolder(kDay, 2);
+       },
+       "Permission denied"},
+      {"print log folder unsearchable",
+       [](const TestShop& s) {
+         fs::permissions(s.order_dir(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return s.order_dir() + "/20160305.csv";
+       },
+       "Permission denied"},
+      {"print log folder searchable, not listable, the log in another spelling",
+       [](const TestShop& s) {
+         fs::rename(s.order_dir() + "/20160305.csv", s.order_dir() + "/20160305.CSV");
+         fs::permissions(s.order_dir(), fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+         return s.order_dir() + "/20160305.csv";
+       },
+       "Permission denied"},
+      {"print log a symbolic link loop",
+       [](const TestShop& s) {
+         fs::remove(s.order_dir() + "/20160305.csv");
+         fs::create_symlink(s.order_dir() + "/20160305.csv", s.order_dir() + "/20160305.csv");
+         return s.order_dir() + "/20160305.csv";
+       },
+       "symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestShop shop;
+    BuildDay(shop);
+    const std::string report = shop.work_dir() + "/2016-03-05.QRNLog";
+    shop.WriteFile(report, "[Printed]\r\n10x15=30\r\nTotal= 30 \r\n");
+    const std::string names = c.spoil(shop);
+    for (const char* command : {"table", "report"}) {
+      SCOPED_TRACE(command);
+      const CliRun run = RunTovaneCli({command, "--date", kDate}, shop.work_dir(), {"LC_ALL=C"}, as_user);
+      EXPECT_EQ(run.status, 1) << run.out;
+      EXPECT_EQ(run.out, "");
+      ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+      EXPECT_NE(run.err.find(names), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(shop.ReadFile(report), "[Printed]\r\n10x15=30\r\nTotal= 30 \r\n");
+    fs::permissions(shop.storage_dir(), fs::perms::owner_all, fs::perm_options::add);
+    fs::permissions(shop.OrderFolder(kDay, 2), fs::perms::owner_all, fs::perm_options::add);
+    fs::permissions(shop.order_dir(), fs::perms::owner_all, fs::perm_options::add);
+  }
+}
+
+// A share not mounted when a cron job runs: the day's report keeps what it
+// holds instead of being rewritten with a total of 0.
+TEST(CliReportTest, NoStorageFolderWritesNoReport) {
+  TestShop shop;
+  BuildDay(shop);
+  const std::string report = shop.work_dir() + "/2016-03-05.QRNLog";
+  shop.WriteFile(report, "[Printed]\r\n10x15=30\r\nTotal= 30 \r\n");
+  fs::remove_all(shop.storage_dir());
+  const CliRun run = RunOnDay(shop, {"report"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find(shop.storage_dir() + "/ does not exist"), std::string::npos) << run.err;
+  EXPECT_EQ(shop.ReadFile(report), "[Printed]\r\n10x15=30\r\nTotal= 30 \r\n");
+  // The table of such a day is the empty table, as the window shows it.
+  EXPECT_EQ(RunOnDay(shop, {"table"}).status, 0);
+}
+
+TEST(CliSplitTest, UnsplitThatCannotDeleteFailsWithTheReason) {
+  const std::vector<std::string> as_user = {"/usr/bin/unshare", "--user"};
+  std::string why;
+  if (!WrapperWorks(as_user, &why)) GTEST_SKIP() << why;
+  TestShop shop;
+  BuildDay(shop);
+  const std::string folder = shop.OrderFolder(kDay, 2);
+  fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const CliRun run = RunTovaneCli({"unsplit", "--row", "3", "--date", kDate}, shop.work_dir(), {"LC_ALL=C"}, as_user);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find(folder + "/Break.txt: Permission denied"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::exists(folder + "/Break.txt"));
+}
+
 }  // namespace
 }  // namespace tovane::test

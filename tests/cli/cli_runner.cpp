@@ -27,13 +27,14 @@ std::string ReadAll(const fs::path& path) {
 }  // namespace
 
 CliRun RunTovaneCli(const std::vector<std::string>& args, const std::string& cwd,
-                    const std::vector<std::string>& env) {
+                    const std::vector<std::string>& env, const std::vector<std::string>& wrapper) {
   std::string capture = (fs::temp_directory_path() / "tovane-cli-run-XXXXXX").string();
   if (mkdtemp(capture.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   const fs::path out_path = fs::path(capture) / "out";
   const fs::path err_path = fs::path(capture) / "err";
 
-  std::vector<std::string> argv_text{TOVANE_CLI_EXE};
+  std::vector<std::string> argv_text = wrapper;
+  argv_text.push_back(TOVANE_CLI_EXE);
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
@@ -75,6 +76,16 @@ CliRun RunTovaneCli(const std::vector<std::string>& args, const std::string& cwd
   std::error_code ignored;
   fs::remove_all(capture, ignored);
   return run;
+}
+
+bool WrapperWorks(const std::vector<std::string>& wrapper, std::string* why) {
+  // The tool's --help through the wrapper: it must run and say something.
+  const CliRun run = RunTovaneCli({"--help"}, fs::temp_directory_path().string(), {"LC_ALL=C"}, wrapper);
+  if (run.status == 0 && !run.out.empty()) return true;
+  std::string words;
+  for (const std::string& w : wrapper) words += (words.empty() ? "" : " ") + w;
+  *why = "'" + words + "' does not work here (status " + std::to_string(run.status) + "): " + run.err;
+  return false;
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -13,9 +13,14 @@ struct CliRun {
 
 // Runs `tovane args...` with `cwd` as working directory. `env` entries
 // ("NAME=value") replace those of the test's environment; the default pins
-// the locale to C.
+// the locale to C. `wrapper`, when given, is a command that runs the tool
+// (its first word an absolute path), such as "/usr/bin/unshare --user".
 CliRun RunTovaneCli(const std::vector<std::string>& args, const std::string& cwd,
-                    const std::vector<std::string>& env = {"LC_ALL=C"});
+                    const std::vector<std::string>& env = {"LC_ALL=C"},
+                    const std::vector<std::string>& wrapper = {});
+
+// Whether `wrapper` can run a program here; when not, `why` says so.
+bool WrapperWorks(const std::vector<std::string>& wrapper, std::string* why);
 
 // The lines of a text, each without its "\n"; a final line break adds none.
 std::vector<std::string> Lines(const std::string& text);

@@ -143,6 +143,33 @@ TEST(ListFolder, PrinterOrderWithFoldersMarked) {
   EXPECT_EQ(ListFolder(dir.path().string() + "\\").size(), listing.size());
 }
 
+// "Does not exist" and "cannot be read" are different answers: only the
+// first may pass for an empty folder or an absent file.
+TEST(TryListFolder, TellsMissingFromUnreadable) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "sub" / "B.txt", "x");
+  testing::WriteBytes(dir / "sub" / "a.txt", "x");
+  const FolderListing ok = TryListFolder(dir.str() + "sub");
+  EXPECT_EQ(ok.status, FolderListing::Status::kOk);
+  ASSERT_EQ(ok.entries.size(), 2u);
+  EXPECT_EQ(ok.entries[0].name, "a.txt");
+  EXPECT_EQ(TryListFolder(dir.str() + "none").status, FolderListing::Status::kMissing);
+  EXPECT_EQ(ProbePath(dir.str() + "none").kind, PathKind::kMissing);
+  EXPECT_EQ(ProbePath(dir.str() + "sub").kind, PathKind::kFolder);
+  EXPECT_EQ(ProbePath(dir.str() + "sub/a.txt").kind, PathKind::kFile);
+  EXPECT_EQ(ProbePath(dir.str() + "sub/a.txt/x").kind, PathKind::kMissing);  // a path through a file
+#if !defined(_WIN32)
+  std::filesystem::create_symlink(dir / "loop", dir / "loop");
+  const FolderListing loop = TryListFolder(dir.str() + "loop");
+  EXPECT_EQ(loop.status, FolderListing::Status::kError);
+  EXPECT_EQ(loop.reason, "Too many levels of symbolic links");
+  EXPECT_TRUE(loop.entries.empty());
+  EXPECT_EQ(ProbePath(dir.str() + "loop").kind, PathKind::kError);
+  EXPECT_EQ(TryListFolder(dir.str() + "sub/a.txt").status, FolderListing::Status::kError);
+  EXPECT_TRUE(ListFolder(dir.str() + "loop").empty());  // the old answer for callers that do not care
+#endif
+}
+
 TEST(ListFolder, AccentedNamesInTheVolumesOrder) {
   testing::TempDir dir;
   const std::vector<std::string> want = {"fa.ppc", "\xC3\xA9" "a.ppc", "\xC3\x89" "b.ppc", "\xC5\xB8" "c.ppc",
@@ -177,9 +204,17 @@ TEST(FileAccess, RangesExistenceAndDeletion) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(ReadFileRange(fifo, 0, 256), std::nullopt);
   EXPECT_THROW(ReadWholeFile(fifo), FileError);
+  std::string reason;
+  EXPECT_EQ(DeleteFileAt(dir.str() + "pipe.ppc", reason), DeleteOutcome::kDeleted);
+#else
+  std::string reason;
 #endif
   EXPECT_TRUE(DeleteFileAt(f));
   EXPECT_FALSE(DeleteFileAt(f));
+  EXPECT_EQ(DeleteFileAt(f, reason), DeleteOutcome::kMissing);
+  std::filesystem::create_directory(dir / "folder");
+  EXPECT_EQ(DeleteFileAt(dir.str() + "folder", reason), DeleteOutcome::kFailed);
+  EXPECT_FALSE(reason.empty());
 }
 
 }  // namespace

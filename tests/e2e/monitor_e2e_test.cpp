@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -288,19 +289,26 @@ TEST_F(MonitorEndToEnd, ReportFollowsThePrinterAndClosingSavesEveryKey) {
   EXPECT_GT(std::stoi(*Find(config, "Window", "Height")), 0);
 }
 
-// Ctrl-C in the terminal the window was started from closes it the same
-// way: the report and Config.ini are written on the way out.
-TEST_F(MonitorEndToEnd, InterruptClosesTheWindowNormally) {
+// Ctrl-C in the terminal the window was started from, or closing that
+// terminal, closes it the same way: the report and Config.ini are written on
+// the way out.
+TEST_F(MonitorEndToEnd, InterruptOrHangupClosesTheWindowNormally) {
   MakeWorld();
   const std::map<std::string, std::string> tool_at_start = ToolReport();
-  const std::unique_ptr<ChildProcess> monitor = StartMonitor();
-  ASSERT_TRUE(ReportBecomes(tool_at_start));
-  fs::remove(Report());
+  for (const int signal_number : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    fs::remove(World() / "Config.ini");
+    fs::copy_file(ToolDir() / "Config.ini", World() / "Config.ini");
+    fs::remove(Report());  // the last round's, which would pass for this window's
+    const std::unique_ptr<ChildProcess> monitor = StartMonitor();
+    ASSERT_TRUE(ReportBecomes(tool_at_start));
+    fs::remove(Report());
 
-  ASSERT_TRUE(ClosesOn(*monitor, SIGINT));
-  EXPECT_EQ(PrintedKeys(ParseIni(ReadFileBytes(Report()))), tool_at_start) << "no report written on closing";
-  const IniSeen config = ParseIni(ReadFileBytes(World() / "Config.ini"));
-  EXPECT_NE(Find(config, "Window", "Width"), nullptr) << "Config.ini not saved on closing";
+    ASSERT_TRUE(ClosesOn(*monitor, signal_number));
+    EXPECT_EQ(PrintedKeys(ParseIni(ReadFileBytes(Report()))), tool_at_start) << "no report written on closing";
+    const IniSeen config = ParseIni(ReadFileBytes(World() / "Config.ini"));
+    EXPECT_NE(Find(config, "Window", "Width"), nullptr) << "Config.ini not saved on closing";
+  }
 }
 
 // The same day over a network share: the printer's folders reach the window

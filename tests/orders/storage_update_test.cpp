@@ -273,6 +273,51 @@ TEST(StorageUpdate, ABadPrintLogFailsTheBuildWithNoTotal) {
   EXPECT_EQ(r.error_file, world.ctx().OrderPath + world.ctx().DateText + ".csv");
 }
 
+#if !defined(_WIN32)
+// A folder or log that exists but cannot be read fails the build and keeps the
+// old table: taken for an empty folder or a day without a log it would show
+// (and the report would record) a day without prints. Permissions are
+// covered where the tool runs as an unprivileged user (tests/cli); symbolic
+// link loops and a file where a folder should be fail for anyone.
+TEST(StorageUpdate, WhatCannotBeReadFailsTheBuild) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    std::function<std::string(const OrderWorld&)> spoil;  // returns the path named
+  } cases[] = {
+      {"storage root a symbolic link loop",
+       [](const OrderWorld& w) {
+         fs::remove_all(w.Storage());
+         fs::create_directory_symlink(w.Storage(), w.Storage());
+         return w.ctx().StoragePath;
+       }},
+      {"storage root a file",
+       [](const OrderWorld& w) {
+         fs::remove_all(w.Storage());
+         WriteBytes(w.Storage(), "not a folder");
+         return w.ctx().StoragePath;
+       }},
+      {"print log a symbolic link loop",
+       [](const OrderWorld& w) {
+         const fs::path log = w.ctx().OrderPath + w.ctx().DateText + ".csv";
+         fs::create_symlink(log, log);
+         return log.string();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrderWorld world;
+    world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+    const std::string named = c.spoil(world);
+    const StorageUpdateResult r = Rebuild(world, OldTable(), 1, 20);
+    EXPECT_EQ(r.outcome, StorageUpdateOutcome::kBuildError);
+    EXPECT_EQ(r.table.rows, OldTable().rows);
+    EXPECT_EQ(r.error_file, named);
+    EXPECT_NE(r.error_cause.find(named), std::string::npos) << r.error_cause;
+  }
+}
+#endif
+
 TEST(StorageUpdate, CurrentRowAndScroll) {
   OrderWorld world;
   for (int sort = 1; sort <= 4; ++sort) world.AddOrder(sort, 2, {"A4", "B5"}, {{1, 1}, {2, 1}});

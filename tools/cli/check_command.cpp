@@ -2,6 +2,8 @@
 // configured path leads on this machine and what is wrong there, since the
 // window itself never shows an error.
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "cli_run.h"
 #include "common/dir_listing.h"
 #include "common/file_access.h"
+#include "common/code_page.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/text_file.h"
@@ -32,6 +35,27 @@ struct CheckReport {
     out << "  PROBLEM: " << line << '\n';
   }
 };
+
+// A FileError's text with the file as this machine reaches it.
+std::string SystemText(const FileError& e) {
+  std::string text = e.what();
+  if (const size_t at = text.find(e.path()); at != std::string::npos && !e.path().empty()) {
+    text.replace(at, e.path().size(), ToSystemPath(e.path()));
+  }
+  return text;
+}
+
+#if !defined(_WIN32)
+// Text with bytes above ASCII, no byte-order mark, and valid as UTF-8: an
+// editor's UTF-8, which Windows-1252 reading turns into two letters per
+// accented one. (Windows-1252 text of real words is almost never valid UTF-8.)
+bool HoldsUtf8WithoutMark(const std::string& bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE")) return false;
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return false;
+  return EncodeUtf8(DecodeUtf8(bytes)) == bytes;
+}
+#endif
 
 struct ConfigKey {
   const char* section;
@@ -60,6 +84,25 @@ void CheckConfig(const CliWorld& world, CheckReport& report) {
     return;
   }
   report.out << '\n';
+  // The window reads an unreadable Config.ini as empty: every setting takes
+  // its default and nothing can be saved on closing.
+  std::string bytes;
+  try {
+    bytes = ReadWholeFile(world.config_path);
+  } catch (const FileError& e) {
+    report.Problem("Config.ini cannot be read (" + SystemText(e) +
+                   "): the window takes every default and cannot save its settings; make it readable and "
+                   "writable for the user running the window");
+    return;
+  }
+#if !defined(_WIN32)
+  if (HoldsUtf8WithoutMark(bytes)) {
+    report.Problem(
+        "Config.ini holds UTF-8 text without a byte-order mark; it is read as Windows-1252, so a path or name "
+        "with a letter like \xC3\x9C reads as \xC3\x83\xC5\x93 and leads nowhere. Save it as UTF-8 with a "
+        "byte-order mark (or as Windows-1252)");
+  }
+#endif
   const IniFile ini(world.config_path);
   std::vector<std::string> missing;
   for (const ConfigKey& k : kConfigKeys) {
@@ -101,25 +144,64 @@ void CheckPaths(const CliWorld& world, CheckReport& report) {
                << " -> " << ToSystemPath(path) << '\n';
   }
   report.out << "  reports             " << world.app_dir << '\n';
+  // File names are appended to these as they stand: "D:\Order" + "20160305.csv"
+  // is "D:\Order20160305.csv", so nothing is ever found while every lamp is green.
+  const struct {
+    const char* key;
+    const std::string& path;
+  } folders[] = {{"Order", s.order_path}, {"Storage", s.storage_path}};
+  for (const auto& f : folders) {
+    if (f.path.empty() || f.path.back() == '\\' || f.path.back() == '/') continue;
+    report.Problem(std::string("Path.") + f.key + " '" + f.path +
+                   "' does not end with a path separator: file names are appended to it as they stand, so "
+                   "nothing in that folder is found; add '\\' (or '/') at its end in Config.ini");
+  }
 }
 
 void CheckWatchedFolders(const CliWorld& world, CheckReport& report) {
   const Settings& s = world.settings;
   report.out << "Watched folders:\n";
+  [[maybe_unused]] uint64_t inotify_watches = 0;
   const struct {
     const char* name;
     std::string path;
   } folders[] = {{"orders", s.order_path}, {"storage", s.storage_path}, {"state", StateFolder(s)}};
   for (const auto& f : folders) {
     const std::string label = std::string("  ") + f.name + std::string(9 - std::string(f.name).size(), ' ');
-    if (FolderExists(f.path)) {
-      report.out << label << ToSystemPath(f.path) << ": exists, watcher backend " << WatcherBackendFor(f.path)
-                 << '\n';
+    const PathProbe probe = ProbePath(f.path);
+    if (probe.kind == PathKind::kFolder) {
+      const std::string backend = WatcherBackendFor(f.path);
+      report.out << label << ToSystemPath(f.path) << ": exists, watcher backend " << backend << '\n';
+#if !defined(_WIN32)
+      if (backend == "inotify") inotify_watches += InotifyWatchesNeeded(ToSystemPath(f.path));
+#endif
+    } else if (probe.kind == PathKind::kError) {
+      report.Problem(std::string(f.name) + " folder " + ToSystemPath(f.path) + " cannot be reached (" +
+                     probe.reason + "; its lamp stays red, the table is never rebuilt)");
     } else {
       report.Problem(std::string(f.name) + " folder " + ToSystemPath(f.path) +
-                     " does not exist (its lamp stays red, the table is never rebuilt)");
+                     (probe.kind == PathKind::kFile ? " is a file, not a folder" : " does not exist") +
+                     " (its lamp stays red, the table is never rebuilt)");
     }
   }
+#if !defined(_WIN32)
+  // Every watcher on a local file system takes one inotify watch per folder
+  // of its tree, from a limit shared by every program of the user. Beyond it
+  // the watcher fails: its lamp goes red and the table is never built.
+  const uint64_t limit = InotifyWatchLimit();
+  if (inotify_watches > 0 && limit > 0) {
+    if (inotify_watches > limit) {
+      report.Problem("the watchers need " + std::to_string(inotify_watches) +
+                     " inotify watches (one per folder) but fs.inotify.max_user_watches allows " +
+                     std::to_string(limit) +
+                     ": the table is never rebuilt; raise the limit, e.g. sysctl fs.inotify.max_user_watches=" +
+                     std::to_string(std::max<uint64_t>(inotify_watches * 2, 65536)) +
+                     " (and put it in /etc/sysctl.d/ to keep it)");
+    } else {
+      report.out << "  inotify watches: " << inotify_watches << " needed, the limit is " << limit << '\n';
+    }
+  }
+#endif
 }
 
 void CheckStatusFiles(const CliWorld& world, CheckReport& report) {
@@ -146,13 +228,30 @@ void CheckStatusFiles(const CliWorld& world, CheckReport& report) {
 
 // Returns whether the log is fit for the table (absent counts as fit).
 bool CheckPrintLog(const CliWorld& world, CheckReport& report) {
-  const std::string path = PrintLogPath(world.settings.order_path, world.date_text);
   report.out << "Print log:\n";
-  if (!FileExists(path)) {
+  std::optional<std::string> found;
+  try {
+    found = FindPrintLog(world.settings.order_path, world.date_text);
+  } catch (const FileError& e) {
+    report.Problem("the print log cannot be read: " + SystemText(e) + "; the table cannot be built");
+    return false;
+  }
+  if (!found) {
+    // The window takes a folder of the log's name for no log at all, and
+    // shows the day without printed copies.
+    for (const std::string ext : {".csv", ".csv1"}) {
+      const std::string name = world.settings.order_path + world.date_text + ext;
+      if (ProbePath(name).kind == PathKind::kFolder) {
+        report.Problem("a folder stands where the print log should be: " + ToSystemPath(name) +
+                       "; the table shows no printed copies");
+        return true;
+      }
+    }
     report.out << "  none for the day (" << ToSystemPath(world.settings.order_path + world.date_text + ".csv")
                << " or .csv1): no printed copies will show\n";
     return true;
   }
+  const std::string& path = *found;
   report.out << "  " << ToSystemPath(path) << '\n';
   std::vector<std::string> lines;
   try {
@@ -189,11 +288,17 @@ void CheckOrders(const CliWorld& world, bool print_log_fit, CheckReport& report)
   const OrdersContext ctx = OrdersContextOf(world);
   const std::string prefix = ctx.StorageDirPrefix + ctx.DateText;
   size_t folders = 0;
-  for (const DirEntry& entry : ListFolder(ctx.StoragePath)) {
+  report.out << "Order folders:\n";
+  const FolderListing listing = TryListFolder(ctx.StoragePath);
+  if (listing.status == FolderListing::Status::kError) {
+    report.Problem("the storage folder " + ToSystemPath(ctx.StoragePath) + " cannot be listed (" + listing.reason +
+                   "): the table cannot be built and the window keeps its old table");
+    return;
+  }
+  for (const DirEntry& entry : listing.entries) {
     if (entry.is_dir && !entry.name.starts_with(".") && MatchesPattern(entry.name, prefix + "*")) ++folders;
   }
-  report.out << "Order folders:\n  " << folders << " folder(s) " << ToSystemPath(ctx.StoragePath) << prefix
-             << "*\n";
+  report.out << "  " << folders << " folder(s) " << ToSystemPath(ctx.StoragePath) << prefix << "*\n";
 
   const StorageUpdateResult built = StorageUpdate(ctx, StartupOrdersTable(), 1, 1);
   if (built.outcome == StorageUpdateOutcome::kSuccess) {

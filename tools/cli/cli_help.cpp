@@ -21,9 +21,12 @@ Common options:
 Commands:
   table              build the day's orders table as the window's rebuild
                      does; print each row below the header as one line, its
-                     five cells joined by TAB exactly as stored (a one-space
-                     cell prints as one space), then "TOTAL<TAB>" and the
-                     total label's text
+                     five cells joined by TAB as stored (a one-space cell
+                     prints as one space), then "TOTAL<TAB>" and the total
+                     label's text. Control characters in a cell are escaped
+                     so that a row stays one line: \t, \n, \r, \\ for a
+                     backslash, \xHH for other bytes below 0x20 and 0x7F,
+                     \u00HH for U+0080..U+009F
   state              read the printer state as the window does; print eight
                      lines NAME<TAB>VALUE: channel, width, surface, emulsion,
                      length, length_colour ($00BBGGRR), est_channel,
@@ -38,16 +41,22 @@ Commands:
                      what SPLIT does with row R current and TEXT in the name
                      box (default "Untitled"); prints the file written
   unsplit --row R    what DEL does with row R current; prints the file
-                     deleted, or nothing when DEL does nothing
+                     deleted, or nothing when DEL does nothing; a file that
+                     cannot be deleted fails with the reason
   report             build the table and write the day's report into the
-                     working directory as the window does; prints its path
+                     working directory as the window does; prints its path.
+                     Writes nothing when the storage folder does not exist
+                     or cannot be read (a share not mounted): a report from
+                     such a table would record the day as empty
   thumb IN OUT [--size WxH]
                      fit the bitmap IN into a 105x105 box with cover (or make
                      it exactly WxH), resample bilinearly, write OUT as a
                      24-bit BMP
   check              for people: the configured paths and what they resolve
-                     to, the watched folders, the day's print log and order
-                     folders, the status files and Config.ini's keys
+                     to, the watched folders and the inotify watches they
+                     need, the day's print log and order folders, the status
+                     files, Config.ini's keys and its encoding; a folder that
+                     cannot be read is a problem, never an empty folder
 
 Numbers with decimals use the decimal separator of the locale (LC_NUMERIC;
 "." under LC_ALL=C).
@@ -56,10 +65,12 @@ Exit status:
   0  success (state: the update ran to its end, also with no active channel;
      check: all is well)
   1  the work failed: the table could not be built (one line on standard
-     error names the cause and the file; nothing on standard output), a
-     status file could not be read (state prints the panel as far as it got),
-     a file could not be written, the input bitmap could not be read, or
-     check found a problem
+     error names the cause and the file; nothing on standard output; a
+     folder that exists but cannot be listed counts), a status file could
+     not be read (state prints the panel as far as it got), a file could not
+     be written or deleted (the old file stays as it was), report found no
+     storage folder, the input bitmap could not be read, or check found a
+     problem
   2  an error of use: unknown command or option, a bad date, a row outside
      the table
 )";

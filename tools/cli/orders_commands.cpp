@@ -2,6 +2,8 @@
 // the window's rebuild builds it, then what the window does with it.
 #include <algorithm>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "cli_run.h"
 #include "common/file_access.h"
@@ -39,6 +41,51 @@ int CheckedRow(const OrdersTable& table, int row, const char* option) {
   return row;
 }
 
+// A cell as one field of a TAB-separated line: text from the printer's files
+// (a format name from a .ppc file, a splitter name) may hold any byte, and a
+// line break or TAB in it would forge rows or columns. Backslash escapes, as
+// in C: \t, \n, \r and \\ for the backslash itself, \xHH for any other
+// control character (below 0x20, and 0x7F), \u00HH for the C1 controls
+// U+0080..U+009F (which some programs take for line breaks). Everything else
+// passes unchanged, so ordinary cells print exactly as stored.
+std::string EscapeCell(std::string_view cell) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(cell.size());
+  for (size_t i = 0; i < cell.size(); ++i) {
+    const auto c = static_cast<unsigned char>(cell[i]);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else if (c == 0xC2 && i + 1 < cell.size() && static_cast<unsigned char>(cell[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(cell[i + 1]) <= 0x9F) {
+      const auto c1 = static_cast<unsigned char>(cell[++i]);
+      out += "\\u00";
+      out += kHex[c1 >> 4];
+      out += kHex[c1 & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// The folder the day's order folders are searched in, as the rebuild lists it.
+std::string StorageSearchFolder(const OrdersContext& ctx) {
+  const std::string search = ctx.StoragePath + ctx.StorageDirPrefix;
+  const size_t cut = search.find_last_of("\\/");
+  return cut == std::string::npos ? "." : search.substr(0, cut + 1);
+}
+
 }  // namespace
 
 OrdersContext OrdersContextOf(const CliWorld& world) {
@@ -71,7 +118,7 @@ int RunTable(const CliWorld& world, std::ostream& out, std::ostream& err) {
   for (int row = 1; row < built->table.RowCount(); ++row) {
     for (int col = 0; col < kOrdersColumns; ++col) {
       if (col > 0) out << '\t';
-      out << built->table.Cell(col, row);
+      out << EscapeCell(built->table.Cell(col, row));
     }
     out << '\n';
   }
@@ -118,6 +165,10 @@ int RunSplit(const CliWorld& world, const CliOptions& options, bool unsplit, std
     err << "tovane: cannot write the splitter file: " << e.what() << '\n';
     return kExitFailed;
   }
+  if (result.action == BreakResult::Action::kDeleted && !result.error.empty()) {
+    err << "tovane: cannot delete the splitter file " << ToSystemPath(result.path) << ": " << result.error << '\n';
+    return kExitFailed;
+  }
   const bool did_something = result.action == BreakResult::Action::kWritten ||
                              (result.action == BreakResult::Action::kDeleted && result.deleted);
   if (did_something) out << ToSystemPath(result.path) << '\n';
@@ -125,6 +176,16 @@ int RunSplit(const CliWorld& world, const CliOptions& options, bool unsplit, std
 }
 
 int RunReport(const CliWorld& world, std::ostream& out, std::ostream& err) {
+  // A report is the shop's record of the day: one rewritten from a table
+  // that saw no order folders at all (the share not mounted when a cron job
+  // runs) would turn the day's total into 0. An unreadable folder fails the
+  // build below; a missing one is refused here.
+  const std::string folder = StorageSearchFolder(OrdersContextOf(world));
+  if (ProbePath(folder).kind == PathKind::kMissing) {
+    err << "tovane: the storage folder " << ToSystemPath(folder)
+        << " does not exist; no report written (the day's report keeps what it holds)\n";
+    return kExitFailed;
+  }
   const std::optional<StorageUpdateResult> built = BuildTable(world, err);
   if (!built) return kExitFailed;
   try {

@@ -1,0 +1,319 @@
+// Writing files we own (Config.ini, the daily report, Break.txt): a failed
+// write leaves the old file byte for byte as it was and says so; readers and
+// other writers running at the same time see one whole file, never a part.
+#include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/file_access.h"
+#include "common/ini_file.h"
+#include "support/child_test.h"
+#include "support/temp_dir.h"
+
+namespace tovane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> NamesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// The content of a shop's Config.ini, and a longer one that replaces it.
+const std::string kOld = "[Path]\r\nOrder=D:\\Order\\\r\nNetworkRoot=/mnt/\r\n";
+std::string NewContent(size_t size) {
+  std::string s = "[Path]\r\nOrder=E:\\New\\\r\n";
+  while (s.size() < size) s += "Note=" + std::to_string(s.size()) + "\r\n";
+  return s;
+}
+
+TEST(WriteWholeFile, ReplacesTheContentAndLeavesNothingBeside) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "Config.ini", kOld);
+  const std::string next = NewContent(5000);
+  WriteWholeFile(dir.str() + "Config.ini", next);
+  EXPECT_EQ(testing::ReadBytes(dir / "Config.ini"), next);
+  WriteWholeFile(dir.str() + "Config.ini", "");
+  EXPECT_EQ(testing::ReadBytes(dir / "Config.ini"), "");
+  WriteWholeFile(dir.str() + "new.ini", "x");  // a file that did not exist
+  EXPECT_EQ(testing::ReadBytes(dir / "new.ini"), "x");
+  EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"Config.ini", "new.ini"}));
+}
+
+// Faults that every system can stage: the write fails naming the file, the
+// old file (or folder) is untouched, no temporary file is left behind.
+TEST(WriteWholeFile, AFailedWriteLeavesTheOldFileAndSaysSo) {
+  struct Case {
+    const char* name;
+    const char* target;                         // relative to the test folder
+    std::function<void(const fs::path&)> stage;  // lays out the fault
+  };
+  const Case cases[] = {
+      {"folder missing", "gone/Config.ini", [](const fs::path&) {}},
+      {"a folder where the file should be", "Config.ini",
+       [](const fs::path& d) { fs::create_directories(d / "Config.ini" / "inside"); }},
+      {"a path through a file", "plain.txt/Config.ini",
+       [](const fs::path& d) { testing::WriteBytes(d / "plain.txt", kOld); }},
+#if defined(_WIN32)
+      // Windows refuses to replace a read-only file, as it refused to write
+      // into one.
+      {"a read-only file", "Config.ini",
+       [](const fs::path& d) {
+         testing::WriteBytes(d / "Config.ini", kOld);
+         fs::permissions(d / "Config.ini", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                         fs::perm_options::remove);
+       }},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    c.stage(dir.path());
+    const std::set<std::string> before = NamesIn(dir.path());
+    const bool had_file = fs::is_regular_file(dir / c.target);
+    try {
+      WriteWholeFile(dir.str() + c.target, NewContent(3000));
+      ADD_FAILURE() << "the write did not fail";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.target), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(NamesIn(dir.path()), before);
+    if (had_file) {
+      EXPECT_EQ(testing::ReadBytes(dir / c.target), kOld);
+    }
+#if defined(_WIN32)
+    std::error_code ec;
+    fs::permissions(dir / c.target, fs::perms::owner_write, fs::perm_options::add, ec);
+#endif
+  }
+}
+
+// A reader that runs while the file is rewritten again and again sees either
+// content, whole; never an empty or cut file.
+TEST(WriteWholeFile, ReadersSeeTheOldOrTheNewFileNeverAPart) {
+  testing::TempDir dir;
+  const std::string path = dir.str() + "Break.txt";
+  const std::string a = "[Main]\r\nName=" + std::string(20000, 'a') + "\r\n";
+  const std::string b = "[Main]\r\nName=" + std::string(30000, 'b') + "\r\n";
+  WriteWholeFile(path, a);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0}, torn{0}, refused{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 2; ++r) {
+    readers.emplace_back([&] {
+      while (!done) {
+        try {
+          const std::string seen = ReadWholeFile(path);
+          ++reads;
+          if (seen != a && seen != b) ++torn;
+        } catch (const FileError&) {
+          ++refused;  // Windows: the rename held the file for a moment
+        }
+      }
+    });
+  }
+  int written = 0;
+  int write_failures = 0;
+#if defined(_WIN32)
+  // A write refused while a reader holds the file retries for a while before
+  // it fails; fewer rounds keep the run short.
+  constexpr int kWrites = 40;
+#else
+  constexpr int kWrites = 300;
+#endif
+  for (int i = 0; i < kWrites; ++i) {
+    try {
+      WriteWholeFile(path, i % 2 ? a : b);
+      ++written;
+    } catch (const FileError&) {
+      ++write_failures;  // Windows: a reader held the file through every retry
+    }
+  }
+  done = true;
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(written + write_failures, kWrites);
+#if !defined(_WIN32)
+  // POSIX renames never wait for readers.
+  EXPECT_EQ(written, kWrites);
+  EXPECT_EQ(refused, 0);
+#else
+  // Windows (and Wine) refuse to replace a file while a reader holds it
+  // open; with readers back to back, most writes fail after their retries,
+  // reported as FileError with the old file whole. What matters holds: no
+  // reader ever saw a part.
+#endif
+  const std::string last = testing::ReadBytes(dir / "Break.txt");
+  EXPECT_TRUE(last == a || last == b);
+  EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"Break.txt"}));
+  std::printf("reads %d, refused reads %d, writes %d, refused writes %d\n", reads.load(), refused.load(), written,
+              write_failures);
+}
+
+// Two programs renaming the same splitter at once: one whole file wins.
+TEST(WriteWholeFile, ConcurrentWritersLeaveOneWholeFile) {
+  testing::TempDir dir;
+  IniFile ini(dir.str() + "Break.txt");
+  ini.WriteString("Main", "Name", "Start");
+  const std::string first = "Morning " + std::string(3000, 'm');
+  const std::string second = "Evening " + std::string(5000, 'e');
+  std::atomic<int> failures{0};
+  auto writer = [&](const std::string& name) {
+    for (int i = 0; i < 150; ++i) {
+      try {
+        IniFile(dir.str() + "Break.txt").WriteString("Main", "Name", name);
+      } catch (const FileError&) {
+        ++failures;  // Windows: the other writer held the file through every retry
+      }
+    }
+  };
+  std::thread t1(writer, first), t2(writer, second);
+  t1.join();
+  t2.join();
+  const std::string bytes = testing::ReadBytes(dir / "Break.txt");
+  EXPECT_TRUE(bytes == "[Main]\r\nName=" + first + "\r\n" || bytes == "[Main]\r\nName=" + second + "\r\n")
+      << bytes.substr(0, 200);
+  EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"Break.txt"}));
+#if !defined(_WIN32)
+  EXPECT_EQ(failures, 0);
+#endif
+}
+
+#if !defined(_WIN32)
+
+TEST(WriteWholeFile, KeepsPermissionBitsAndLinks) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "Config.ini", kOld);
+  ASSERT_EQ(::chmod((dir / "Config.ini").c_str(), 0640), 0);
+  WriteWholeFile(dir.str() + "Config.ini", "x");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "Config.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // A Config.ini linked in from elsewhere stays a link; its target changes.
+  testing::WriteBytes(dir / "kept" / "real.ini", kOld);
+  fs::create_symlink(dir / "kept" / "real.ini", dir / "linked.ini");
+  WriteWholeFile(dir.str() + "linked.ini", "y");
+  EXPECT_TRUE(fs::is_symlink(dir / "linked.ini"));
+  EXPECT_EQ(testing::ReadBytes(dir / "kept" / "real.ini"), "y");
+  EXPECT_EQ(NamesIn(dir / "kept"), (std::set<std::string>{"real.ini"}));
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// --- a full disk -------------------------------------------------------------
+
+TEST(WriteWholeFile, FullDiskLeavesTheOldFile) {
+  const std::string wrapper = "unshare --user --map-root-user --mount";
+  std::string why;
+  if (!testing::WrapperWorks(wrapper, &why)) GTEST_SKIP() << why;
+  testing::ExpectChildPasses(wrapper, "FullDiskChild.DISABLED_WritesFailAndChangeNothing");
+}
+
+TEST(FullDiskChild, DISABLED_WritesFailAndChangeNothing) {
+  testing::TempDir dir;
+  const fs::path disk = dir / "disk";
+  fs::create_directory(disk);
+  ASSERT_EQ(::mount("none", disk.c_str(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+
+  testing::WriteBytes(disk / "Config.ini", kOld);
+  testing::WriteBytes(disk / "Break.txt", "[Main]\r\nName=Morning\r\n");
+  // Fill the disk to its last block.
+  {
+    FILE* filler = std::fopen((disk / "filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    const std::string block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+    }
+    std::fclose(filler);
+  }
+  const std::set<std::string> before = NamesIn(disk);
+
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+    const char* file;
+    std::string old;
+  };
+  const std::string d = disk.string() + "/";
+  const Case cases[] = {
+      {"whole file", [&] { WriteWholeFile(d + "Config.ini", NewContent(64 * 1024)); }, "Config.ini", kOld},
+      {"one INI key", [&] { IniFile(d + "Config.ini").WriteString("Path", "Order", std::string(64 * 1024, 'x')); },
+       "Config.ini", kOld},
+      {"a splitter renamed", [&] { IniFile(d + "Break.txt").WriteString("Main", "Name", std::string(70000, 'n')); },
+       "Break.txt", "[Main]\r\nName=Morning\r\n"},
+      {"a new file", [&] { WriteWholeFile(d + "new.QRNLog", NewContent(64 * 1024)); }, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(c.write(), FileError);
+    EXPECT_EQ(NamesIn(disk), before);
+    if (c.file) {
+      EXPECT_EQ(testing::ReadBytes(disk / c.file), c.old);
+    }
+  }
+}
+
+// --- a folder we may not write -----------------------------------------------
+
+TEST(WriteWholeFile, ReadOnlyFolderLeavesTheOldFile) {
+  const std::string wrapper = "unshare --user";
+  std::string why;
+  if (!testing::WrapperWorks(wrapper, &why)) GTEST_SKIP() << why;
+  testing::TempDir dir;
+  fs::permissions(dir.path(), fs::perms::all);
+  // The file itself is writable by anyone: only the folder is locked, which
+  // writing in place would not have noticed.
+  testing::WriteBytes(dir / "ro" / "Config.ini", kOld);
+  fs::permissions(dir / "ro" / "Config.ini", fs::perms::all);
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  testing::ExpectChildPasses(wrapper, "ReadOnlyFolderChild.DISABLED_WriteFails",
+                             "TOVANE_FIXTURE='" + dir.path().string() + "'");
+  EXPECT_EQ(testing::ReadBytes(dir / "ro" / "Config.ini"), kOld);
+  EXPECT_EQ(NamesIn(dir / "ro"), (std::set<std::string>{"Config.ini"}));
+}
+
+TEST(ReadOnlyFolderChild, DISABLED_WriteFails) {
+  const fs::path ro = fs::path(Env("TOVANE_FIXTURE")) / "ro";
+  ASSERT_NE(::access(ro.c_str(), W_OK), 0) << "the child should not be able to write the folder";
+  try {
+    IniFile((ro / "Config.ini").string()).WriteString("Path", "Order", "E:\\");
+    ADD_FAILURE() << "the write did not fail";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("Permission denied"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(testing::ReadBytes(ro / "Config.ini"), kOld);
+}
+
+#endif  // !_WIN32
+
+}  // namespace
+}  // namespace tovane
