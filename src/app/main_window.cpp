@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSessionManager>
 #include <QScrollBar>
 #include <QTableView>
 #include <QUrl>
@@ -400,6 +401,12 @@ void TMF::ConnectEvents() {
           forward(&TMonitorController::TestAndSelected));
   connect(sgOrders->selectionModel(), &QItemSelectionModel::currentChanged, this,
           forward(&TMonitorController::TestAndSelected));
+  // A desktop logout asks the application to save its data first; the report
+  // and Config.ini are written then, in case the session's end gives the
+  // window no normal close.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+    if (controller_) Guarded([this] { controller_->SaveSession(); });
+  });
   edBreakName->installEventFilter(this);
   URL->installEventFilter(this);
   sgOrders->viewport()->installEventFilter(this);

@@ -250,6 +250,18 @@ void TMonitorController::Shutdown(bool pause) {
   if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 }
 
+void TMonitorController::SaveSession() {
+  if (!started_ || shut_down_) return;
+  try {
+    CreateReportFile();
+  } catch (...) {
+  }
+  try {
+    SaveCFG();
+  } catch (...) {
+  }
+}
+
 // --- Configuration -------------------------------------------------------------
 
 void TMonitorController::LoadCFG() {

@@ -79,6 +79,12 @@ class TMonitorController {
   // the 1000 ms pause unless `pause` is false (tests). Runs once.
   void Shutdown(bool pause = true);
 
+  // The desktop session is ending (logout, shut-down of the PC): the report
+  // (if its day was built) and Config.ini are written now, as shut-down
+  // writes them, in case the session's end leaves no time for a normal close.
+  // The window stays open. Errors are dropped.
+  void SaveSession();
+
   // --- The scheduler -------------------------------------------------------
   void tmUpdateTimer();
   void Timer1Timer();

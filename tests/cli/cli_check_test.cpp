@@ -165,6 +165,10 @@ TEST(CliCheckTest, AnInotifyLimitBelowTheFoldersNeededIsAProblem) {
   TestShop shop;
   shop.WriteHealthyStatus();
   for (int sort = 1; sort <= 6; ++sort) shop.AddOrder("20160305", sort, 2, {{"10x15", 1}});
+  // Another day's folders, with folders inside: the storage watcher does not
+  // go into them (the root's watch sees them appear), so they cost nothing.
+  std::filesystem::create_directories(shop.storage_dir() + "/0120160304 0001/a/b");
+  std::filesystem::create_directories(shop.storage_dir() + "/0120160304 0002/a/b");
   const auto check_with_limit = [&](int limit) {
     return RunTovaneCli({"check", "--date", "2016-03-05"}, shop.work_dir(), {"LC_ALL=C"},
                         {"/usr/bin/unshare", "--user", "--map-root-user", "/bin/sh", "-c",
@@ -173,7 +177,7 @@ TEST(CliCheckTest, AnInotifyLimitBelowTheFoldersNeededIsAProblem) {
   };
   const CliRun probe = check_with_limit(100000);
   if (!Says(probe, "Watched folders:")) GTEST_SKIP() << "no user namespace with its own inotify limit: " << probe.err;
-  // orders (1 folder), storage (1 + 6 order folders), state (1): 9 watches.
+  // orders (1 folder), storage (1 + 6 folders of the day), state (1): 9.
   EXPECT_TRUE(Says(probe, "inotify watches: 9 needed, the limit is 100000")) << probe.out;
   const CliRun run = check_with_limit(8);
   EXPECT_EQ(run.status, 1) << run.out;

@@ -216,6 +216,23 @@ TEST(MonitorController, NoReportBeforeTheDayWasBuilt) {
   EXPECT_EQ(config.ReadString("TotalColWidth", "Col2", "?"), "33");
 }
 
+TEST(MonitorController, AnEndingSessionGetsTheReportAndConfigWithoutAClose) {
+  Shop shop;
+  shop.world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+  shop.world.WriteLog({LogRecord("1", "F", "A4", "1")});
+  shop.controller->Start();
+  shop.AllGreen();
+  shop.controller->CreateUpdateOrders();
+  shop.Tick().Fire();
+  shop.WaitApplied();
+  std::filesystem::remove(shop.ReportPath());
+  std::filesystem::remove(shop.world.dir() / "app" / "Config.ini");
+  shop.controller->SaveSession();
+  EXPECT_NE(ReadBytes(shop.ReportPath()).find("Total= 1 \r\n"), std::string::npos);
+  EXPECT_EQ(IniFile(shop.app_dir + "Config.ini").ReadString("Path", "Storage", "?"), shop.world.ctx().StoragePath);
+  EXPECT_TRUE(shop.Tick().Active()) << "the window goes on";
+}
+
 TEST(MonitorController, AMoveOfTheCurrentRowAloneRecomputesTheLabels) {
   Shop shop;
   shop.world.AddOrder(1, 2, {"A4"}, {{1, 1}});

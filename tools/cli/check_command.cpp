@@ -162,10 +162,16 @@ void CheckWatchedFolders(const CliWorld& world, CheckReport& report) {
   const Settings& s = world.settings;
   report.out << "Watched folders:\n";
   [[maybe_unused]] uint64_t inotify_watches = 0;
+  // The storage watcher, as the window sets it up, goes inside the folders
+  // of the selected day only.
+  const OrdersContext ctx = OrdersContextOf(world);
   const struct {
     const char* name;
     std::string path;
-  } folders[] = {{"orders", s.order_path}, {"storage", s.storage_path}, {"state", StateFolder(s)}};
+    std::string subfolder_prefix;
+  } folders[] = {{"orders", s.order_path, ""},
+                 {"storage", s.storage_path, ctx.StorageDirPrefix + ctx.DateText},
+                 {"state", StateFolder(s), ""}};
   for (const auto& f : folders) {
     const std::string label = std::string("  ") + f.name + std::string(9 - std::string(f.name).size(), ' ');
     const PathProbe probe = ProbePath(f.path);
@@ -173,7 +179,9 @@ void CheckWatchedFolders(const CliWorld& world, CheckReport& report) {
       const std::string backend = WatcherBackendFor(f.path);
       report.out << label << ToSystemPath(f.path) << ": exists, watcher backend " << backend << '\n';
 #if !defined(_WIN32)
-      if (backend == "inotify") inotify_watches += InotifyWatchesNeeded(ToSystemPath(f.path));
+      if (backend == "inotify") {
+        inotify_watches += InotifyWatchesNeeded(ToSystemPath(f.path), WatchScope{f.subfolder_prefix});
+      }
 #endif
     } else if (probe.kind == PathKind::kError) {
       report.Problem(std::string(f.name) + " folder " + ToSystemPath(f.path) + " cannot be reached (" +
