@@ -593,6 +593,9 @@ LRESULT MonitorWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       Close();
       return 0;
     case WM_QUERYENDSESSION:
+      // The session is about to end: the report and Config.ini are saved now,
+      // in case the end leaves no time for the close that WM_ENDSESSION asks.
+      controller_->SaveSession();
       return TRUE;
     case WM_ENDSESSION:
       // Windows is ending: the same shut-down as a close (report, watchers,

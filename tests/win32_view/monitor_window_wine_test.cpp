@@ -643,11 +643,13 @@ TEST_F(MonitorWindowTest, ClosingWritesTheReportAndConfigIniWithEveryKey) {
 }
 
 TEST_F(MonitorWindowTest, TheEndOfTheSessionClosesItAsAClose) {
-  // Windows asks before it ends the session and then tells; the window saves
-  // what a close saves and ends.
+  // Windows asks before it ends the session and then tells: the window saves
+  // when asked, and closes as a close does when told.
   const fs::path config = fs::u8path(world_) / "Config.ini";
   fs::remove(config);
   EXPECT_EQ(Ask(main_, WM_QUERYENDSESSION, 0, 0), TRUE);
+  EXPECT_TRUE(fs::exists(config)) << "saved when asked, before the session ends";
+  EXPECT_TRUE(IsWindow(main_)) << "the window stays until told the session ends";
   PostMessageW(main_, WM_ENDSESSION, TRUE, 0);
   ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0) << "the window did not end";
   DWORD code = 1;
