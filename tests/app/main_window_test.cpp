@@ -20,14 +20,13 @@
 #include "app/thumbnail_tile_widget.h"
 #include "common/ini_file.h"
 #include "printer_world.h"
+#include "window_test_base.h"
 
 using namespace tovane::app;
 using tovane::app::test::OrderImage;
 using tovane::app::test::PrinterWorld;
 
 namespace {
-
-constexpr int kWatcherTimeoutMs = 8000;
 
 // A world with two orders of today (the second with two formats) and the
 // print log, status files and Config.ini that go with them.
@@ -39,48 +38,21 @@ void WriteDay(const PrinterWorld& w, const QDate& day) {
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public tovane::app::test::WindowTestBase {
   Q_OBJECT
 
  private:
-  std::unique_ptr<PrinterWorld> world_;
-  std::unique_ptr<TMF> mf_;
-  QString old_cwd_;
 
-  void Start() {
-    old_cwd_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(world_->AppDir()));
-    mf_ = std::make_unique<TMF>();
-    mf_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(mf_.get()));
-  }
-  // One tick, and the file work it started applied (it runs on the
-  // controller's worker thread).
-  void Tick() {
-    mf_->Controller().tmUpdateTimer();
-    QVERIFY(mf_->Controller().WaitForWorkerIdle(10000));
-  }
   void WaitIdle() { QVERIFY(mf_->Controller().WaitForWorkerIdle(10000)); }
-  // The first tick creates the watchers; all three lamps then turn green.
-  void TickUntilGreen() {
-    Tick();
-    QTRY_VERIFY_WITH_TIMEOUT(mf_->TestOnline(), kWatcherTimeoutMs);
-  }
   QString Cell(int col, int row) const { return mf_->OrdersGrid()->Cell(col, row); }
   int Rows() const { return mf_->Table().RowCount(); }
 
  private slots:
   void init() {
-    world_ = std::make_unique<PrinterWorld>();
-    world_->WriteConfig();
-    world_->WriteStatus();
+    NewWorld();
     WriteDay(*world_, QDate::currentDate());
   }
-  void cleanup() {
-    mf_.reset();
-    QDir::setCurrent(old_cwd_);
-    world_.reset();
-  }
+  void cleanup() { Finish(); }
 
   void startState() {
     Start();

@@ -19,42 +19,17 @@
 #include "app/text_label.h"
 #include "orders/selection.h"
 #include "printer_world.h"
+#include "window_test_base.h"
 
 using namespace tovane::app;
 using tovane::app::test::PrinterWorld;
 
-namespace {
-
-constexpr int kWatcherTimeoutMs = 8000;
-
-}  // namespace
-
-class SelectionEventsTest : public QObject {
+class SelectionEventsTest : public tovane::app::test::WindowTestBase {
   Q_OBJECT
 
  private:
-  std::unique_ptr<PrinterWorld> world_;
-  std::unique_ptr<TMF> mf_;
-  QString old_cwd_;
   QDate day_ = QDate::currentDate();
 
-  void Start() {
-    old_cwd_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(world_->AppDir()));
-    mf_ = std::make_unique<TMF>();
-    mf_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(mf_.get()));
-  }
-  void Tick() {
-    mf_->Controller().tmUpdateTimer();
-    QVERIFY(mf_->Controller().WaitForWorkerIdle(10000));
-  }
-  void StartAndBuild() {
-    Start();
-    Tick();
-    QTRY_VERIFY_WITH_TIMEOUT(mf_->TestOnline(), kWatcherTimeoutMs);
-    Tick();
-  }
   QTableView* Grid() const { return mf_->sgOrders; }
   QWidget* Viewport() const { return mf_->sgOrders->viewport(); }
   // The middle of grid row `row` (1 = the first row under the header), in
@@ -83,9 +58,7 @@ class SelectionEventsTest : public QObject {
 
  private slots:
   void init() {
-    world_ = std::make_unique<PrinterWorld>();
-    world_->WriteConfig();
-    world_->WriteStatus();
+    NewWorld();
     // Rows: 1 order 1; 2 *Evening; 3-4 order 2; 5 *Late; 6-8 order 3; 9 the
     // empty last row.
     world_->WriteOrder(day_, 1, {"10x15"}, {{"a.jpg", 3, 1}});
@@ -95,11 +68,7 @@ class SelectionEventsTest : public QObject {
     PrinterWorld::WriteBytes(world_->OrderFolder(day_, 3) + "Break.txt", "[Main]\r\nName=Late\r\n");
     world_->WritePrintLog(day_, {{1, 'F', "10x15", 3}, {2, 'M', "10x15", 2}, {3, 'F', "A4", 1}});
   }
-  void cleanup() {
-    mf_.reset();
-    if (!old_cwd_.isEmpty()) QDir::setCurrent(old_cwd_);
-    world_.reset();
-  }
+  void cleanup() { Finish(); }
 
   void everyWayOfSelectingShowsTheCurrentRow() {
     StartAndBuild();

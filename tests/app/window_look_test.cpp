@@ -18,15 +18,10 @@
 #include "app/text_label.h"
 #include "orders/cell_rules.h"
 #include "printer_world.h"
+#include "window_test_base.h"
 
 using namespace tovane::app;
 using tovane::app::test::PrinterWorld;
-
-namespace {
-
-constexpr int kWatcherTimeoutMs = 8000;
-
-}  // namespace
 
 // Counts what the window asks the desktop to open.
 class UrlSink : public QObject {
@@ -39,21 +34,11 @@ class UrlSink : public QObject {
   void Open(const QUrl& url) { opened.append(url); }
 };
 
-class WindowLookTest : public QObject {
+class WindowLookTest : public tovane::app::test::WindowTestBase {
   Q_OBJECT
 
  private:
-  std::unique_ptr<PrinterWorld> world_;
-  std::unique_ptr<TMF> mf_;
-  QString old_cwd_;
 
-  void Start() {
-    old_cwd_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(world_->AppDir()));
-    mf_ = std::make_unique<TMF>();
-    mf_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(mf_.get()));
-  }
   // The selected count's designed distance from the right edge: designed at
   // x=160 with its designed text " 00000 ".
   int DesignedCountRightMargin() const {
@@ -81,35 +66,16 @@ class WindowLookTest : public QObject {
     }
     QCOMPARE(mf_->width() - 1 - mf_->lbSelectedCount->geometry().right(), DesignedCountRightMargin());
   }
-  // Watchers up, lamps green, the table built.
-  void StartAndBuild() {
-    Start();
-    Tick();
-    QTRY_VERIFY_WITH_TIMEOUT(mf_->TestOnline(), kWatcherTimeoutMs);
-    Tick();
-  }
-  // One tick, and the file work it started applied (it runs on the
-  // controller's worker thread).
-  void Tick() {
-    mf_->Controller().tmUpdateTimer();
-    QVERIFY(mf_->Controller().WaitForWorkerIdle(10000));
-  }
 
  private slots:
   void init() {
-    world_ = std::make_unique<PrinterWorld>();
-    world_->WriteConfig();
-    world_->WriteStatus();
+    NewWorld();
     const QDate today = QDate::currentDate();
     world_->WriteOrder(today, 1, {"10x15"}, {{"beach.jpg", 3, 1}});
     world_->WriteOrder(today, 2, {"10x15", "13x18"}, {{"a.jpg", 2, 1}, {"b.jpg", 4, 2}});
     world_->WritePrintLog(today, {{1, 'F', "10x15", 3}, {2, 'M', "10x15", 2}});
   }
-  void cleanup() {
-    mf_.reset();
-    QDir::setCurrent(old_cwd_);
-    world_.reset();
-  }
+  void cleanup() { Finish(); }
 
   // The splitter band is one green rectangle over columns 0 to 2: no grid
   // line crosses it.

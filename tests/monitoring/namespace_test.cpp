@@ -22,29 +22,13 @@
 
 #include "monitoring/tree_snapshot.h"
 #include "monitoring/watcher_probe.h"
+#include "support/child_test.h"
 #include "support/temp_dir.h"
 
 namespace tovane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs `command` through the shell; its exit status and everything it printed.
-struct CommandResult {
-  int status = -1;
-  std::string output;
-};
-inline CommandResult RunCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  int raw = pclose(pipe);
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return result;
-}
 
 inline std::string SelfExecutable() {
   char buffer[4096];
