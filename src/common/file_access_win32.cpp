@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <vector>
 
 #include "common/code_page.h"
 #include "common/file_access.h"
@@ -35,8 +37,10 @@ class Handle {
 HANDLE OpenForReading(const std::string& path, Sharing sharing) {
   // Shared reading: a file that another process holds open for writing (or
   // without sharing) fails to open, which counts as a failure of that file;
-  // other readers, this program's own threads among them, do not.
-  const DWORD share = sharing == Sharing::kExclusive ? 0 : FILE_SHARE_READ;
+  // other readers, this program's own threads among them, do not. Sharing
+  // delete lets a writer's rename replace the file while we read it (we keep
+  // reading the old content), so our readers never make our writes fail.
+  const DWORD share = sharing == Sharing::kExclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_DELETE;
   return CreateFileW(Wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                      nullptr);
 }
@@ -105,6 +109,25 @@ bool Transient(DWORD err) {
 constexpr int kRenameAttempts = 10;
 constexpr DWORD kRenamePauseMs = 20;
 
+// FileRenameInfoEx (Windows 10 1607 and later); MinGW's headers name it only
+// for newer targets than ours, so its value stands here.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// Renames the open file `h` over `target` the POSIX way: the name changes at
+// once even while others hold the old file open (with delete sharing, as our
+// readers do); they go on reading the old content. False when the system or
+// the file system does not offer it; the caller then renames the classic
+// way, which waits until no one holds the old file.
+bool PosixRenameOver(HANDLE h, const std::wstring& target) {
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, target.data(), target.size() * sizeof(wchar_t));
+  return SetFileInformationByHandle(h, kFileRenameInfoEx, info, static_cast<DWORD>(buffer.size())) != 0;
+}
+
 }  // namespace
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
@@ -124,8 +147,8 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
   HANDLE raw = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && raw == INVALID_HANDLE_VALUE; ++attempt) {
     temp = Wide(TempNameBeside(path));
-    raw = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kept ? kept : FILE_ATTRIBUTE_NORMAL,
-                      nullptr);
+    raw = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                      kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (raw == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (raw == INVALID_HANDLE_VALUE) fail(GetLastError());
@@ -142,14 +165,17 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
       }
       // On the disk before the rename makes it the file.
       if (!FlushFileBuffers(h.get())) fail(GetLastError());
+      renamed = PosixRenameOver(h.get(), target);
     }
-    for (int attempt = 1;; ++attempt) {
-      if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
+    for (int attempt = 1; !renamed; ++attempt) {
+      if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        renamed = true;
+        break;
+      }
       const DWORD err = GetLastError();
       if (!Transient(err) || attempt == kRenameAttempts) fail(err);
       Sleep(kRenamePauseMs);
     }
-    renamed = true;
   } catch (...) {
     if (!renamed) DeleteFileW(temp.c_str());
     throw;

@@ -27,8 +27,12 @@ class HandleCloser {
 double GetDirDateTime(const std::string& Dir) {
   const std::u16string wide = Utf8ToUtf16(ToSystemPath(Dir));
   // The folder itself, attributes only, no sharing, existing objects only;
-  // FILE_FLAG_BACKUP_SEMANTICS is what lets CreateFileW open a folder.
-  HANDLE folder = CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), FILE_READ_ATTRIBUTES, 0,
+  // FILE_FLAG_BACKUP_SEMANTICS is what lets CreateFileW open a folder. Its
+  // times are read with every kind of sharing: two storage windows of the
+  // same order, or the printer working in the folder, must not lock each
+  // other out of them.
+  HANDLE folder = CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return -1;
   HandleCloser closer(folder);
