@@ -4,6 +4,9 @@
 // windows.h first: the other system headers build on its types.
 // clang-format off
 #include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <commctrl.h>
 // clang-format on
 
@@ -33,5 +36,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
     // Watchers still waiting for a report are released; nothing more runs.
     ui.Close();
   }  // the controller's shut-down has run at the close; this only releases
-  return result;
+  // Threads that nobody waits for may still run (a rebuild over a slow share
+  // that shut-down gave up on, a listing, a watcher opening an unreachable
+  // path). A normal exit would destroy the program's statics under them
+  // before the system ends them; everything we write is already on the disk.
+  std::fflush(nullptr);
+  std::_Exit(result);
 }
