@@ -510,17 +510,6 @@ void TMF::SetCurrentRow(int row) {
   sgOrders->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void TMF::SetSelection(int current_row, int top, int bottom) {
-  const int last = qMax(0, orders_model_->rowCount() - 1);
-  const QModelIndex cur = orders_model_->index(qBound(0, current_row - 1, last), 0);
-  const QModelIndex from = orders_model_->index(qBound(0, top - 1, last), 0);
-  const QModelIndex to = orders_model_->index(qBound(0, bottom - 1, last), kOrdersColumns - 1);
-  if (!cur.isValid() || !from.isValid() || !to.isValid()) return;
-  QItemSelectionModel* m = sgOrders->selectionModel();
-  m->setCurrentIndex(cur, QItemSelectionModel::NoUpdate);
-  m->select(QItemSelection(from, to), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
 void TMF::ScrollToRow(int top_row) { sgOrders->verticalScrollBar()->setValue(qMax(0, top_row - 1)); }
 
 void TMF::RepaintOrdersNow() { sgOrders->repaint(); }

@@ -81,7 +81,6 @@ class TMF : public QWidget, public IMonitorView {
   void ShowLamp(MonitorKind monitor, uint8_t state) override;
   void ShowOrdersTable(const OrdersTable& table) override;
   void SetCurrentRow(int row) override;
-  void SetSelection(int current_row, int top, int bottom) override;
   void ScrollToRow(int top_row) override;
   void RepaintOrdersNow() override;
   int VisibleRows() const override;

@@ -36,9 +36,6 @@ class IMonitorView {
   virtual void ShowOrdersTable(const OrdersTable& table) = 0;
   // Makes `row` (1..RowCount-1) current and the selection that row alone.
   virtual void SetCurrentRow(int row) = 0;
-  // Makes `current_row` current and rows top..bottom the selection (the state
-  // from before a rebuild that failed).
-  virtual void SetSelection(int current_row, int top, int bottom) = 0;
   // Scrolls so that `top_row` is the first row shown below the header.
   virtual void ScrollToRow(int top_row) = 0;
   // Paints the grid now, not at the next event (the emptied table of a change

@@ -715,10 +715,6 @@ void MonitorWindow::ShowOrdersTable(const OrdersTable& table) {
 
 void MonitorWindow::SetCurrentRow(int row) { StringGrid::From(sgOrders)->SetCurrentRow(row); }
 
-void MonitorWindow::SetSelection(int current_row, int top, int bottom) {
-  StringGrid::From(sgOrders)->SetSelection(current_row, top, bottom);
-}
-
 void MonitorWindow::ScrollToRow(int top_row) { StringGrid::From(sgOrders)->ScrollToRow(top_row); }
 
 void MonitorWindow::RepaintOrdersNow() { StringGrid::From(sgOrders)->RepaintNow(); }

@@ -109,17 +109,6 @@ void StringGrid::SetCurrentRow(int row) {
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void StringGrid::SetSelection(int current_row, int top, int bottom) {
-  const int last = std::max(1, RowCount() - 1);
-  current_ = std::clamp(current_row, 1, last);
-  top = std::clamp(top, 1, last);
-  bottom = std::clamp(bottom, 1, last);
-  // The anchor is the end of the range the current row is not on.
-  anchor_ = current_ == top ? bottom : top;
-  if (current_ != top && current_ != bottom) anchor_ = top;
-  InvalidateRect(hwnd_, nullptr, FALSE);
-}
-
 void StringGrid::ScrollToRow(int top_row) { SetTopRow(top_row); }
 
 int StringGrid::VisibleRows() const {

@@ -70,7 +70,6 @@ class StringGrid {
   int SelectionTop() const { return std::min(anchor_, current_); }
   int SelectionBottom() const { return std::max(anchor_, current_); }
   void SetCurrentRow(int row);
-  void SetSelection(int current_row, int top, int bottom);
   void ScrollToRow(int top_row);
   int TopRow() const { return top_row_; }
   int VisibleRows() const;

@@ -114,7 +114,8 @@ class FakeView final : public IMonitorView {
     ++tables_shown;
   }
   void SetCurrentRow(int row) override { current = top = bottom = row; }
-  void SetSelection(int c, int t, int b) override {
+  // What the operator's selecting does to the grid (tests only).
+  void SetSelection(int c, int t, int b) {
     current = c;
     top = t;
     bottom = b;
