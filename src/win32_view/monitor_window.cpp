@@ -486,22 +486,9 @@ LRESULT MonitorWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd_, &ps);
-      RECT client;
-      GetClientRect(hwnd_, &client);
-      HDC mem = CreateCompatibleDC(dc);
-      HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom));
-      HGDIOBJ old = SelectObject(mem, bitmap);
-      Paint(mem, client);
-      BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-      SelectObject(mem, old);
-      DeleteObject(bitmap);
-      DeleteDC(mem);
-      EndPaint(hwnd_, &ps);
+    case WM_PAINT:
+      PaintDoubleBuffered(hwnd_, [this](HDC mem, const RECT& client) { Paint(mem, client); });
       return 0;
-    }
     case WM_SIZE:
       Layout();
       InvalidateRect(hwnd_, nullptr, FALSE);

@@ -436,24 +436,9 @@ LRESULT InfoWindow::HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(panel_, &ps);
-      RECT c;
-      GetClientRect(panel_, &c);
-      if (c.right > 0 && c.bottom > 0) {
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, c.right, c.bottom);
-        HGDIOBJ old = SelectObject(mem, bitmap);
-        PaintPanel(mem, c);
-        BitBlt(dc, 0, 0, c.right, c.bottom, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteObject(bitmap);
-        DeleteDC(mem);
-      }
-      EndPaint(panel_, &ps);
+    case WM_PAINT:
+      PaintDoubleBuffered(panel_, [this](HDC mem, const RECT& c) { PaintPanel(mem, c); });
       return 0;
-    }
     case WM_SIZE:
       FitPanel(false);
       return 0;

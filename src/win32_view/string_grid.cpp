@@ -320,29 +320,15 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd_, &ps);
-      RECT client;
-      GetClientRect(hwnd_, &client);
-      if (client.right > 0 && client.bottom > 0) {
-        // Double-buffered: the whole client is drawn off screen, then copied.
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
-        HGDIOBJ old_bitmap = SelectObject(mem, bitmap);
+    case WM_PAINT:
+      PaintDoubleBuffered(hwnd_, [this](HDC mem, const RECT& client) {
         HGDIOBJ old_font = SelectObject(mem, body_font_);
         painting_ = true;
         Paint(mem, client);
         painting_ = false;
-        BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
         SelectObject(mem, old_font);
-        SelectObject(mem, old_bitmap);
-        DeleteObject(bitmap);
-        DeleteDC(mem);
-      }
-      EndPaint(hwnd_, &ps);
+      });
       return 0;
-    }
     case WM_SIZE:
       UpdateScrollBars();
       InvalidateRect(hwnd_, nullptr, FALSE);

@@ -3,6 +3,7 @@
 // pixels scaled to the screen's dots per inch, fonts, and an owned GDI object.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,11 @@ class GdiObject {
 
 // Text extent of `text` in `font`.
 SIZE MeasureText(HFONT font, std::wstring_view text);
+
+// WM_PAINT for a window drawn whole: `paint` draws the client area (given as
+// its rectangle) into an off-screen bitmap, which is then copied in one go,
+// so the window never flickers. Nothing is drawn while the client is empty.
+void PaintDoubleBuffered(HWND hwnd, const std::function<void(HDC, const RECT&)>& paint);
 
 // Fills `r` with a solid colour.
 void FillSolid(HDC dc, const RECT& r, COLORREF colour);
