@@ -1,8 +1,7 @@
 #include <windows.h>
 
-#include "common/code_page.h"
 #include "common/dir_stamps.h"
-#include "common/paths.h"
+#include "common/folder_search_win32.h"
 
 namespace tovane {
 
@@ -18,19 +17,9 @@ int64_t FileTimeNs(const FILETIME& t) {
 // search data carries the stamp, so it costs nothing beyond the listing.
 StampedListing ListFolderStamped(const std::string& folder) {
   StampedListing out;
-  std::string pattern = ToSystemPath(folder);
-  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern.push_back('\\');
-  pattern.push_back('*');
-  const std::u16string wide16 = Utf8ToUtf16(pattern);
-  const std::wstring wide(wide16.begin(), wide16.end());
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW(wide.c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return out;
-  do {
-    const std::wstring w(fd.cFileName);
-    if (w == L"." || w == L"..") continue;
+  SearchFolder(folder, [&out](const WIN32_FIND_DATAW& fd, std::string name) {
     DirEntry e;
-    e.name = Utf16ToUtf8(std::u16string(w.begin(), w.end()));
+    e.name = std::move(name);
     e.is_dir = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     EntryStamp s;
     s.known = true;
@@ -40,8 +29,7 @@ StampedListing ListFolderStamped(const std::string& folder) {
     s.change_ns = FileTimeNs(fd.ftCreationTime);
     out.entries.push_back(std::move(e));
     out.stamps.push_back(s);
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
+  });
   return out;
 }
 
