@@ -104,14 +104,6 @@ size_t RunPlan(const std::vector<Access>& plan, std::vector<char>& buffer, bool 
   return touched;
 }
 
-OrdersContext ContextOf(const Day& day) {
-  OrdersContext ctx;
-  ctx.StoragePath = day.storage_path;
-  ctx.OrderPath = day.order_path;
-  ctx.DateText = day.date;
-  return ctx;
-}
-
 void RegisterDay(const std::string& name, const std::string& label, const Day& day) {
   const OrdersContext ctx = ContextOf(day);
   const OrdersTable startup = StartupOrdersTable();

@@ -109,14 +109,6 @@ Day Through(const Day& day, const std::string& server, const std::string& mount)
   return shared;
 }
 
-OrdersContext ContextOf(const Day& day) {
-  OrdersContext ctx;
-  ctx.StoragePath = day.storage_path;
-  ctx.OrderPath = day.order_path;
-  ctx.DateText = day.date;
-  return ctx;
-}
-
 // Every entry of a folder read, nothing else.
 size_t ListOnce(const std::string& folder) {
   size_t entries = 0;

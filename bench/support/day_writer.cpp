@@ -227,4 +227,12 @@ void WriteFolderTree(const std::string& root, int count) {
   }
 }
 
+OrdersContext ContextOf(const Day& day) {
+  OrdersContext ctx;
+  ctx.StoragePath = day.storage_path;
+  ctx.OrderPath = day.order_path;
+  ctx.DateText = day.date;
+  return ctx;
+}
+
 }  // namespace tovane::bench

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "orders/orders_context.h"
+
 namespace tovane::bench {
 
 struct DayShape {
@@ -45,6 +47,9 @@ struct Day {
 // Writes the day under `root` (which must exist). Throws std::runtime_error
 // when a file cannot be written.
 Day WriteDay(const std::string& root, const DayShape& shape);
+
+// The orders context that locates `day`'s files, for the rebuild.
+OrdersContext ContextOf(const Day& day);
 
 // One more order in `day`, as the printer takes one in: its folder (the next
 // sort number, `images` images, files as `shape` says) and one record appended
