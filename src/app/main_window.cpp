@@ -551,12 +551,9 @@ void TMF::SetDatePickerEnabled(bool enabled) {
   // was stepping through days keeps his place in the picker once the day's
   // table has arrived.
   if (!enabled && dtOrders->isEnabled()) picker_had_focus_ = dtOrders->hasFocus();
-  {
-    // The focus leaving a picker that is being disabled is no operator's
-    // commit: its editingFinished would re-enter the day change under way.
-    const QSignalBlocker quiet(dtOrders);
-    dtOrders->setEnabled(enabled);
-  }
+  // The focus leaving a picker that is being disabled reports its day as
+  // committed once more; the controller has taken that day already.
+  dtOrders->setEnabled(enabled);
   if (enabled && picker_had_focus_) {
     picker_had_focus_ = false;
     dtOrders->setFocus(Qt::OtherFocusReason);

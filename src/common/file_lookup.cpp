@@ -6,7 +6,9 @@ namespace tovane {
 
 std::optional<std::string> FileFinder::Find(std::string_view path) {
   std::string exact(path);
-  if (FileExists(exact)) return exact;
+  const PathProbe probe = ProbePath(exact);
+  if (probe.kind == PathKind::kFile) return exact;
+  if (probe.kind == PathKind::kError) throw FileError(exact, "cannot look for " + what_ + " (" + probe.reason + ")");
 #if defined(_WIN32)
   // The system looked the name up without regard to case already.
   return std::nullopt;
@@ -16,8 +18,12 @@ std::optional<std::string> FileFinder::Find(std::string_view path) {
   const std::string_view name = path.substr(folder.size());
   if (name.empty()) return std::nullopt;
   if (!listed_ || folder_ != folder) {
+    FolderListing listing = TryListFolder(std::string(folder));
+    if (listing.status == FolderListing::Status::kError) {
+      throw FileError(exact, "cannot look for " + what_ + " (" + listing.reason + ")");
+    }
     folder_ = std::string(folder);
-    listing_ = ListFolder(folder_);
+    listing_ = std::move(listing.entries);
     listed_ = true;
   }
   for (const DirEntry& entry : listing_)
@@ -27,8 +33,13 @@ std::optional<std::string> FileFinder::Find(std::string_view path) {
 }
 
 std::string FindFileIgnoringCase(std::string_view path) {
-  FileFinder finder;
-  return finder.Find(path).value_or(std::string(path));
+  try {
+    FileFinder finder;
+    if (std::optional<std::string> found = finder.Find(path)) return std::move(*found);
+  } catch (const FileError&) {
+    // The read of `path` that follows fails with the system's own reason.
+  }
+  return std::string(path);
 }
 
 }  // namespace tovane

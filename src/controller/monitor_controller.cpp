@@ -319,7 +319,7 @@ void TMonitorController::tmUpdateTimer() {
   // One rebuild at a time: a request made while one runs stays pending and
   // is taken by the first tick after it has been applied.
   if (!rebuild_in_flight_) {
-    RunPending(OrdersUpdatePending, [this] { StartRebuild(RebuildCause::kTick, false); });
+    RunPending(OrdersUpdatePending, [this] { StartRebuild(RebuildCause::kTick); });
   }
   tmUpdate_->Start();
 }
@@ -333,7 +333,7 @@ bool TMonitorController::TestOnline() const {
 void TMonitorController::btRefreshClick() {
   if (!TestOnline()) return;
   StateUpdatePending = true;
-  StartRebuild(RebuildCause::kRefresh, true);
+  StartRebuild(RebuildCause::kRefresh);
 }
 
 void TMonitorController::dtOrdersEdited() { pick_timer_->Start(); }
@@ -362,7 +362,7 @@ void TMonitorController::dtOrdersChange() {
     // The storage watcher follows the day: it watches only the folders the
     // rebuild reads.
     if (monitors_[static_cast<int>(MonitorKind::kStorage)]) StorageMonitorRestartPending = true;
-    StartRebuild(RebuildCause::kDayChange, true);
+    StartRebuild(RebuildCause::kDayChange);
   } catch (...) {
     picker_waiting_ = false;
     view_.SetDatePickerEnabled(true);
@@ -403,7 +403,10 @@ void TMonitorController::StartStateRead() {
   });
 }
 
-void TMonitorController::StartRebuild(RebuildCause cause, bool full) {
+void TMonitorController::StartRebuild(RebuildCause cause) {
+  // A tick reuses what unchanged order folders gave; REFRESH and a change of
+  // day read everything again.
+  const bool full = cause != RebuildCause::kTick;
   const uint64_t generation = ++generation_;
   rebuild_in_flight_ = true;
   ++storage_update_runs_;
@@ -463,26 +466,21 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
     total_text_ = *r.total_text;
     view_.ShowTotalText(total_text_);
   }
-  // The labels follow the new data even when the selection did not move.
+  // The labels and the group totals follow the new data even when the
+  // selection did not move. They are computed once: every way a rebuild is
+  // asked for wants the group totals right after it, and nothing changes the
+  // table in between.
   UpdateSelectedCount();
   CalcTotalInSelectedSplitter();
   selection_tracker_.TestAndSelected(view_.Selection());
   last_current_row_ = view_.CurrentRow();
 
-  switch (done.cause) {
-    case RebuildCause::kTick:
-      // The tick's unit: the group totals, then the report; an error ends it
-      // silently.
-      try {
-        CalcTotalInSelectedSplitter();
-        CreateReportFile();
-      } catch (...) {
-      }
-      break;
-    case RebuildCause::kRefresh:
-    case RebuildCause::kDayChange:
-      CalcTotalInSelectedSplitter();
-      break;
+  // A tick's rebuild ends with the report; its error ends the tick silently.
+  if (done.cause == RebuildCause::kTick) {
+    try {
+      CreateReportFile();
+    } catch (...) {
+    }
   }
 }
 

@@ -27,7 +27,6 @@
 // build are never the shop's record of a day).
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "common/config.h"
@@ -176,9 +175,8 @@ class TMonitorController {
   void SaveCFG();
   void DateTextUpdate();
   void StartStateRead();
-  void StartRebuild(RebuildCause cause, bool full);
+  void StartRebuild(RebuildCause cause);
   void ApplyRebuild(RebuildDone done);
-  void ApplyState(const PrinterStatePanel& panel, uint64_t generation);
   void CreateReportFile();
   void FollowToday();
   void MonitorState(MonitorKind monitor, uint8_t state);
@@ -221,7 +219,6 @@ class TMonitorController {
   // OrdersUpdatePending.
   uint64_t generation_ = 0;
   bool rebuild_in_flight_ = false;
-  std::optional<RebuildCause> in_flight_cause_;
   bool picker_waiting_ = false;  // disabled until the new day's table arrives
 
   int storage_update_runs_ = 0;

@@ -49,37 +49,18 @@ PrintLogError::PrintLogError(std::string path, size_t line, const std::string& r
       line_(line) {}
 
 std::string PrintLogPath(std::string_view OrderPath, std::string_view DateText) {
-  // Both names are looked up without regard to case, over one listing of the
-  // log folder; the .csv1 is taken only when no .csv exists in any case.
-  const std::string csv = std::string(OrderPath) + std::string(DateText) + ".csv";
-  FileFinder finder;
-  if (std::optional<std::string> found = finder.Find(csv)) return std::move(*found);
-  if (std::optional<std::string> found = finder.Find(csv + "1")) return std::move(*found);
-  return csv + "1";
+  return FindPrintLog(OrderPath, DateText).value_or(std::string(OrderPath) + std::string(DateText) + ".csv1");
 }
 
 std::optional<std::string> FindPrintLog(std::string_view OrderPath, std::string_view DateText) {
+  // Both names are looked up without regard to case, over one listing of the
+  // log folder; the .csv1 is taken only when no .csv exists in any case. A
+  // folder we may not search or list, or a loop of symbolic links of the
+  // log's name, is no proof that the day has no log: the finder throws.
   const std::string csv = std::string(OrderPath) + std::string(DateText) + ".csv";
-  const std::string csv1 = csv + "1";
-  // A folder we may not search, or a symbolic link loop of the log's name, is
-  // no proof that the day has no log.
-  for (const std::string* name : {&csv, &csv1}) {
-    const PathProbe p = ProbePath(*name);
-    if (p.kind == PathKind::kError) throw FileError(*name, "cannot look for the print log (" + p.reason + ")");
-  }
-  FileFinder finder;
+  FileFinder finder("the print log");
   if (std::optional<std::string> found = finder.Find(csv)) return found;
-  if (std::optional<std::string> found = finder.Find(csv1)) return found;
-#if !defined(_WIN32)
-  // Nor is a folder we may search but not list: the log may be there in
-  // another spelling.
-  const size_t cut = csv.find_last_of("\\/");
-  const FolderListing listing = TryListFolder(cut == std::string::npos ? "." : csv.substr(0, cut + 1));
-  if (listing.status == FolderListing::Status::kError) {
-    throw FileError(csv, "cannot look for the print log (" + listing.reason + ")");
-  }
-#endif
-  return std::nullopt;
+  return finder.Find(csv + "1");
 }
 
 std::vector<TSortFormatCopies> LoadPrintLog(std::string_view OrderPath, std::string_view DateText) {

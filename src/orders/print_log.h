@@ -48,7 +48,7 @@ class PrintLogError : public std::runtime_error {
 // The log's file name for the day: the .csv when a file (not a folder) of that
 // name exists, else the .csv1 name (which may not exist either). Both are
 // looked up without regard to case (file_lookup.h), and the result is spelled
-// as the folder spells it.
+// as the folder spells it. Throws as FindPrintLog does.
 std::string PrintLogPath(std::string_view OrderPath, std::string_view DateText);
 
 // The log to read: the .csv or the .csv1 file, or nullopt when neither exists.

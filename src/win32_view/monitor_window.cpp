@@ -757,7 +757,20 @@ void MonitorWindow::SetPickedDate(const CalendarDate& date) {
   setting_date_ = false;
 }
 
-void MonitorWindow::SetDatePickerEnabled(bool enabled) { EnableWindow(dtOrders, enabled); }
+void MonitorWindow::SetDatePickerEnabled(bool enabled) {
+  // Disabling a focused picker sends the focus nowhere; the operator who was
+  // stepping through days keeps his place in it once the day's table has
+  // arrived, as in the Linux window.
+  if (!enabled && IsWindowEnabled(dtOrders)) {
+    const HWND focus = GetFocus();
+    picker_had_focus_ = focus != nullptr && (focus == dtOrders || IsChild(dtOrders, focus));
+  }
+  EnableWindow(dtOrders, enabled);
+  if (enabled && picker_had_focus_) {
+    picker_had_focus_ = false;
+    SetFocus(dtOrders);
+  }
+}
 
 void MonitorWindow::ReadLayout(Settings& settings) const {
   // The outer geometry of the window as it is when not minimised: a window

@@ -118,6 +118,7 @@ class MonitorWindow final : public IMonitorView {
   HWND tooltips_ = nullptr;
 
   int panel2_height_ = 142;  // design pixels: the splitter-group panel
+  bool picker_had_focus_ = false;  // the picker had the focus when it was disabled
   bool dragging_splitter_ = false;
   int drag_start_y_ = 0;
   int drag_start_height_ = 0;  // design pixels

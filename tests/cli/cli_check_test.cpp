@@ -10,6 +10,17 @@ namespace {
 
 bool Says(const CliRun& run, const std::string& text) { return run.out.find(text) != std::string::npos; }
 
+// The window finds a status file in any letter case; check finds it the same way.
+TEST(CliCheckTest, StatusFilesInAnotherCaseAreRead) {
+  TestShop shop;
+  shop.WriteHealthyStatus();
+  const std::filesystem::path p_ch = shop.StatusPath(StatusFile::kPCh);
+  std::filesystem::rename(p_ch, p_ch.parent_path() / "P-CH.USR");
+  const CliRun run = RunTovaneCli({"check", "--date", "2016-03-05"}, shop.work_dir());
+  EXPECT_TRUE(Says(run, "p-ch.usr: readable")) << run.out;
+  EXPECT_FALSE(Says(run, "p-ch.usr unreadable")) << run.out;
+}
+
 TEST(CliCheckTest, AHealthyShopIsWell) {
   TestShop shop;
   shop.WriteHealthyStatus();

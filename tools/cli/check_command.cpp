@@ -215,7 +215,8 @@ void CheckWatchedFolders(const CliWorld& world, CheckReport& report) {
 void CheckStatusFiles(const CliWorld& world, CheckReport& report) {
   report.out << "Status files:\n";
   for (StatusFile file : {StatusFile::kRDStatus, StatusFile::kPTable, StatusFile::kPCh, StatusFile::kMCh}) {
-    const std::string path = StatusFilePath(world.settings.machine_network_name, file);
+    // Found as the window's state read finds it: in any letter case.
+    const std::string path = FindStatusFile(world.settings.machine_network_name, file);
     try {
       const std::vector<std::string> lines = LoadTextLines(path);
       report.out << "  " << StatusFileName(file) << ": readable, " << lines.size() << " lines";
