@@ -466,20 +466,12 @@ void MonitorWindow::PaintOrdersCell(const void* context) {
 // --- Events --------------------------------------------------------------------
 
 LRESULT CALLBACK MonitorWindow::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) {
-    auto* self = static_cast<MonitorWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<MonitorWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = WindowOwner<MonitorWindow>(hwnd, msg, lparam);
   if (!self) return DefWindowProcW(hwnd, msg, wparam, lparam);
-  LRESULT result = 0;
-  bool handled = false;
-  self->Guarded([&] {
-    result = self->Handle(msg, wparam, lparam);
-    handled = true;
-  });
-  return handled ? result : DefWindowProcW(hwnd, msg, wparam, lparam);
+  if (msg == WM_NCCREATE) self->hwnd_ = hwnd;
+  return HandleGuarded(
+      hwnd, msg, wparam, lparam, [self](auto&& f) { self->Guarded(f); },
+      [&] { return self->Handle(msg, wparam, lparam); });
 }
 
 LRESULT MonitorWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {

@@ -366,26 +366,18 @@ void InfoWindow::PaintPanel(HDC dc, const RECT& client) {
 }
 
 LRESULT CALLBACK InfoWindow::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) {
-    auto* self = static_cast<InfoWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<InfoWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = WindowOwner<InfoWindow>(hwnd, msg, lparam);
   if (!self) return DefWindowProcW(hwnd, msg, wparam, lparam);
+  if (msg == WM_NCCREATE) self->hwnd_ = hwnd;
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->Destroyed();
     delete self;
     return DefWindowProcW(hwnd, msg, wparam, lparam);
   }
-  LRESULT result = 0;
-  bool handled = false;
-  self->Guarded([&] {
-    result = self->Handle(msg, wparam, lparam);
-    handled = true;
-  });
-  return handled ? result : DefWindowProcW(hwnd, msg, wparam, lparam);
+  return HandleGuarded(
+      hwnd, msg, wparam, lparam, [self](auto&& f) { self->Guarded(f); },
+      [&] { return self->Handle(msg, wparam, lparam); });
 }
 
 LRESULT InfoWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -417,19 +409,11 @@ LRESULT InfoWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT CALLBACK InfoWindow::PanelProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<InfoWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = WindowOwner<InfoWindow>(hwnd, msg, lparam);
   if (!self || msg == WM_NCDESTROY || !self->panel_) return DefWindowProcW(hwnd, msg, wparam, lparam);
-  LRESULT result = 0;
-  bool handled = false;
-  self->Guarded([&] {
-    result = self->HandlePanel(msg, wparam, lparam);
-    handled = true;
-  });
-  return handled ? result : DefWindowProcW(hwnd, msg, wparam, lparam);
+  return HandleGuarded(
+      hwnd, msg, wparam, lparam, [self](auto&& f) { self->Guarded(f); },
+      [&] { return self->HandlePanel(msg, wparam, lparam); });
 }
 
 LRESULT InfoWindow::HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam) {
