@@ -132,15 +132,15 @@ class LatencyShare {
     return PathOfLocked(ino);
   }
   std::string PathOfLocked(fuse_ino_t ino) const {
-    std::vector<const std::string*> parts;
+    std::vector<const std::string*> names;
     while (ino != kRootIno) {
       auto it = nodes_.find(ino);
       if (it == nodes_.end() || !it->second.linked) return "";
-      parts.push_back(&it->second.name);
+      names.push_back(&it->second.name);
       ino = it->second.parent;
     }
     std::string path = backing_;
-    for (auto p = parts.rbegin(); p != parts.rend(); ++p) path += "/" + **p;
+    for (auto p = names.rbegin(); p != names.rend(); ++p) path += "/" + **p;
     return path;
   }
   std::string ChildPath(fuse_ino_t parent, const char* name) const {

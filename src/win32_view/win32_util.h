@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the Win32 window's parts share: text conversion, the design's
+// Small pieces the Win32 window's controls and windows share: text conversion, the design's
 // pixels scaled to the screen's dots per inch, fonts, and an owned GDI object.
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 // changes: `unshare --user --map-root-user` lets the child lower
 // /proc/sys/user/max_inotify_watches for itself and mount a tmpfs; a plain
 // `unshare --user` makes it an unprivileged user for whom mode 000 means
-// something. The child parts are disabled tests that only the parent runs.
+// something. The child halves are disabled tests that only the parent runs.
 // Linux namespaces and inotify only.
 #ifndef _WIN32
 
