@@ -507,7 +507,12 @@ void TMF::SetCurrentRow(int row) {
   const int view_row = qBound(0, row - 1, qMax(0, orders_model_->rowCount() - 1));
   const QModelIndex i = orders_model_->index(view_row, 0);
   if (!i.isValid()) return;
+  // The view scrolls to a new current cell, back to the first column; only
+  // the row is meant here, and the columns the operator scrolled to (the
+  // printed and ordered counts) stay in view through every rebuild.
+  const int across = sgOrders->horizontalScrollBar()->value();
   sgOrders->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  sgOrders->horizontalScrollBar()->setValue(across);
 }
 
 void TMF::ScrollToRow(int top_row) { sgOrders->verticalScrollBar()->setValue(qMax(0, top_row - 1)); }

@@ -448,14 +448,16 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
     return;
   }
   if (r.outcome == StorageUpdateOutcome::kSuccess) {
+    // The operator may have moved while the rebuild ran: the row current
+    // now is the one kept, clamped into the new table. It is read before the
+    // table is shown, since a view may lose its current row with its rows.
+    const int kept_row = view_.CurrentRow();
     table_ = std::move(r.table);
     view_.ShowOrdersTable(table_);
     built_day_ = done.date_text;
     last_build_ok_ = true;
-    // The operator may have moved while the rebuild ran: the row current
-    // now is the one kept, clamped into the new table.
     const int last_row = std::max(1, table_.RowCount() - 1);
-    view_.SetCurrentRow(std::clamp(view_.CurrentRow(), 1, last_row));
+    view_.SetCurrentRow(std::clamp(kept_row, 1, last_row));
     view_.ScrollToRow(std::clamp(table_.RowCount() - view_.VisibleRows(), 1, last_row));
   } else {
     // The table stays as it was, and so do the current row and the

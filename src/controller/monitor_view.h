@@ -30,9 +30,9 @@ class IMonitorView {
   virtual void ShowLamp(MonitorKind monitor, uint8_t state) = 0;
 
   // --- The orders grid -----------------------------------------------------
-  // Replaces the grid's rows by `table` (header row included). The view keeps
-  // its current row and selection where they still fit; the controller sets
-  // them right after.
+  // Replaces the grid's rows by `table` (header row included). The view may
+  // lose its current row and selection with the old rows (a Qt model reset
+  // does): the controller reads them before and sets them right after.
   virtual void ShowOrdersTable(const OrdersTable& table) = 0;
   // Makes `row` (1..RowCount-1) current and the selection that row alone.
   virtual void SetCurrentRow(int row) = 0;

@@ -226,6 +226,69 @@ class SelectionEventsTest : public tovane::app::test::WindowTestBase {
     CheckLabelsFollowTheGrid("after a failed refresh");
   }
 
+  // --- Rebuilds while the operator works ------------------------------------
+
+  // A new order from the printer rebuilds the table under the operator: the
+  // row he clicked stays current, the selection shrinks to it, and SPLIT
+  // writes into that order's folder.
+  void aScheduledRebuildKeepsTheClickedRowForSplit() {
+    world_->WriteOrder(day_, 4, {"10x15"}, {{"g.jpg", 2, 1}});
+    StartAndBuild();
+    QCOMPARE(mf_->OrdersGrid()->Cell(0, 9), QString("4"));
+    Grid()->setFocus();
+    Select(7);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ShiftModifier, RowPoint(9));
+    QCOMPARE(mf_->CurrentRow(), 9);
+    QCOMPARE(mf_->Selection().top, 7);
+    QCOMPARE(mf_->lbSelectedSort->text(), QString(" s4 "));
+    const int applied = mf_->Controller().AppliedRebuilds();
+
+    // The printer starts order 5: the watcher asks, the next tick rebuilds.
+    world_->WriteOrder(day_, 5, {"13x18"}, {{"h.jpg", 1, 1}});
+    QTRY_VERIFY_WITH_TIMEOUT(mf_->Controller().OrdersUpdatePending, kWatcherTimeoutMs);
+    Tick();
+    QCOMPARE(mf_->Controller().AppliedRebuilds(), applied + 1);
+    QCOMPARE(mf_->OrdersGrid()->Cell(0, 10), QString("5"));
+    QApplication::processEvents();
+    QCOMPARE(mf_->CurrentRow(), 9);
+    QCOMPARE(Grid()->currentIndex().row(), 8);
+    QCOMPARE(mf_->Selection().top, 9);
+    QCOMPARE(mf_->Selection().bottom, 9);
+    QCOMPARE(Grid()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(mf_->lbSelectedSort->text(), QString(" s4 "));
+    CheckLabelsFollowTheGrid("after a scheduled rebuild");
+
+    mf_->edBreakName->setText("Night");
+    QTest::mouseClick(mf_->btCreateBreak, Qt::LeftButton);
+    QFile written(world_->OrderFolder(day_, 4) + "Break.txt");
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains("Night"));
+    QVERIFY(!QFile::exists(world_->OrderFolder(day_, 1) + "Break.txt"));
+  }
+
+  // The operator scrolled right to see the last columns: a rebuild leaves
+  // them in view.
+  void aRebuildKeepsTheHorizontalScrollPosition() {
+    StartAndBuild();
+    QScrollBar* bar = Grid()->horizontalScrollBar();
+    QVERIFY2(bar->maximum() > 0, "the designed columns are wider than the grid");
+    // A drag of the scroll bar's thumb to its right end.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(3));
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    const int right = bar->value();
+    QVERIFY(right > 0);
+    QTest::mouseClick(mf_->btRefresh, Qt::LeftButton);
+    QVERIFY(mf_->Controller().WaitForWorkerIdle(10000));
+    QApplication::processEvents();
+    QCOMPARE(bar->value(), right);
+    world_->WriteOrder(day_, 4, {"10x15"}, {{"g.jpg", 2, 1}});
+    QTRY_VERIFY_WITH_TIMEOUT(mf_->Controller().OrdersUpdatePending, kWatcherTimeoutMs);
+    Tick();
+    QApplication::processEvents();
+    QCOMPARE(mf_->OrdersGrid()->Cell(0, 9), QString("4"));
+    QCOMPARE(bar->value(), right);
+  }
+
   // --- The date picker ------------------------------------------------------
 
   // Typing a day, arrows and the wheel count as picked after a pause, Enter at

@@ -105,12 +105,11 @@ class FakeView final : public IMonitorView {
  public:
   void ShowPrinterState(const PrinterStatePanel& p) override { panel = p; }
   void ShowLamp(MonitorKind m, uint8_t state) override { lamps[static_cast<int>(m)] = state; }
+  // As the Qt grid does on a model reset: no row is current and nothing is
+  // selected until the controller sets them (read back as row 1).
   void ShowOrdersTable(const OrdersTable& t) override {
     table = t;
-    const int last = std::max(1, table.RowCount() - 1);
-    current = std::min(current, last);
-    top = std::min(top, last);
-    bottom = std::min(bottom, last);
+    current = top = bottom = 0;
     ++tables_shown;
   }
   void SetCurrentRow(int row) override { current = top = bottom = row; }
@@ -123,8 +122,11 @@ class FakeView final : public IMonitorView {
   void ScrollToRow(int row) override { top_row = row; }
   void RepaintOrdersNow() override { ++repaints_now; }
   int VisibleRows() const override { return visible_rows; }
-  int CurrentRow() const override { return current; }
-  GridSelection Selection() const override { return GridSelection{0, top, kOrdersColumns - 1, bottom}; }
+  int CurrentRow() const override { return current > 0 ? current : 1; }
+  GridSelection Selection() const override {
+    if (current <= 0) return GridSelection{0, CurrentRow(), kOrdersColumns - 1, CurrentRow()};
+    return GridSelection{0, top, kOrdersColumns - 1, bottom};
+  }
   void ShowTotalText(const std::string& text) override { total_text = text; }
   void ShowSelectedCount(const SelectedCount& c) override { count = c; }
   void ShowSplitterTotals(const SplitterTotals& t) override { totals = t; }

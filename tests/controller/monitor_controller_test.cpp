@@ -203,6 +203,58 @@ TEST(MonitorController, AFailedRebuildKeepsTableSelectionAndWritesNoReport) {
   EXPECT_FALSE(std::filesystem::exists(shop.ReportPath()));
 }
 
+// A rebuild keeps the index of the current row, lowered into a shorter table,
+// and reduces the selection to it; SPLIT then acts on that row.
+TEST(MonitorController, ARebuildKeepsTheCurrentRowAndReducesTheSelectionToIt) {
+  Shop shop;
+  for (uint16_t sort = 1; sort <= 5; ++sort) shop.world.AddOrder(sort, 2, {"A4"}, {{1, 1}});
+  shop.controller->Start();
+  shop.AllGreen();
+  shop.controller->btRefreshClick();
+  shop.WaitApplied();
+  ASSERT_EQ(shop.view.table.RowCount(), 7);  // header, five orders, the empty row
+
+  struct Case {
+    const char* what;
+    uint16_t added_or_removed;  // a new order folder, or (removed) an old one
+    bool remove;
+    int current, top, bottom;   // what the operator selected
+    int kept;                   // the current row after the rebuild
+  };
+  for (const Case& c : {Case{"a new order", 6, false, 4, 2, 4, 4},
+                        Case{"the last order gone", 6, true, 6, 5, 7, 6},
+                        Case{"an order gone below the current row", 5, true, 6, 6, 6, 5}}) {
+    if (c.remove) {
+      std::filesystem::remove_all(shop.world.Folder(c.added_or_removed));
+    } else {
+      shop.world.AddOrder(c.added_or_removed, 2, {"A4"}, {{1, 1}});
+    }
+    shop.view.SetSelection(c.current, c.top, c.bottom);
+    shop.controller->TestAndSelected();
+    shop.controller->CreateUpdateOrders();
+    shop.Tick().Fire();
+    shop.WaitApplied();
+    EXPECT_EQ(shop.view.CurrentRow(), c.kept) << c.what;
+    EXPECT_EQ(shop.view.Selection().top, c.kept) << c.what;
+    EXPECT_EQ(shop.view.Selection().bottom, c.kept) << c.what;
+    EXPECT_EQ(shop.view.count.sort_label,
+              UpdateSelectedCount(shop.view.table, c.kept, shop.view.Selection()).sort_label)
+        << c.what;
+  }
+
+  // SPLIT right after a rebuild writes into the order of the kept row.
+  shop.view.SetSelection(3, 3, 3);
+  shop.controller->TestAndSelected();
+  shop.world.AddOrder(6, 2, {"A4"}, {{1, 1}});
+  shop.controller->CreateUpdateOrders();
+  shop.Tick().Fire();
+  shop.WaitApplied();
+  shop.view.break_name = "Noon";
+  shop.controller->btCreateBreakClick();
+  EXPECT_TRUE(std::filesystem::exists(shop.world.Folder(3) / "Break.txt"));
+  EXPECT_FALSE(std::filesystem::exists(shop.world.Folder(1) / "Break.txt"));
+}
+
 TEST(MonitorController, NoReportBeforeTheDayWasBuilt) {
   Shop shop;
   shop.controller->Start();
