@@ -23,6 +23,7 @@
 
 #include "app/anchors.h"
 #include "app/colors.h"
+#include "app/date_picker.h"
 #include "app/date_picker_format.h"
 #include "app/lamp_widget.h"
 #include "app/orders_delegate.h"
@@ -256,7 +257,7 @@ void TMF::BuildControls() {
   Panel4->setFixedHeight(30);
   Panel4->resize(188, 30);
   Anchors* p4 = Anchors::Of(Panel4);
-  dtOrders = new QDateEdit(Panel4);
+  dtOrders = new DatePicker(Panel4);
   dtOrders->setObjectName("dtOrders");
   dtOrders->setFont(PixelFont("Arial", 11, true));
   dtOrders->setToolTip("Date of day");

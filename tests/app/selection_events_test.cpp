@@ -361,6 +361,86 @@ class SelectionEventsTest : public tovane::app::test::WindowTestBase {
                               before.addDays(-1).toString("yyyyMMdd"), 3000);
   }
 
+  // The picker comes back from every rebuild of a day (and opens at start)
+  // with the section the operator last used, the day at first: the next
+  // wheel notch or arrow key moves what he was moving, never the year.
+  void thePickerComesBackWithTheSectionLastUsed() {
+    Start();
+    QDateEdit* picker = mf_->dtOrders;
+    QTRY_VERIFY(picker->hasFocus());
+    QCOMPARE(picker->currentSection(), QDateTimeEdit::DaySection);
+    TickUntilGreen();
+    Tick();
+    QDate expected = picker->date();
+    const auto wheel = [&](int notches) {
+      const QPointF at(picker->width() / 2.0, picker->height() / 2.0);
+      QWheelEvent e(at, picker->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+      QApplication::sendEvent(picker, &e);
+    };
+    // Each step counts after the pause and rebuilds that day; the picker is
+    // disabled meanwhile and gets the focus back with its table.
+    const auto picked = [&](const QDate& day, QDateTimeEdit::Section section) {
+      QCOMPARE(picker->date(), day);
+      QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(mf_->Context().DateText), day.toString("yyyyMMdd"), 3000);
+      QVERIFY(mf_->Controller().WaitForWorkerIdle(10000));
+      QTRY_VERIFY(picker->isEnabled());
+      QTRY_VERIFY(picker->hasFocus());
+      QCOMPARE(picker->currentSection(), section);
+    };
+    wheel(-1);
+    expected = expected.addDays(-1);
+    picked(expected, QDateTimeEdit::DaySection);
+    QTest::keyClick(picker, Qt::Key_Down);
+    expected = expected.addDays(-1);
+    picked(expected, QDateTimeEdit::DaySection);
+
+    // The operator moves to the month with Tab or Shift+Tab (the sections'
+    // order is the locale's) and steps it; the month stays his section.
+    int day_at = -1, month_at = -1;
+    for (int i = 0; i < picker->sectionCount(); ++i) {
+      if (picker->sectionAt(i) == QDateTimeEdit::DaySection) day_at = i;
+      if (picker->sectionAt(i) == QDateTimeEdit::MonthSection) month_at = i;
+    }
+    QVERIFY(day_at >= 0 && month_at >= 0);
+    for (int i = 0; i < std::abs(month_at - day_at); ++i) {
+      QTest::keyClick(picker, Qt::Key_Tab, month_at > day_at ? Qt::NoModifier : Qt::ShiftModifier);
+    }
+    QCOMPARE(picker->currentSection(), QDateTimeEdit::MonthSection);
+    QTest::keyClick(picker, expected.month() > 1 ? Qt::Key_Down : Qt::Key_Up);
+    expected = expected.addMonths(expected.month() > 1 ? -1 : 1);
+    picked(expected, QDateTimeEdit::MonthSection);
+    wheel(expected.month() > 1 ? -1 : 1);
+    expected = expected.addMonths(expected.month() > 1 ? -1 : 1);
+    picked(expected, QDateTimeEdit::MonthSection);
+  }
+
+  // Ctrl+A and a whole date typed in the picker's own format, then Enter:
+  // that day, with its year, is picked.
+  void aWholeDateTypedOverTheSelectedTextIsPicked() {
+    StartAndBuild();
+    QDateEdit* picker = mf_->dtOrders;
+    picker->setFocus();
+    QTRY_VERIFY(picker->hasFocus());
+    struct Case {
+      QDate day;
+      const char* what;
+    };
+    const QDate today = picker->date();
+    for (const Case& c : {Case{today.addYears(-1).addMonths(-1).addDays(2), "another year, month and day"},
+                          Case{QDate(today.year() + 1, 1, 1), "the first day of next year"},
+                          Case{today.addDays(-3), "a day of the same month"}}) {
+      QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(picker, c.day.toString(picker->displayFormat()));
+      QTest::keyClick(picker, Qt::Key_Return);
+      QVERIFY2(picker->date() == c.day, qPrintable(QString(c.what) + ": " + picker->date().toString(Qt::ISODate)));
+      QVERIFY(mf_->Controller().WaitForWorkerIdle(10000));
+      QCOMPARE(QString::fromStdString(mf_->Context().DateText), c.day.toString("yyyyMMdd"));
+      QTRY_VERIFY(picker->isEnabled());
+      QTRY_VERIFY(picker->hasFocus());
+    }
+  }
+
   // A day chosen in the calendar counts at once, without the typing pause.
   void aDayChosenInTheCalendarCountsAtOnce() {
     StartAndBuild();
