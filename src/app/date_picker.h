@@ -22,9 +22,6 @@ class DatePicker : public QDateEdit {
  public:
   explicit DatePicker(QWidget* parent = nullptr);
 
-  // The section that focus from the program and the keyboard returns to.
-  Section LastSection() const { return last_section_; }
-
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;

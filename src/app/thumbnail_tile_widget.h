@@ -1,8 +1,8 @@
 #pragma once
-// TTMB: one tile of the storage info window, 96 x 96 pixels: the copies and
-// paper collection on top, the thumbnail in the middle (scaled down to fit,
-// proportions kept, centred), the image's file name at the bottom, both texts
-// cut to the tile's width.
+// TTMB: one tile of the storage info window, 96 x 96 pixels inside a raised
+// edge: the copies and paper collection on top, the thumbnail in the middle
+// (scaled down to fit, proportions kept, centred), the image's file name at
+// the bottom, both texts cut to the room inside the edge.
 #include <QFrame>
 #include <QImage>
 
@@ -42,6 +42,18 @@ class TTMB : public QFrame {
   QLabel* LabelBottom = nullptr;
 
   static constexpr int kSize = 96;
+  // Blank pixels inside the tile's edge.
+  static constexpr int kMargin = 1;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Sizes the labels to the font and cuts the texts to the tile's width.
+  void FitTexts();
+
+  QString top_;
+  QString bottom_;
 };
 
 }  // namespace tovane::app

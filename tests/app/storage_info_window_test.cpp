@@ -3,6 +3,7 @@
 // listing runs beside the UI thread.
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -70,6 +71,77 @@ class StorageInfoWindowTest : public QObject {
     QVERIFY(tiles[0]->LabelBottom->text().contains(QChar(0x2026)));
     QCOMPARE(tiles[2]->LabelBottom->text(), QString("a.jpg"));
     QCOMPARE(tiles[0]->LabelTop->toolTip(), QString("[12] 10x15 Hochglanz Premium"));
+  }
+
+  // Tiles of 96 x 96 in rows with no gaps, each caption wholly painted (the
+  // 6 pt text's ink, which reaches above the font's ascent in Tahoma, is not
+  // cut at the top) and kept apart from every neighbour's caption by the
+  // tiles' edges, so a file name never runs into the copies below it.
+  void tileCaptionsAreWholeAndApart() {
+    world_->WriteOrder(day_, 9, {"10x15 Hochglanz Premium", "A4"},
+                       {{"IMG_20241215_183012_439.jpg", 12, 1},
+                        {"Hochzeit Mueller Gruppenbild.jpg", 1, 2},
+                        {"jQ[]_gypÅ.jpg", 3, 1},
+                        {"a.jpg", 2, 2},
+                        {"WWWWWWWWWWWWWWWWWWWW.jpg", 7, 1}});
+    auto form = Open(9);
+    QVERIFY(form);
+    form->resize(2 * TTMB::kSize + 40, form->height());  // two tiles a row
+    QApplication::processEvents();
+    const QList<TTMB*> tiles = form->FP->findChildren<TTMB*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(tiles.size(), 5);
+    QList<QPair<QRect, QString>> captions;  // in the panel's coordinates
+    for (TTMB* tile : tiles) {
+      QCOMPARE(tile->size(), QSize(TTMB::kSize, TTMB::kSize));
+      for (QLabel* label : {tile->LabelTop, tile->LabelBottom}) {
+        const QString what = label->objectName() + " " + label->toolTip();
+        QVERIFY2(tile->contentsRect().contains(label->geometry()), qPrintable(what));
+        // The label as painted, against a label of the same text with 20
+        // more blank pixels above and below its contents (the text then lies
+        // 20 lower, on the same pixel grid): every row of ink is there.
+        const QImage shown = label->grab().toImage();
+        QLabel roomy(label->text());
+        roomy.setFont(label->font());
+        roomy.setAlignment(label->alignment());
+        roomy.setContentsMargins(label->contentsMargins() + QMargins(0, 20, 0, 20));
+        roomy.setPalette(label->palette());
+        roomy.setAutoFillBackground(true);
+        roomy.setFixedSize(label->width(), label->height() + 40);
+        const QImage free = roomy.grab().toImage();
+        // Rows with any pixel visibly darker than the background (the
+        // corner's colour); faint edges of the glyphs count.
+        const auto ink_rows = [](const QImage& image) {
+          const int background = qGray(image.pixel(0, 0));
+          int rows = 0;
+          for (int y = 0; y < image.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(image.pixel(x, y)) < background - 40;
+            rows += ink ? 1 : 0;
+          }
+          return rows;
+        };
+        QVERIFY2(ink_rows(free) > 0, qPrintable(what));
+        QVERIFY2(ink_rows(shown) == ink_rows(free),
+                 qPrintable(what + QString(": %1 rows of ink shown, %2 drawn").arg(ink_rows(shown)).arg(ink_rows(free))));
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                 qPrintable(what));
+        captions.append({QRect(tile->mapTo(form->FP, label->geometry().topLeft()), label->size()), what});
+      }
+    }
+    // Neighbouring tiles touch; their captions do not.
+    for (int i = 0; i < tiles.size(); ++i) {
+      for (int j = i + 1; j < tiles.size(); ++j) QVERIFY(!tiles[i]->geometry().intersects(tiles[j]->geometry()));
+    }
+    QCOMPARE(tiles[1]->x(), tiles[0]->x() + TTMB::kSize);
+    QCOMPARE(tiles[2]->y(), tiles[0]->y() + TTMB::kSize);
+    constexpr int kApart = 4;
+    for (int i = 0; i < captions.size(); ++i) {
+      for (int j = i + 1; j < captions.size(); ++j) {
+        const QRect grown = captions[i].first.adjusted(-kApart + 1, -kApart + 1, kApart - 1, kApart - 1);
+        QVERIFY2(!grown.intersects(captions[j].first) || i / 2 == j / 2,
+                 qPrintable(captions[i].second + " / " + captions[j].second));
+      }
+    }
   }
 
   // The creation time in the locale's short date and long time, no zone.
