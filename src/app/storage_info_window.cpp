@@ -1,5 +1,6 @@
 #include "app/storage_info_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <stdexcept>
+#include <vector>
 
 #include "app/anchors.h"
 #include "app/colors.h"
@@ -160,9 +162,20 @@ void TStorageInfoForm::PlaceBeside(const QWidget* owner) {
   // Outer sizes: the frame is not known before the window is shown, so the
   // same allowance serves as for the stored placement.
   const QRect o = owner->frameGeometry();
-  const PlacementRect placed = PlaceBesideOwner(
-      {o.x(), o.y(), o.width(), o.height()}, width() + kFrameWidth, height() + kFrameHeight,
-      minimumWidth() + kFrameWidth, minimumHeight() + kFrameHeight, {area.x(), area.y(), area.width(), area.height()});
+  const PlacementRect work_area{area.x(), area.y(), area.width(), area.height()};
+  PlacementRect placed = PlaceBesideOwner({o.x(), o.y(), o.width(), o.height()}, width() + kFrameWidth,
+                                          height() + kFrameHeight, minimumWidth() + kFrameWidth,
+                                          minimumHeight() + kFrameHeight, work_area);
+  // Every storage window of the same owner gets the same place: a new one
+  // steps past those open there, so none hides another.
+  std::vector<PlacementRect> open;
+  for (const QWidget* w : QApplication::topLevelWidgets()) {
+    if (w != this && w->isVisible() && qobject_cast<const TStorageInfoForm*>(w)) {
+      const QRect g = w->frameGeometry();
+      open.push_back({g.x(), g.y(), g.width(), g.height()});
+    }
+  }
+  placed = CascadeOverOpenWindows(placed, open, work_area, kCascadeStep);
   resize(placed.width - kFrameWidth, placed.height - kFrameHeight);
   move(placed.left, placed.top);
 }

@@ -39,8 +39,12 @@ class TStorageInfoForm : public QWidget {
   bool Listing() const;
 
   // Places the window beside `owner` on the screen that holds it, wholly on
-  // that screen's available area (see PlaceBesideOwner).
+  // that screen's available area (see PlaceBesideOwner), stepped past the
+  // storage windows open at that place (see CascadeOverOpenWindows).
   void PlaceBeside(const QWidget* owner);
+
+  // How far each new window steps right and down past an open one.
+  static constexpr int kCascadeStep = 24;
 
   QLabel* lbSort = nullptr;
   QLabel* lbTime = nullptr;

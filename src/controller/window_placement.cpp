@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace tovane {
 
@@ -90,6 +91,29 @@ PlacementRect PlaceBesideOwner(const PlacementRect& owner, int width, int height
   left = std::max(area_left, std::min(left, area_right - w));
   top = std::max(area_top, std::min(top, area_bottom - h));
   return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(w), static_cast<int>(h)};
+}
+
+PlacementRect CascadeOverOpenWindows(const PlacementRect& placed, const std::vector<PlacementRect>& open,
+                                     const PlacementRect& work_area, int step) {
+  const auto taken = [&](int64_t left, int64_t top) {
+    for (const PlacementRect& w : open) {
+      if (std::abs(left - w.left) < step && std::abs(top - w.top) < step) return true;
+    }
+    return false;
+  };
+  const int64_t area_right = int64_t{work_area.left} + std::max(0, work_area.width);
+  const int64_t area_bottom = int64_t{work_area.top} + std::max(0, work_area.height);
+  int64_t left = placed.left;
+  int64_t top = placed.top;
+  // One open window can take only one place of a diagonal, so one of
+  // open.size() + 1 places is free unless the wrapping comes back.
+  for (size_t tried = 0; tried <= open.size() && taken(left, top); ++tried) {
+    left += step;
+    top += step;
+    if (left + placed.width > area_right) left = work_area.left;
+    if (top + placed.height > area_bottom) top = work_area.top;
+  }
+  return {static_cast<int>(left), static_cast<int>(top), placed.width, placed.height};
 }
 
 }  // namespace tovane

@@ -42,4 +42,14 @@ namespace tovane {
 PlacementRect PlaceBesideOwner(const PlacementRect& owner, int width, int height, int min_width, int min_height,
                                const PlacementRect& work_area);
 
+// Several secondary windows opened beside the same owner would lie exactly
+// on top of each other. `placed` (from PlaceBesideOwner) moves on by `step`
+// pixels right and down for as long as one of the `open` windows (outer
+// geometry) has its top-left corner less than `step` away from it in both
+// directions; a step past the right or bottom edge of `work_area` starts
+// again at its left or top edge, so the window stays wholly inside it. When
+// every place tried is taken, the last one tried is used.
+PlacementRect CascadeOverOpenWindows(const PlacementRect& placed, const std::vector<PlacementRect>& open,
+                                     const PlacementRect& work_area, int step);
+
 }  // namespace tovane

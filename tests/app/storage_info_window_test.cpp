@@ -209,6 +209,45 @@ class StorageInfoWindowTest : public QObject {
     }
   }
 
+  // Windows opened one after another beside the main window: each new one
+  // steps right and down past the open ones, and all stay wholly on the
+  // screen, also when the steps reach its edge.
+  void newWindowsCascadeWhollyOnTheScreen() {
+    world_->WriteOrder(day_, 6, {"A4"}, {{"x.jpg", 1, 1}});
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.resize(204, 500);
+    owner.move(area.topLeft());
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    std::vector<std::unique_ptr<TStorageInfoForm>> forms;
+    const auto open_one = [&] {
+      forms.push_back(std::make_unique<TStorageInfoForm>(Context(), 6));
+      TStorageInfoForm* form = forms.back().get();
+      const QString what = QString("window %1").arg(forms.size());
+      form->setAttribute(Qt::WA_DeleteOnClose, false);
+      form->PlaceBeside(&owner);
+      form->show();
+      QVERIFY(QTest::qWaitForWindowExposed(form));
+      const QRect placed = form->frameGeometry();
+      QVERIFY2(area.contains(placed), qPrintable(what));
+      for (const auto& other : forms) {
+        QVERIFY2(other.get() == form || !other->isVisible() || other->frameGeometry().topLeft() != placed.topLeft(),
+                 qPrintable(what));
+      }
+    };
+    for (int i = 0; i < 3; ++i) open_one();
+    const QPoint second = forms[1]->frameGeometry().topLeft();
+    QCOMPARE(second.x(), forms[0]->frameGeometry().left() + TStorageInfoForm::kCascadeStep);
+    // A window closed frees its place for the next one.
+    forms[1]->close();
+    open_one();
+    QCOMPARE(forms.back()->frameGeometry().topLeft(), second);
+    // Past the screen's right edge.
+    while (static_cast<int>(forms.size()) < area.width() / TStorageInfoForm::kCascadeStep + 2) open_one();
+    for (const auto& form : forms) QVERIFY(QTest::qWaitFor([&] { return !form->Listing(); }, 5000));
+  }
+
   // A named pipe where a thumbnail should be ends the listing like a bad
   // thumbnail; the window never waits for it.
   void aPipeForAThumbnailEndsTheListing() {

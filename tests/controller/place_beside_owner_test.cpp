@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 #include "controller/window_placement.h"
 
@@ -41,6 +42,47 @@ TEST(PlaceBesideOwnerTest, BesideTheOwnerWhereThereIsRoomAndAlwaysWhollyOnTheWor
     EXPECT_EQ(r.top, c.expected.top);
     EXPECT_EQ(r.width, c.expected.width);
     EXPECT_EQ(r.height, c.expected.height);
+  }
+}
+
+// Storage windows of 255 x 661 opened one after the other beside the same
+// owner: each new one steps 24 pixels right and down past those open, and
+// stays wholly on the work area.
+TEST(PlaceBesideOwnerTest, EachNewWindowCascadesOverTheOpenOnesWhollyOnTheWorkArea) {
+  const PlacementRect area{0, 0, 1920, 1040};
+  const PlacementRect first{320, 100, 255, 661};
+  struct Case {
+    const char* name;
+    PlacementRect placed;
+    std::vector<PlacementRect> open;
+    PlacementRect expected;
+  } const cases[] = {
+      {"none open", first, {}, first},
+      {"one open elsewhere", first, {{900, 100, 255, 661}}, first},
+      {"one open on the spot", first, {first}, {344, 124, 255, 661}},
+      {"one open moved a little by hand", first, {{330, 95, 255, 661}}, {344, 124, 255, 661}},
+      {"two open in cascade, in either order", first, {{344, 124, 255, 661}, first}, {368, 148, 255, 661}},
+      {"a gap in the cascade is filled", first, {first, {368, 148, 255, 661}}, {344, 124, 255, 661}},
+      {"at the bottom: back to the top", {320, 379, 255, 661}, {{320, 379, 255, 661}}, {344, 0, 255, 661}},
+      {"at the right edge: back to the left", {1665, 100, 255, 661}, {{1665, 100, 255, 661}}, {0, 124, 255, 661}},
+      {"as large as the work area: the same place", {0, 0, 1920, 1040}, {{0, 0, 1920, 1040}}, {0, 0, 1920, 1040}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlacementRect r = CascadeOverOpenWindows(c.placed, c.open, area, 24);
+    EXPECT_EQ(r, c.expected);
+  }
+  // Twenty windows opened one by one: no two on the same spot, all on the
+  // work area.
+  std::vector<PlacementRect> open;
+  for (int i = 0; i < 20; ++i) {
+    const PlacementRect r = CascadeOverOpenWindows(first, open, area, 24);
+    EXPECT_GE(r.left, area.left);
+    EXPECT_GE(r.top, area.top);
+    EXPECT_LE(r.left + r.width, area.left + area.width);
+    EXPECT_LE(r.top + r.height, area.top + area.height);
+    for (const PlacementRect& o : open) EXPECT_FALSE(o.left == r.left && o.top == r.top) << i;
+    open.push_back(r);
   }
 }
 
