@@ -163,9 +163,9 @@ void TStorageInfoForm::PlaceBeside(const QWidget* owner) {
   // same allowance serves as for the stored placement.
   const QRect o = owner->frameGeometry();
   const PlacementRect work_area{area.x(), area.y(), area.width(), area.height()};
-  PlacementRect placed = PlaceBesideOwner({o.x(), o.y(), o.width(), o.height()}, width() + kFrameWidth,
-                                          height() + kFrameHeight, minimumWidth() + kFrameWidth,
-                                          minimumHeight() + kFrameHeight, work_area);
+  PlacementRect placed =
+      PlaceBesideOwner({o.x(), o.y(), o.width(), o.height()}, width() + kFrameWidth, height() + kFrameHeight,
+                       minimumWidth() + kFrameWidth, minimumHeight() + kFrameHeight, work_area);
   // Every storage window of the same owner gets the same place: a new one
   // steps past those open there, so none hides another.
   std::vector<PlacementRect> open;

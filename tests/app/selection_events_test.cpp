@@ -374,15 +374,16 @@ class SelectionEventsTest : public tovane::app::test::WindowTestBase {
     QDate expected = picker->date();
     const auto wheel = [&](int notches) {
       const QPointF at(picker->width() / 2.0, picker->height() / 2.0);
-      QWheelEvent e(at, picker->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
+      QWheelEvent e(at, picker->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
       QApplication::sendEvent(picker, &e);
     };
     // Each step counts after the pause and rebuilds that day; the picker is
     // disabled meanwhile and gets the focus back with its table.
     const auto picked = [&](const QDate& day, QDateTimeEdit::Section section) {
       QCOMPARE(picker->date(), day);
-      QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(mf_->Context().DateText), day.toString("yyyyMMdd"), 3000);
+      QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(mf_->Context().DateText), day.toString("yyyyMMdd"),
+                                3000);
       QVERIFY(mf_->Controller().WaitForWorkerIdle(10000));
       QTRY_VERIFY(picker->isEnabled());
       QTRY_VERIFY(picker->hasFocus());
@@ -433,7 +434,8 @@ class SelectionEventsTest : public tovane::app::test::WindowTestBase {
       QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
       QTest::keyClicks(picker, c.day.toString(picker->displayFormat()));
       QTest::keyClick(picker, Qt::Key_Return);
-      QVERIFY2(picker->date() == c.day, qPrintable(QString(c.what) + ": " + picker->date().toString(Qt::ISODate)));
+      QVERIFY2(picker->date() == c.day,
+               qPrintable(QString(c.what) + ": " + picker->date().toString(Qt::ISODate)));
       QVERIFY(mf_->Controller().WaitForWorkerIdle(10000));
       QCOMPARE(QString::fromStdString(mf_->Context().DateText), c.day.toString("yyyyMMdd"));
       QTRY_VERIFY(picker->isEnabled());

@@ -1,6 +1,8 @@
 // The storage info window on its own, on the offscreen platform, over order
 // folders written by the test: where it opens, what its texts say, and that a
 // listing runs beside the UI thread.
+#include "app/storage_info_window.h"
+
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -11,7 +13,6 @@
 
 #include "app/flow_panel_widget.h"
 #include "app/monitor_application.h"
-#include "app/storage_info_window.h"
 #include "app/thumbnail_tile_widget.h"
 #include "printer_world.h"
 #include "storage_viewer/date_time.h"
@@ -121,8 +122,10 @@ class StorageInfoWindowTest : public QObject {
           return rows;
         };
         QVERIFY2(ink_rows(free) > 0, qPrintable(what));
-        QVERIFY2(ink_rows(shown) == ink_rows(free),
-                 qPrintable(what + QString(": %1 rows of ink shown, %2 drawn").arg(ink_rows(shown)).arg(ink_rows(free))));
+        QVERIFY2(
+            ink_rows(shown) == ink_rows(free),
+            qPrintable(what +
+                       QString(": %1 rows of ink shown, %2 drawn").arg(ink_rows(shown)).arg(ink_rows(free))));
         QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
                  qPrintable(what));
         captions.append({QRect(tile->mapTo(form->FP, label->geometry().topLeft()), label->size()), what});
@@ -130,7 +133,8 @@ class StorageInfoWindowTest : public QObject {
     }
     // Neighbouring tiles touch; their captions do not.
     for (int i = 0; i < tiles.size(); ++i) {
-      for (int j = i + 1; j < tiles.size(); ++j) QVERIFY(!tiles[i]->geometry().intersects(tiles[j]->geometry()));
+      for (int j = i + 1; j < tiles.size(); ++j)
+        QVERIFY(!tiles[i]->geometry().intersects(tiles[j]->geometry()));
     }
     QCOMPARE(tiles[1]->x(), tiles[0]->x() + TTMB::kSize);
     QCOMPARE(tiles[2]->y(), tiles[0]->y() + TTMB::kSize);
@@ -232,7 +236,8 @@ class StorageInfoWindowTest : public QObject {
       const QRect placed = form->frameGeometry();
       QVERIFY2(area.contains(placed), qPrintable(what));
       for (const auto& other : forms) {
-        QVERIFY2(other.get() == form || !other->isVisible() || other->frameGeometry().topLeft() != placed.topLeft(),
+        QVERIFY2(other.get() == form || !other->isVisible() ||
+                     other->frameGeometry().topLeft() != placed.topLeft(),
                  qPrintable(what));
       }
     };

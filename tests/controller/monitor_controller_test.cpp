@@ -218,12 +218,12 @@ TEST(MonitorController, ARebuildKeepsTheCurrentRowAndReducesTheSelectionToIt) {
     const char* what;
     uint16_t added_or_removed;  // a new order folder, or (removed) an old one
     bool remove;
-    int current, top, bottom;   // what the operator selected
-    int kept;                   // the current row after the rebuild
+    int current, top, bottom;  // what the operator selected
+    int kept;                  // the current row after the rebuild
   };
-  for (const Case& c : {Case{"a new order", 6, false, 4, 2, 4, 4},
-                        Case{"the last order gone", 6, true, 6, 5, 7, 6},
-                        Case{"an order gone below the current row", 5, true, 6, 6, 6, 5}}) {
+  for (const Case& c :
+       {Case{"a new order", 6, false, 4, 2, 4, 4}, Case{"the last order gone", 6, true, 6, 5, 7, 6},
+        Case{"an order gone below the current row", 5, true, 6, 6, 6, 5}}) {
     if (c.remove) {
       std::filesystem::remove_all(shop.world.Folder(c.added_or_removed));
     } else {

@@ -64,8 +64,14 @@ TEST(PlaceBesideOwnerTest, EachNewWindowCascadesOverTheOpenOnesWhollyOnTheWorkAr
       {"two open in cascade, in either order", first, {{344, 124, 255, 661}, first}, {368, 148, 255, 661}},
       {"a gap in the cascade is filled", first, {first, {368, 148, 255, 661}}, {344, 124, 255, 661}},
       {"at the bottom: back to the top", {320, 379, 255, 661}, {{320, 379, 255, 661}}, {344, 0, 255, 661}},
-      {"at the right edge: back to the left", {1665, 100, 255, 661}, {{1665, 100, 255, 661}}, {0, 124, 255, 661}},
-      {"as large as the work area: the same place", {0, 0, 1920, 1040}, {{0, 0, 1920, 1040}}, {0, 0, 1920, 1040}},
+      {"at the right edge: back to the left",
+       {1665, 100, 255, 661},
+       {{1665, 100, 255, 661}},
+       {0, 124, 255, 661}},
+      {"as large as the work area: the same place",
+       {0, 0, 1920, 1040},
+       {{0, 0, 1920, 1040}},
+       {0, 0, 1920, 1040}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
