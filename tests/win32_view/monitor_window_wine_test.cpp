@@ -218,6 +218,94 @@ bool CaptureWindow(HWND hwnd, const std::string& path) {
   return static_cast<bool>(out);
 }
 
+// What the screen shows of a rectangle (screen coordinates), as 0x00RRGGBB
+// pixels row by row.
+struct Shot {
+  RECT at{};
+  std::vector<uint32_t> pixels;
+  uint32_t Pixel(int x, int y) const {  // screen coordinates
+    return pixels[static_cast<size_t>(y - at.top) * static_cast<size_t>(at.right - at.left) +
+                  static_cast<size_t>(x - at.left)];
+  }
+};
+
+Shot CaptureScreen(const RECT& r) {
+  Shot shot;
+  shot.at = r;
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return shot;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const auto* p = static_cast<const uint32_t*>(bits);
+  shot.pixels.assign(p, p + static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (uint32_t& px : shot.pixels) px &= 0x00FFFFFF;
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return shot;
+}
+
+// Writes a shot as a PNG (to look at what a failed check saw).
+void WriteShot(const Shot& shot, const std::string& path) {
+  const int w = shot.at.right - shot.at.left, h = shot.at.bottom - shot.at.top;
+  const int stride = ((w * 3) + 3) & ~3;
+  std::vector<uint8_t> bgr(static_cast<size_t>(stride) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t px =
+          shot.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+      uint8_t* out = &bgr[static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x) * 3];
+      out[0] = static_cast<uint8_t>(px), out[1] = static_cast<uint8_t>(px >> 8),
+      out[2] = static_cast<uint8_t>(px >> 16);
+    }
+  }
+  std::ofstream(fs::u8path(path), std::ios::binary) << EncodePng(bgr.data(), w, h, stride);
+}
+
+// The colour most pixels of `r` (screen coordinates) have.
+uint32_t MostCommonColour(const Shot& shot, const RECT& r) {
+  std::map<uint32_t, int> counts;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) ++counts[shot.Pixel(x, y)];
+  uint32_t best = 0;
+  int most = -1;
+  for (const auto& [colour, n] : counts) {
+    if (n > most) best = colour, most = n;
+  }
+  return best;
+}
+
+// The client area of a window in screen coordinates.
+RECT ScreenClientRect(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// A COLORREF (0x00BBGGRR) as a captured pixel (0x00RRGGBB).
+uint32_t AsPixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+// Pixels of `r` (screen coordinates, inside the shot) that are `colour`.
+int CountColour(const Shot& shot, const RECT& r, uint32_t colour) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += shot.Pixel(x, y) == colour;
+  return n;
+}
+
 // INI keys by section, names as written.
 std::map<std::string, std::map<std::string, std::string>> ReadIni(const fs::path& path) {
   std::map<std::string, std::map<std::string, std::string>> ini;
@@ -468,6 +556,175 @@ TEST_F(MonitorWindowTest, ASelectionGivesTheLabelsAndGroupTotalsTheToolComputes)
     EXPECT_TRUE(CaptureWindow(main_, shot)) << shot;
     Ask(grid, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0));
   }
+}
+
+// The window's own colours (COLORREF) of the labels checked below.
+constexpr COLORREF kFormColour = 0x00A6918C;
+constexpr COLORREF kGroupLabelColour = 0x00004000;
+constexpr COLORREF kTotalLabelColour = 0x00804000;
+constexpr COLORREF kOlive = 0x00008080;
+constexpr COLORREF kMaroon = 0x00000080;
+
+// What the screen shows of the window after `what` must be what the window
+// draws when all of it is painted anew: a control moved or resized by the
+// layout must not keep pixels from before (a piece of another control, a
+// blank face). The name box is left out, for its blinking caret.
+void ExpectDrawnAsAFreshPaint(HWND main, const std::string& what) {
+  SCOPED_TRACE(what);
+  const auto settle = [main] {
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(300ms);
+      Ask(main, WM_NULL);
+    }
+  };
+  settle();
+  const RECT client = ScreenClientRect(main);
+  const Shot drawn = CaptureScreen(client);
+  RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+  settle();
+  const Shot fresh = CaptureScreen(client);
+  ASSERT_EQ(fresh.pixels.size(), drawn.pixels.size());
+  ASSERT_FALSE(drawn.pixels.empty());
+
+  std::vector<std::pair<int, RECT>> controls;
+  for (int id : {kIdWidthRoll,    kIdSurface,      kIdOrderLamp,   kIdStorageLamp,      kIdStateLamp,
+                 kIdLabel1,       kIdPaperChannel, kIdLabel2,      kIdEmulseNumber,     kIdLabel3,
+                 kIdRemainLength, kIdLabel4,       kIdMasterEst,   kIdLabel7,           kIdChannelEst,
+                 kIdDatePicker,   kIdRefresh,      kIdOrdersGrid,  kIdSelectedSplitter, kIdTotalsGrid,
+                 kIdBreakName,    kIdCreateBreak,  kIdDeleteBreak, kIdTotalCount,       kIdUrl,
+                 kIdSelectedSort, kIdSelectedCount}) {
+    RECT r;
+    GetWindowRect(GetDlgItem(main, id), &r);
+    IntersectRect(&r, &r, &client);
+    controls.emplace_back(id, r);
+  }
+  std::map<int, int> differing;  // control id (0: the window's own area) -> pixels
+  for (int y = client.top; y < client.bottom; ++y) {
+    for (int x = client.left; x < client.right; ++x) {
+      if (drawn.Pixel(x, y) == fresh.Pixel(x, y)) continue;
+      int owner = 0;
+      const POINT p{x, y};
+      for (const auto& [id, r] : controls)
+        if (PtInRect(&r, p)) owner = id;
+      if (owner != kIdBreakName) ++differing[owner];
+    }
+  }
+  const std::string shots = Env("TOVANE_WINDOW_SCREENSHOT");
+  if (!differing.empty() && !shots.empty()) {
+    // Both pictures beside the screenshot, for whoever reads the failure.
+    std::string name = what;
+    for (char& c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+    WriteShot(drawn, shots + "." + name + ".drawn.png");
+    WriteShot(fresh, shots + "." + name + ".fresh.png");
+  }
+  EXPECT_TRUE(differing.empty()) << [&] {
+    std::string list = "pixels unlike a fresh paint, by control id (0: the window itself):";
+    for (const auto& [id, n] : differing) list += " " + std::to_string(id) + ":" + std::to_string(n);
+    return list;
+  }();
+
+  // And it is the window as designed: each label on its colour with its
+  // white text, each button's face with its text on it.
+  const auto area = [&](int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(main, id), &r);
+    IntersectRect(&r, &r, &client);
+    return r;
+  };
+  const auto size = [](const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); };
+  for (const auto& [id, colour] :
+       std::vector<std::pair<int, COLORREF>>{{kIdSelectedSplitter, kGroupLabelColour},
+                                             {kIdTotalCount, kTotalLabelColour},
+                                             {kIdSelectedSort, kOlive},
+                                             {kIdSelectedCount, kMaroon},
+                                             {kIdUrl, kFormColour}}) {
+    SCOPED_TRACE("label " + std::to_string(id));
+    const RECT r = area(id);
+    EXPECT_EQ(MostCommonColour(drawn, r), AsPixel(colour));
+    EXPECT_GT(CountColour(drawn, r, AsPixel(RGB(255, 255, 255))), 0) << "no text drawn";
+  }
+  for (int id : {kIdCreateBreak, kIdDeleteBreak, kIdRefresh}) {
+    SCOPED_TRACE("button " + std::to_string(id));
+    RECT r = area(id);
+    InflateRect(&r, -3, -3);  // the face inside the button's frame
+    const int face = CountColour(drawn, r, MostCommonColour(drawn, r));
+    EXPECT_GT(face, size(r) / 2) << "no plain face";
+    EXPECT_GT(size(r) - face, 10) << "a blank face: no text";
+  }
+}
+
+TEST_F(MonitorWindowTest, EnlargedTheWindowIsDrawnWhole) {
+  ExpectGridMatchesCli();
+  ClickRow(PlainOrderRow());  // labels and group totals of a selection
+  RECT before;
+  GetWindowRect(main_, &before);
+  ExpectDrawnAsAFreshPaint(main_, "at the start");
+
+  // Enlarged as a drag of the frame's corner ends.
+  SetWindowPos(main_, nullptr, before.left, before.top, 297, 834, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT now;
+  GetWindowRect(main_, &now);
+  EXPECT_EQ(now.right - now.left, 297);
+  ExpectDrawnAsAFreshPaint(main_, "enlarged to 297x834");
+  // In steps, as a drag goes.
+  for (int step = 1; step <= 4; ++step)
+    SetWindowPos(main_, nullptr, before.left, before.top, 297 + 20 * step, 834 + 10 * step,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ExpectDrawnAsAFreshPaint(main_, "enlarged in steps");
+
+  SetWindowPos(main_, nullptr, before.left, before.top, before.right - before.left,
+               before.bottom - before.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  ExpectDrawnAsAFreshPaint(main_, "back to its size");
+}
+
+// Wine's X11 driver leaves a managed window's maximising to the window
+// manager, and Xvfb has none: the X window would keep its size while Windows
+// calls it maximised. For the monitor's next start, Wine places its windows
+// itself, as a window manager would.
+class UnmanagedByWine {
+ public:
+  UnmanagedByWine() {
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\tovane-monitor.exe\\X11 Driver", 0,
+                    nullptr, 0, KEY_SET_VALUE, nullptr, &key_, nullptr);
+    RegSetValueExW(key_, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
+  }
+  ~UnmanagedByWine() {
+    RegDeleteValueW(key_, L"Managed");
+    RegCloseKey(key_);
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+TEST_F(MonitorWindowTest, MaximisedAndRestoredTheWindowIsDrawnWhole) {
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
+  {
+    UnmanagedByWine unmanaged;
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+    ASSERT_EQ(StartMonitor(), "");
+  }
+  ExpectGridMatchesCli();
+  ClickRow(PlainOrderRow());
+  RECT before;
+  GetWindowRect(main_, &before);
+
+  ShowWindow(main_, SW_MAXIMIZE);
+  RECT now;
+  GetWindowRect(main_, &now);
+  EXPECT_GT(now.right - now.left, before.right - before.left);
+  ExpectDrawnAsAFreshPaint(main_, "maximised");
+  ShowWindow(main_, SW_RESTORE);
+  GetWindowRect(main_, &now);
+  EXPECT_EQ(now.right - now.left, before.right - before.left);
+  ExpectDrawnAsAFreshPaint(main_, "restored");
+  // The next test starts the window anew, as Wine manages it.
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
 }
 
 TEST_F(MonitorWindowTest, SplitWritesBreakTxtAndDelRemovesIt) {
