@@ -255,6 +255,7 @@ void MonitorWindow::CreateControls() {
   totals.on_error = orders.on_error;
   sgTotals = StringGrid::Create(hwnd_, kIdTotalsGrid, 3, nullptr, nullptr, nullptr, std::move(totals));
   StringGrid::From(sgTotals)->SetRows({{"FORMAT", "cPRN", "cSRT"}, {"", "", ""}});
+  StringGrid::From(sgTotals)->HideSelectionUntilPicked();
   const int total_widths[] = {100, 31, 33};
   for (int i = 0; i < 3; ++i) StringGrid::From(sgTotals)->SetColumnWidth(i, total_widths[i]);
 

@@ -678,6 +678,81 @@ TEST_F(MonitorWindowTest, EnlargedTheWindowIsDrawnWhole) {
   ExpectDrawnAsAFreshPaint(main_, "back to its size");
 }
 
+TEST_F(MonitorWindowTest, TheWindowIsNeverSmallerThanItsMinimumSize) {
+  // However it is sized (here as the window manager applies a drag), the
+  // outer size stays at least 220x200 at 96 dpi.
+  RECT before;
+  GetWindowRect(main_, &before);
+  for (const SIZE asked : {SIZE{66, 120}, SIZE{150, 60}, SIZE{219, 199}}) {
+    SCOPED_TRACE(std::to_string(asked.cx) + "x" + std::to_string(asked.cy));
+    SetWindowPos(main_, nullptr, before.left, before.top, asked.cx, asked.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT now;
+    GetWindowRect(main_, &now);
+    EXPECT_EQ(now.right - now.left, std::max<LONG>(asked.cx, 220));
+    EXPECT_EQ(now.bottom - now.top, std::max<LONG>(asked.cy, 200));
+  }
+  SetWindowPos(main_, nullptr, before.left, before.top, before.right - before.left,
+               before.bottom - before.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  ExpectDrawnAsAFreshPaint(main_, "back from its minimum size");
+}
+
+TEST_F(MonitorWindowTest, TheTotalsGridShowsNoSelectionUntilTheOperatorPicksARow) {
+  ExpectGridMatchesCli();
+  ClickRow(PlainOrderRow());
+  const HWND totals = Control(kIdTotalsGrid);
+  ASSERT_TRUE(
+      WaitFor([&] { return Ask(totals, kGmRowCount) >= 2 && !GridRows(kIdTotalsGrid)[1][0].empty(); }));
+  const auto highlighted = [&] {
+    std::this_thread::sleep_for(500ms);
+    Ask(main_, WM_NULL);
+    const RECT r = ScreenClientRect(totals);
+    return CountColour(CaptureScreen(r), r, AsPixel(GetSysColor(COLOR_HIGHLIGHT)));
+  };
+  EXPECT_EQ(Ask(totals, kGmSelection), 0);
+  EXPECT_EQ(highlighted(), 0) << "a row shown selected";
+
+  const LRESULT top = Ask(totals, kGmRowTop, 1);
+  ASSERT_GE(top, 0);
+  Ask(totals, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, top + 6));
+  Ask(totals, WM_LBUTTONUP, 0, MAKELPARAM(12, top + 6));
+  EXPECT_EQ(Ask(totals, kGmSelection), MAKELRESULT(1, 1));
+  EXPECT_GT(highlighted(), 0) << "the picked row is not shown selected";
+}
+
+TEST_F(MonitorWindowTest, TheGridsHeadersAreCentred) {
+  ExpectGridMatchesCli();
+  std::this_thread::sleep_for(300ms);
+  for (int id : {kIdOrdersGrid, kIdTotalsGrid}) {
+    const HWND grid = Control(id);
+    Ask(grid, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0));
+    Ask(main_, WM_NULL);
+    std::this_thread::sleep_for(300ms);
+    const RECT client = ScreenClientRect(grid);
+    const Shot shot = CaptureScreen(client);
+    const auto header = GridRows(id)[0];
+    int left = client.left;
+    for (size_t c = 0; c < header.size(); ++c) {
+      const int width = static_cast<int>(Ask(grid, kGmColumnWidth, c));
+      const RECT cell{left, client.top, left + width, client.top + 17};
+      left += width;
+      if (cell.right > client.right || header[c].empty()) continue;
+      SCOPED_TRACE(std::to_string(id) + " " + header[c]);
+      // The text's black pixels, inside the cell's raised edges.
+      int first = cell.right, last = cell.left - 1;
+      for (int y = cell.top + 2; y < cell.bottom - 2; ++y) {
+        for (int x = cell.left + 1; x < cell.right - 2; ++x) {
+          if (shot.Pixel(x, y) != AsPixel(GetSysColor(COLOR_BTNTEXT))) continue;
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+      }
+      ASSERT_LE(first, last) << "no text in the header cell";
+      const int before = first - cell.left, after = cell.right - 1 - last;
+      EXPECT_LE(std::abs(before - after), 3) << "space before the text " << before << ", after " << after;
+    }
+  }
+}
+
 // Wine's X11 driver leaves a managed window's maximising to the window
 // manager, and Xvfb has none: the X window would keep its size while Windows
 // calls it maximised. For the monitor's next start, Wine places its windows
