@@ -753,6 +753,102 @@ TEST_F(MonitorWindowTest, TheGridsHeadersAreCentred) {
   }
 }
 
+// Dark pixels ("ink") of `r` in a shot: the text's, on a lighter face.
+int Ink(const Shot& shot, const RECT& r) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      const uint32_t p = shot.Pixel(x, y);
+      n += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0xA0;
+    }
+  }
+  return n;
+}
+
+// The ink `text` leaves in `font`, as Wine draws it in this process (the
+// same fonts and rasteriser as the window's).
+int InkOfText(const std::wstring& text, const LOGFONTW& lf) {
+  HFONT font = CreateFontIndirectW(&lf);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = 400;
+  bi.bmiHeader.biHeight = -80;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old_bitmap = SelectObject(mem, dib);
+  HGDIOBJ old_font = SelectObject(mem, font);
+  RECT all{0, 0, 400, 80};
+  FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(mem, RGB(0, 0, 0));
+  SetBkMode(mem, TRANSPARENT);
+  TextOutW(mem, 4, 4, text.c_str(), static_cast<int>(text.size()));
+  GdiFlush();
+  Shot shot;
+  shot.at = all;
+  const auto* p = static_cast<const uint32_t*>(bits);
+  shot.pixels.assign(p, p + 400 * 80);
+  for (uint32_t& px : shot.pixels) px &= 0x00FFFFFF;
+  SelectObject(mem, old_font);
+  SelectObject(mem, old_bitmap);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(font);
+  return Ink(shot, all);
+}
+
+TEST_F(MonitorWindowTest, TheButtonsAndTheDateAreBold) {
+  ExpectGridMatchesCli();
+  RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  std::this_thread::sleep_for(700ms);
+  Ask(main_, WM_NULL);
+  int told_apart = 0;
+  for (int id : {kIdRefresh, kIdCreateBreak, kIdDeleteBreak, kIdDatePicker}) {
+    SCOPED_TRACE(id);
+    // The design's font of the control (another process cannot read the
+    // control's own font object under Wine).
+    const int pixels = id == kIdDatePicker ? 11 : id == kIdRefresh ? 9 : 8;
+    LOGFONTW lf{};
+    lf.lfHeight = -pixels;
+    lf.lfWeight = FW_BOLD;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(lf.lfFaceName, L"Arial", LF_FACESIZE);
+
+    // The control draws its text in it: as much ink on its face as that
+    // text leaves in the bold font, not in the regular one. Wine draws
+    // Arial with Liberation Sans, whose bold at 9 and 11 pixels (REFRESH, the
+    // date) leaves the very pixels of the regular: there the two cannot be
+    // told apart on the screen, and only SPLIT and DEL are checked.
+    std::wstring text = Text(Control(id));
+    if (id == kIdDatePicker) {
+      SYSTEMTIME today;
+      GetLocalTime(&today);
+      wchar_t date[64] = {};
+      GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &today, nullptr, date, 64);
+      text = date;
+    }
+    LOGFONTW regular = lf;
+    regular.lfWeight = FW_NORMAL;
+    const int bold_ink = InkOfText(text, lf);
+    const int regular_ink = InkOfText(text, regular);
+    RECT r;
+    GetWindowRect(Control(id), &r);
+    if (id == kIdDatePicker) r.right -= GetSystemMetrics(SM_CXVSCROLL) + 2;  // not the drop-down button
+    InflateRect(&r, -3, -3);                                                 // the face, not the frame
+    const int ink = Ink(CaptureScreen(r), r);
+    if (bold_ink > regular_ink + regular_ink / 10) {
+      ++told_apart;
+      EXPECT_LT(std::abs(ink - bold_ink), std::abs(ink - regular_ink))
+          << "ink " << ink << ", bold text " << bold_ink << ", regular " << regular_ink;
+    }
+  }
+  EXPECT_GE(told_apart, 2) << "SPLIT and DEL at least";
+}
+
 // Wine's X11 driver leaves a managed window's maximising to the window
 // manager, and Xvfb has none: the X window would keep its size while Windows
 // calls it maximised. For the monitor's next start, Wine places its windows
