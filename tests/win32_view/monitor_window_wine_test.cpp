@@ -23,6 +23,16 @@
 //  - the look of Windows itself: Wine draws the common controls and the
 //    window frame in its own style, with its own Tahoma and the Liberation
 //    fonts for Arial; without a window manager on Xvfb there is no caption.
+//    At 9 and 11 pixels Liberation Sans Bold leaves the very pixels of the
+//    regular face, so REFRESH and the date look regular under Wine although
+//    they are drawn in Arial bold;
+//  - a drag of the frame under a window manager: Wine gives the manager no
+//    minimum size for a resizable window, so the X frame can be dragged below
+//    the minimum that Windows keeps (sizes set through Windows are tested);
+//  - closing the picker's calendar drop-down with Escape or a click elsewhere:
+//    under Wine a bare date picker in a window of its own does neither
+//    (Escape is ignored, DTM_CLOSEMONTHCAL does nothing), exactly as this
+//    window's picker; Windows' own picker closes on both.
 #include <gtest/gtest.h>
 // windows.h first: the other system headers build on its types.
 // clang-format off
@@ -753,15 +763,16 @@ TEST_F(MonitorWindowTest, TheGridsHeadersAreCentred) {
   }
 }
 
-// Dark pixels ("ink") of `r` in a shot: the text's, on a lighter face.
+// Pixels ("ink") of `r` in a shot clearly darker than its face (the colour
+// most of them have): the text's, black or greyed.
 int Ink(const Shot& shot, const RECT& r) {
+  const auto brightness = [](uint32_t p) {
+    return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+  };
+  const int face = brightness(MostCommonColour(shot, r));
   int n = 0;
-  for (int y = r.top; y < r.bottom; ++y) {
-    for (int x = r.left; x < r.right; ++x) {
-      const uint32_t p = shot.Pixel(x, y);
-      n += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0xA0;
-    }
-  }
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += brightness(shot.Pixel(x, y)) < face - 3 * 0x30;
   return n;
 }
 
@@ -803,12 +814,23 @@ int InkOfText(const std::wstring& text, const LOGFONTW& lf) {
 
 TEST_F(MonitorWindowTest, TheButtonsAndTheDateAreBold) {
   ExpectGridMatchesCli();
-  RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-  std::this_thread::sleep_for(700ms);
-  Ask(main_, WM_NULL);
+  // Each button enabled (a greyed text is drawn otherwise): DEL with a
+  // splitter row selected, SPLIT with an order row.
+  const auto rows = GridRows(kIdOrdersGrid);
+  int splitter_row = -1;
+  for (size_t r = 1; r < rows.size() && splitter_row < 0; ++r)
+    if (!rows[r].empty() && rows[r][0].rfind('*', 0) == 0) splitter_row = static_cast<int>(r);
+  ASSERT_GT(splitter_row, 0) << "the world has splitter rows";
   int told_apart = 0;
   for (int id : {kIdRefresh, kIdCreateBreak, kIdDeleteBreak, kIdDatePicker}) {
     SCOPED_TRACE(id);
+    ClickRow(id == kIdDeleteBreak ? splitter_row : PlainOrderRow());
+    if (id == kIdCreateBreak || id == kIdDeleteBreak) {
+      ASSERT_TRUE(IsWindowEnabled(Control(id)));
+    }
+    RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    std::this_thread::sleep_for(500ms);
+    Ask(main_, WM_NULL);
     // The design's font of the control (another process cannot read the
     // control's own font object under Wine).
     const int pixels = id == kIdDatePicker ? 11 : id == kIdRefresh ? 9 : 8;
