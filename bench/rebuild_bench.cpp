@@ -148,7 +148,7 @@ void RegisterDay(const std::string& name, const std::string& label, const Day& d
   // The day read 16 requests at a time, as the window reads it, against one
   // at a time, both in wall time: on a local disk the threads must cost
   // nothing.
-  for (const int n : {1, 16}) {
+  for (const int n : {1, 2, 16}) {
     OrdersContext at_once = ctx;
     at_once.ShareRequests = n;
     benchmark::RegisterBenchmark((name + "/wall/requests:" + std::to_string(n)).c_str(),
