@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -48,8 +49,6 @@ struct DirHandle {
   int fd = -1;  // for fstatat of the entries
   std::vector<std::pair<std::string, unsigned char>> entries;  // name, d_type
 };
-
-constexpr int kWorkers = 16;  // more requests at once than the programs measured make
 
 int WakeSignal();
 void EnsureWakeHandler();
@@ -609,8 +608,9 @@ void LatencyShare::Start() {
                       " is not permitted here (neither mount(2) nor fusermount3 succeeded)");
   }
   EnsureWakeHandler();
-  workers_running_.store(kWorkers);
-  for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Serve(); });
+  const int workers = std::max(1, options_.workers);
+  workers_running_.store(workers);
+  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Serve(); });
   struct stat st {};
   ::stat(mount_point_.c_str(), &st);
   // That stat went through the mount: the share answers. Start counting from

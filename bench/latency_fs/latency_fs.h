@@ -77,6 +77,10 @@ struct Options {
   std::chrono::microseconds round_trip{1000};
   // How long the kernel may keep names and attributes (cifs: actimeo=1).
   std::chrono::milliseconds attr_timeout{1000};
+  // Requests served at once, each by a thread of its own: a real server
+  // serves many (an SMB server grants each client 128 to 512 requests in
+  // flight), so the instrument must not be what limits a parallel reader.
+  int workers = 128;
 };
 
 // Thrown by Mount when FUSE cannot be used here; what() says why (no

@@ -178,6 +178,7 @@ TMonitorController::TMonitorController(IMonitorView& view, IUiServices& ui, Cont
 
 TMonitorController::~TMonitorController() {
   Shutdown(false);
+  rebuilds_->newest = 0;
   *alive_ = false;
   worker_->Close();
 }
@@ -227,6 +228,8 @@ void TMonitorController::Shutdown(bool pause) {
   // written from the newest table; after that the report is written from the
   // table shown, which was built, or not at all.
   if (!worker_->Idle()) WaitForWorkerIdle(1000);
+  // Whatever still reads is stale now: it stops.
+  rebuilds_->newest = 0;
   bool ok = true;
   try {
     CreateReportFile();
@@ -272,6 +275,7 @@ void TMonitorController::LoadCFG() {
   view_.ApplyLayout(s);
   ctx_.OrderPath = s.order_path;
   ctx_.StoragePath = s.storage_path;
+  ctx_.ShareRequests = s.share_requests;
   machine_network_name_ = s.machine_network_name;
   network_root_ = s.network_root;
   SetNetworkRoot(s.network_root);
@@ -282,6 +286,7 @@ void TMonitorController::SaveCFG() {
   view_.ReadLayout(s);
   s.order_path = ctx_.OrderPath;
   s.storage_path = ctx_.StoragePath;
+  s.share_requests = ctx_.ShareRequests;
   s.machine_network_name = machine_network_name_;
   s.network_root = network_root_;
   SaveSettings(options_.app_dir + "Config.ini", s);
@@ -408,6 +413,8 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
   // day read everything again.
   const bool full = cause != RebuildCause::kTick;
   const uint64_t generation = ++generation_;
+  // An older rebuild still reading or waiting is stale from here on.
+  rebuilds_->newest = generation;
   rebuild_in_flight_ = true;
   ++storage_update_runs_;
   const OrdersContext ctx = ctx_;
@@ -415,13 +422,17 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
   const int current_row = view_.CurrentRow();
   const int visible_rows = view_.VisibleRows();
   // The cache lives as long as the jobs that use it, which may outlive us.
-  worker_->Submit([this, cache = rebuild_cache_, generation, cause, full, ctx, table, current_row,
-                   visible_rows]() -> Worker::Apply {
+  worker_->Submit([this, cache = rebuild_cache_, shared = rebuilds_, generation, cause, full, ctx, table,
+                   current_row, visible_rows]() -> Worker::Apply {
+    const CancelCheck stale = [&shared = *shared, generation] { return shared.newest.load() != generation; };
+    if (stale()) return {};
     RebuildDone done;
     done.generation = generation;
     done.cause = cause;
     done.date_text = ctx.DateText;
-    done.result = cache->Update(ctx, table, current_row, visible_rows, full);
+    done.result = cache->Update(ctx, table, current_row, visible_rows, full, stale);
+    if (done.result.outcome == StorageUpdateOutcome::kCancelled) return {};
+    ++shared->completed;
     return [this, d = std::make_shared<RebuildDone>(std::move(done))] { ApplyRebuild(std::move(*d)); };
   });
 }

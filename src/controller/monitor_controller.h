@@ -17,14 +17,18 @@
 //    pending and gives exactly one more rebuild after it;
 //  - a tick's rebuild is applied, then the group totals, then the report;
 //  - a change of day or REFRESH makes the result of a rebuild in flight
-//    stale: it is dropped, never shown;
+//    stale: it is dropped, never shown, and the rebuild stops reading at
+//    once (the requests in flight end, no new one starts); a stale rebuild
+//    still waiting for the worker never starts, so REFRESH clicked twenty
+//    times gives one rebuild;
 //  - the date picker stays disabled until its day's table has arrived;
-//  - shut-down waits at most a second for a rebuild in flight and writes the
-//    report only from a table that was built.
+//  - shut-down waits at most a second for a rebuild in flight, then cancels
+//    it, and writes the report only from a table that was built.
 //
 // The report of a day is written only once that day's table was built
 // successfully in this run (the start-up table and a table that failed to
 // build are never the shop's record of a day).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -152,6 +156,9 @@ class TMonitorController {
   int StorageUpdateRuns() const { return storage_update_runs_; }
   int AppliedRebuilds() const { return applied_rebuilds_; }
   int DroppedErrors() const { return dropped_errors_; }
+  // Rebuilds that read the day to its end, neither cancelled nor skipped as
+  // stale (counted on the worker thread).
+  int CompletedRebuilds() const { return rebuilds_->completed.load(); }
   // The day whose table was last built successfully, or empty.
   const std::string& BuiltDay() const { return built_day_; }
   const TMonDirThread* Monitor(MonitorKind monitor) const;
@@ -218,6 +225,13 @@ class TMonitorController {
   // are stale. A tick's request that comes while one runs waits in
   // OrdersUpdatePending.
   uint64_t generation_ = 0;
+  // The generation of the newest rebuild, for the worker's rebuilds to see
+  // whether they are stale (0 once shut down: every one is).
+  struct RebuildShared {
+    std::atomic<uint64_t> newest{0};
+    std::atomic<int> completed{0};
+  };
+  std::shared_ptr<RebuildShared> rebuilds_ = std::make_shared<RebuildShared>();
   bool rebuild_in_flight_ = false;
   bool picker_waiting_ = false;  // disabled until the new day's table arrives
 

@@ -34,7 +34,8 @@ void StorageRebuildCache::Clear() {
 }
 
 StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const OrdersTable& table,
-                                                int current_row, int visible_rows, bool full) {
+                                                int current_row, int visible_rows, bool full,
+                                                const CancelCheck& cancelled) {
   if (full || ctx.StoragePath != storage_path_ || ctx.StorageDirPrefix != dir_prefix_ ||
       ctx.DateText != date_text_) {
     Clear();
@@ -44,9 +45,28 @@ StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const 
   }
   ++generation_;
   stats_ = Stats{};
-  StorageUpdateResult result = BuildStorageUpdate(
-      ctx, table, current_row, visible_rows,
-      [this](const std::string& folder, const std::string& name) { return FolderFacts(folder, name); });
+  visits_.clear();
+  used_.clear();
+  OrderFolderSource source;
+  source.read = [this](const std::string& folder, const std::string& name) { return FolderFacts(folder, name); };
+  source.used = [this](const std::string& name) { used_.push_back(name); };
+  StorageUpdateResult result = BuildStorageUpdate(ctx, table, current_row, visible_rows, source, cancelled);
+
+  // Every reading thread has ended: the cache takes what the build took.
+  for (const std::string& name : used_) {
+    auto visit = visits_.find(name);
+    if (visit == visits_.end()) continue;  // cancelled before it was read
+    if (visit->second.reused) {
+      entries_[name].seen = generation_;
+      ++stats_.folders_reused;
+      continue;
+    }
+    ++stats_.folders_read;
+    entries_.erase(name);  // stale, or the read failed
+    if (visit->second.keep) entries_[name] = std::move(*visit->second.keep);
+  }
+  visits_.clear();
+  used_.clear();
   // Only a rebuild that visited every folder of the day knows which are gone;
   // one that stopped early leaves the folders after the stop as they were.
   if (result.outcome == StorageUpdateOutcome::kSuccess) {
@@ -56,6 +76,11 @@ StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const 
   return result;
 }
 
+void StorageRebuildCache::Record(const std::string& name, Visit visit) {
+  std::lock_guard lock(visits_mutex_);
+  visits_[name] = std::move(visit);
+}
+
 OrderFolderFacts StorageRebuildCache::FolderFacts(const std::string& folder, const std::string& name) {
   // The clock is read before the listing: a change after this instant has a
   // time at or after it, so it cannot look settled.
@@ -63,15 +88,14 @@ OrderFolderFacts StorageRebuildCache::FolderFacts(const std::string& folder, con
   StampedListing listing = ListFolderStamped(folder);
   auto found = entries_.find(name);
   if (found != entries_.end() && SameListing(found->second.listing, listing)) {
-    found->second.seen = generation_;
-    ++stats_.folders_reused;
+    Record(name, Visit{true, std::nullopt});
     return found->second.facts;
   }
-  if (found != entries_.end()) entries_.erase(found);  // stale, and the read below may throw
-  ++stats_.folders_read;
+  // Recorded before the read, which may throw: the old entry goes either way.
+  Record(name, Visit{});
   OrderFolderFacts facts = ReadOrderFolderFacts(folder, name, listing.entries);
   if (facts.complete && Settled(listing, now_ns, settle_window_ns_)) {
-    entries_[name] = Entry{std::move(listing), facts, generation_};
+    Record(name, Visit{false, Entry{std::move(listing), facts, generation_}});
   }
   return facts;
 }

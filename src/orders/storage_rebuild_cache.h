@@ -29,11 +29,16 @@
 // The signature is taken before the folder's files are read, so a change made
 // while they are read shows up as a changed listing next time.
 //
-// Not thread-safe: one worker thread owns it.
+// Not thread-safe: one worker thread owns it. With ctx.ShareRequests above 1
+// an Update reads the folders on threads of its own; they only look at what
+// the cache holds, and the cache itself changes on the calling thread once
+// they have all ended, from the folders the build took, in the table's order.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,8 +57,10 @@ class StorageRebuildCache {
   explicit StorageRebuildCache(std::chrono::nanoseconds settle_window = kDefaultSettleWindow)
       : settle_window_ns_(settle_window.count()) {}
 
+  // `cancelled`: see BuildStorageUpdate; a cancelled update forgets nothing
+  // it did not read again.
   StorageUpdateResult Update(const OrdersContext& ctx, const OrdersTable& table, int current_row,
-                             int visible_rows, bool full);
+                             int visible_rows, bool full, const CancelCheck& cancelled = {});
   void Clear();
 
   // What the last Update did with the order folders it visited: for tests and
@@ -72,13 +79,24 @@ class StorageRebuildCache {
     uint64_t seen = 0;  // the update that last visited this folder
   };
 
+  // What reading one folder found, kept until the build has ended.
+  struct Visit {
+    bool reused = false;
+    std::optional<Entry> keep;  // the new entry, when the facts may be kept
+  };
+
+  // Runs on the reading threads: looks at entries_ but never changes it.
   OrderFolderFacts FolderFacts(const std::string& folder, const std::string& name);
+  void Record(const std::string& name, Visit visit);
 
   int64_t settle_window_ns_;
   std::string storage_path_, dir_prefix_, date_text_;  // the day the cache holds
   std::map<std::string, Entry> entries_;               // by folder name
   uint64_t generation_ = 0;
   Stats stats_;
+  std::mutex visits_mutex_;
+  std::map<std::string, Visit> visits_;  // this update's reads, by folder name
+  std::vector<std::string> used_;        // the folders the build took, in order
 };
 
 }  // namespace tovane

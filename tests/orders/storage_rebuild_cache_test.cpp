@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -200,31 +201,46 @@ class PrinterChanges {
   std::vector<std::string> log_;
 };
 
+OrdersContext WithRequests(OrdersContext ctx, int requests) {
+  ctx.ShareRequests = requests;
+  return ctx;
+}
+
 // Random sequences of printer changes; after every step the incremental
-// rebuild must equal a full one. The short settle window lets the cache keep
-// folders a few steps old, so reuse is exercised, not only re-reading; now and
-// then a step waits past the window, so a folder read and kept is later
-// rewritten with the same size.
+// rebuild and the parallel readers must each equal a full rebuild that reads
+// one file at a time. The short settle window lets the cache keep folders a
+// few steps old, so reuse is exercised, not only re-reading; now and then a
+// step waits past the window, so a folder read and kept is later rewritten
+// with the same size (an .out among them: case 2 of the printer's changes).
 TEST(StorageRebuildCache, EqualsAFullRebuildAfterEveryPrinterChange) {
+  constexpr int kRequests[] = {1, 4, 16};
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     OrderWorld world;
     PrinterChanges printer(world, seed);
-    StorageRebuildCache cache(50ms);
+    std::deque<StorageRebuildCache> caches;  // not movable: built in place
+    for (size_t i = 0; i < std::size(kRequests); ++i) caches.emplace_back(50ms);
+    std::vector<size_t> reused(std::size(kRequests), 0);
     OrdersTable table = StartupOrdersTable();
-    size_t reused = 0;
     for (int step = 0; step < 70; ++step) {
       const std::string change = printer.Step();
       SCOPED_TRACE("step " + std::to_string(step) + ": " + change);
       if (step % 7 == 6) std::this_thread::sleep_for(60ms);
-      const StorageUpdateResult incremental = cache.Update(world.ctx(), table, 3, 12, false);
-      const StorageUpdateResult full = StorageUpdate(world.ctx(), table, 3, 12);
-      ExpectSameResult(incremental, full);
+      const StorageUpdateResult sequential = StorageUpdate(WithRequests(world.ctx(), 1), table, 3, 12);
+      for (size_t i = 0; i < std::size(kRequests); ++i) {
+        SCOPED_TRACE("requests " + std::to_string(kRequests[i]));
+        const OrdersContext ctx = WithRequests(world.ctx(), kRequests[i]);
+        ExpectSameResult(caches[i].Update(ctx, table, 3, 12, false), sequential);
+        reused[i] += caches[i].LastStats().folders_reused;
+        if (kRequests[i] > 1) ExpectSameResult(StorageUpdate(ctx, table, 3, 12), sequential);
+      }
       if (::testing::Test::HasFailure()) return;
-      reused += cache.LastStats().folders_reused;
-      table = full.table;
+      table = sequential.table;
     }
-    EXPECT_GT(reused, 0u) << "the cache never reused a folder: the test did not exercise it";
+    for (size_t i = 0; i < std::size(kRequests); ++i) {
+      EXPECT_GT(reused[i], 0u) << "the cache reading " << kRequests[i]
+                               << " at a time never reused a folder: the test did not exercise it";
+    }
   }
 }
 

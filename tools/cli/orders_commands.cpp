@@ -93,6 +93,7 @@ OrdersContext OrdersContextOf(const CliWorld& world) {
   ctx.StoragePath = world.settings.storage_path;
   ctx.OrderPath = world.settings.order_path;
   ctx.DateText = world.date_text;
+  ctx.ShareRequests = world.settings.share_requests;
   return ctx;
 }
 
