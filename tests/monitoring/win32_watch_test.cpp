@@ -3,11 +3,14 @@
 #ifdef _WIN32
 
 #include <windows.h>
+// psapi after windows.h, whose types it uses.
+#include <psapi.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "monitoring/watch_backend.h"
 #include "monitoring/watcher_probe.h"
 #include "support/temp_dir.h"
 
@@ -51,6 +54,52 @@ TEST(Win32Watch, DetachedWatcherEndsWithoutCallingItsOwner) {
   ASSERT_TRUE(probe.WaitFinished());
   EXPECT_EQ(probe.changes, 0);
   EXPECT_EQ(probe.states, (std::vector<uint8_t>{kMonStarting, kMonWatching}));
+}
+
+SIZE_T CommittedBytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+  return counters.PagefileUsage;
+}
+
+// The watch loop wakes once a second on a quiet folder. Those waits must cost
+// nothing: re-arming a notification that has not fired queued one more
+// request each time, which Wine holds (4 KB each) until the next change, so
+// a quiet folder made the window grow without bound. After many quiet waits
+// the notification still reports a change, and again after its re-arm.
+TEST(Win32Watch, QuietWaitsCostNoMemoryAndChangesAreStillReported) {
+  TempDir dir;
+  std::unique_ptr<WatchBackend> watch =
+      MakeWatchBackend(WatchBackendKind::kAuto, dir.path().string() + "\\", WatchScope{});
+  ASSERT_TRUE(watch->Open()) << watch->FailureText();
+  // A first round lets the process settle (the wait's own first allocations).
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(watch->Wait(1ms), WatchBackend::WaitResult::kTimeout) << watch->FailureText();
+    ASSERT_TRUE(watch->Rearm()) << watch->FailureText();
+  }
+  const SIZE_T before = CommittedBytes();
+  constexpr int kWaits = 2000;  // half an hour of a quiet folder
+  for (int i = 0; i < kWaits; ++i) {
+    ASSERT_EQ(watch->Wait(1ms), WatchBackend::WaitResult::kTimeout) << watch->FailureText();
+    ASSERT_TRUE(watch->Rearm()) << watch->FailureText();
+  }
+  const SIZE_T after = CommittedBytes();
+  // Before the fix: about 8 MB here. A bound well below that, well above noise.
+  EXPECT_LT(after > before ? after - before : 0, SIZE_T{1} << 20)
+      << "committed memory went from " << before / 1024 << " KB to " << after / 1024 << " KB over " << kWaits
+      << " quiet waits";
+
+  for (const char* name : {"first.txt", "second.txt"}) {
+    SCOPED_TRACE(name);
+    WriteBytes(dir / name, "x");
+    WatchBackend::WaitResult result = WatchBackend::WaitResult::kTimeout;
+    for (int i = 0; i < 50 && result == WatchBackend::WaitResult::kTimeout; ++i) {
+      result = watch->Wait(100ms);
+      ASSERT_TRUE(watch->Rearm()) << watch->FailureText();
+    }
+    EXPECT_EQ(result, WatchBackend::WaitResult::kChanged) << watch->FailureText();
+  }
 }
 
 #ifdef TOVANE_SIM_EXE
