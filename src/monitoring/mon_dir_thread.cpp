@@ -1,6 +1,7 @@
 #include "monitoring/mon_dir_thread.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "common/paths.h"
 
@@ -9,10 +10,11 @@ namespace tovane {
 std::shared_ptr<TMonDirThread> TMonDirThread::Create(std::string aPath, TNotifyEvent AOnChange,
                                                      TStateNotifyEvent AOnState,
                                                      std::shared_ptr<IUiDispatcher> dispatcher,
-                                                     WatchBackendKind backend, WatchScope scope) {
+                                                     WatchBackendKind backend, WatchScope scope,
+                                                     TRootCheck root_check) {
   auto watcher =
       std::make_shared<TMonDirThread>(Token{}, std::move(aPath), std::move(AOnChange), std::move(AOnState),
-                                      std::move(dispatcher), backend, std::move(scope));
+                                      std::move(dispatcher), backend, std::move(scope), std::move(root_check));
   // The thread's own reference: the watcher outlives its run whatever the
   // owner does with its reference, and is freed by whichever lets go last.
   StartDetachedThread([self = watcher]() mutable {
@@ -26,13 +28,14 @@ std::shared_ptr<TMonDirThread> TMonDirThread::Create(std::string aPath, TNotifyE
 
 TMonDirThread::TMonDirThread(Token, std::string aPath, TNotifyEvent AOnChange, TStateNotifyEvent AOnState,
                              std::shared_ptr<IUiDispatcher> dispatcher, WatchBackendKind backend,
-                             WatchScope scope)
+                             WatchScope scope, TRootCheck root_check)
     : FPath(std::move(aPath)),
       FOnChange(std::move(AOnChange)),
       FOnState(std::move(AOnState)),
       FDispatcher(std::move(dispatcher)),
       FBackendKind(backend),
-      FScope(std::move(scope)) {}
+      FScope(std::move(scope)),
+      FRootCheck(std::move(root_check)) {}
 
 void TMonDirThread::Detach() {
   TNotifyEvent change;
@@ -65,6 +68,9 @@ void TMonDirThread::Execute() {
 
   std::unique_ptr<WatchBackend> watch;
   try {
+    if (FRootCheck) {
+      if (std::string why = FRootCheck(); !why.empty()) throw std::runtime_error(why);
+    }
     watch = MakeWatchBackend(FBackendKind, ToSystemPath(FPath), FScope);
     {
       TMonLock lock(FLock);
@@ -76,6 +82,9 @@ void TMonDirThread::Execute() {
     }
   } catch (const std::exception& e) {
     SetFailure(std::string("cannot watch ") + FPath + ": " + e.what());
+    watch.reset();
+  } catch (...) {
+    SetFailure("cannot watch " + FPath);
     watch.reset();
   }
   if (!watch) {

@@ -2,8 +2,13 @@
 
 namespace tovane {
 
+bool IsReplacement(const SnapshotEntry& before, const SnapshotEntry& after) {
+  return before.device != after.device || before.id != after.id;
+}
+
 bool IsReportedChange(const SnapshotEntry& before, const SnapshotEntry& after) {
   if (before.kind != after.kind) return true;
+  if (IsReplacement(before, after)) return true;
   if (before.mode != after.mode) return true;
   bool content_written = before.mtime_ns != after.mtime_ns || before.size != after.size;
   return !content_written && before.ctime_ns != after.ctime_ns;
@@ -21,7 +26,13 @@ SnapshotDiff DiffSnapshots(const Snapshot& before, const Snapshot& after) {
       ++diff.added;
       ++a;
     } else {
-      if (IsReportedChange(b->second, a->second)) ++diff.changed;
+      if (IsReplacement(b->second, a->second)) {
+        ++diff.replaced;
+        ++diff.removed;
+        ++diff.added;
+      } else if (IsReportedChange(b->second, a->second)) {
+        ++diff.changed;
+      }
       ++b;
       ++a;
     }

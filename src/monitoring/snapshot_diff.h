@@ -18,6 +18,11 @@
 //                   it would make every rebuild trigger the next one. An
 //                   explicit access-time set also moves ctime and so is caught
 //                   by the metadata rule.
+//   reported      - an entry that is another file than before under the same
+//                   name (another inode or device): a file replaced by rename,
+//                   as printers' software saves a log, is a name change, and
+//                   is counted as one (the old file removed, the new added),
+//                   however its size and times look.
 // Known blind spot: `touch` (or utime) that sets mtime to a new value looks
 // exactly like a same-size overwrite and is not reported by polling; the
 // inotify backend does report it (IN_ATTRIB).
@@ -36,6 +41,8 @@ struct SnapshotEntry {
   uint64_t size = 0;
   int64_t mtime_ns = 0;
   int64_t ctime_ns = 0;
+  uint64_t id = 0;      // the file's identity under its name (inode); 0 when unknown
+  uint64_t device = 0;  // the file system it lies on (st_dev)
   bool operator==(const SnapshotEntry&) const = default;
 };
 
@@ -47,8 +54,12 @@ struct SnapshotDiff {
   size_t added = 0;
   size_t removed = 0;
   size_t changed = 0;  // entries on both sides with a reported change
+  size_t replaced = 0;  // entries on both sides that are other files (also in added and removed)
   bool Any() const { return added + removed + changed > 0; }
 };
+
+// Whether `after` is another file than `before` under the same name.
+bool IsReplacement(const SnapshotEntry& before, const SnapshotEntry& after);
 
 // Whether the change from `before` to `after` of one entry is reported.
 bool IsReportedChange(const SnapshotEntry& before, const SnapshotEntry& after);

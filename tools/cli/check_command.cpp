@@ -16,6 +16,7 @@
 #include "common/paths.h"
 #include "common/text_file.h"
 #include "monitoring/watch_backend.h"
+#include "orders/daily_report.h"
 #include "orders/print_log.h"
 #include "orders/storage_update.h"
 #include "printer_state/comma_text.h"
@@ -304,6 +305,11 @@ void CheckOrders(const CliWorld& world, bool print_log_fit, CheckReport& report)
                    "): the table cannot be built and the window keeps its old table");
     return;
   }
+  if (const std::optional<StorageRootFault> fault = CheckStorageRoot(ctx, std::nullopt)) {
+    report.Problem(StorageRootFaultText(*fault) +
+                   ": the table cannot be built, the window keeps its old table and no report is written");
+    return;
+  }
   for (const DirEntry& entry : listing.entries) {
     if (entry.is_dir && !entry.name.starts_with(".") && MatchesPattern(entry.name, prefix + "*")) ++folders;
   }
@@ -313,6 +319,12 @@ void CheckOrders(const CliWorld& world, bool print_log_fit, CheckReport& report)
   if (built.outcome == StorageUpdateOutcome::kSuccess) {
     report.out << "  the table builds: " << built.table.RowCount() - 2 << " order and splitter row(s), total"
                << built.total_text.value_or("") << '\n';
+    // What `tovane report` and the window would refuse to write.
+    const std::string day_report =
+        ReportFilePath(world.app_dir, world.day.year, world.day.month, world.day.day);
+    if (const std::optional<std::string> why = WhyReportIsKept(built.table, day_report)) {
+      report.Problem(*why + "; no report is written");
+    }
   } else if (!print_log_fit && built.outcome == StorageUpdateOutcome::kBuildError) {
     report.out << "  the table cannot be built: the print log above\n";
   } else {
