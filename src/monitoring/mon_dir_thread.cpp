@@ -58,6 +58,11 @@ std::string TMonDirThread::BackendName() const {
   return FBackendName;
 }
 
+void TMonDirThread::NoteBackendName(const char* name) {
+  TMonLock lock(FLock);
+  if (FBackendName != name) FBackendName = name;
+}
+
 void TMonDirThread::SetFailure(std::string text) {
   TMonLock lock(FLock);
   FFailureText = std::move(text);
@@ -79,6 +84,8 @@ void TMonDirThread::Execute() {
     if (!watch->Open()) {
       SetFailure(watch->FailureText());
       watch.reset();
+    } else {
+      NoteBackendName(watch->Name());  // a backend may have fallen back to another
     }
   } catch (const std::exception& e) {
     SetFailure(std::string("cannot watch ") + FPath + ": " + e.what());
@@ -103,7 +110,10 @@ void TMonDirThread::Execute() {
         failed = true;
         break;
       }
-      if (result == WatchBackend::WaitResult::kChanged) ReportChange();
+      if (result == WatchBackend::WaitResult::kChanged) {
+        NoteBackendName(watch->Name());
+        ReportChange();
+      }
       // Re-armed after every wait that did not fail, fired or timed out alike.
       // A notification that cannot be re-armed is a failure: waiting on it
       // again would either fail or fire at once forever.

@@ -128,6 +128,7 @@ class TMonDirThread {
   void ReportChange();
   void RunOnUiThread(void (TMonDirThread::*report)());
   void SetFailure(std::string text);
+  void NoteBackendName(const char* name);
 
   const std::string FPath;
   TNotifyEvent FOnChange;      // guarded by FLock

@@ -1,5 +1,6 @@
 #include "orders/storage_rebuild_cache.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tovane {
@@ -15,13 +16,21 @@ bool SameListing(const StampedListing& a, const StampedListing& b) {
 }
 
 // Whether every entry could be examined and none changed within the window
-// before `now` (or after it: a clock ahead of ours).
+// before `now` (or after it: a clock ahead of the one `now` was taken from).
 bool Settled(const StampedListing& listing, int64_t now_ns, int64_t window_ns) {
   for (const EntryStamp& s : listing.stamps) {
     if (!s.known) return false;
-    if (s.write_ns >= now_ns - window_ns || s.change_ns >= now_ns - window_ns) return false;
+    if (s.write_ns > now_ns - window_ns || s.change_ns > now_ns - window_ns) return false;
   }
   return true;
+}
+
+int64_t NewestTime(const StampedListing& listing) {
+  int64_t newest = 0;
+  for (const EntryStamp& s : listing.stamps) {
+    if (s.known) newest = std::max({newest, s.write_ns, s.change_ns});
+  }
+  return newest;
 }
 
 }  // namespace
@@ -44,9 +53,20 @@ StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const 
   }
   ++generation_;
   stats_ = Stats{};
+  // Our clock is read before any listing: a change after this instant has a
+  // time at or after it on a server whose clock is not behind ours.
+  const int64_t our_now_ns = clock_();
+  newest_seen_ns_ = 0;
   StorageUpdateResult result = BuildStorageUpdate(
       ctx, table, current_row, visible_rows,
       [this](const std::string& folder, const std::string& name) { return FolderFacts(folder, name); });
+  // The folders read in this update are kept only when settled by the
+  // share's own clock, known only now that every listing has been made.
+  const int64_t now_ns = newest_seen_ns_ > 0 ? std::min(our_now_ns, newest_seen_ns_) : our_now_ns;
+  std::erase_if(entries_, [&](const auto& item) {
+    return item.second.pending && !Settled(item.second.listing, now_ns, settle_window_ns_);
+  });
+  for (auto& item : entries_) item.second.pending = false;
   // Only a rebuild that visited every folder of the day knows which are gone;
   // one that stopped early leaves the folders after the stop as they were.
   if (result.outcome == StorageUpdateOutcome::kSuccess) {
@@ -57,10 +77,8 @@ StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const 
 }
 
 OrderFolderFacts StorageRebuildCache::FolderFacts(const std::string& folder, const std::string& name) {
-  // The clock is read before the listing: a change after this instant has a
-  // time at or after it, so it cannot look settled.
-  const int64_t now_ns = FileClockNowNs();
   StampedListing listing = ListFolderStamped(folder);
+  newest_seen_ns_ = std::max(newest_seen_ns_, NewestTime(listing));
   auto found = entries_.find(name);
   if (found != entries_.end() && SameListing(found->second.listing, listing)) {
     found->second.seen = generation_;
@@ -70,9 +88,7 @@ OrderFolderFacts StorageRebuildCache::FolderFacts(const std::string& folder, con
   if (found != entries_.end()) entries_.erase(found);  // stale, and the read below may throw
   ++stats_.folders_read;
   OrderFolderFacts facts = ReadOrderFolderFacts(folder, name, listing.entries);
-  if (facts.complete && Settled(listing, now_ns, settle_window_ns_)) {
-    entries_[name] = Entry{std::move(listing), facts, generation_};
-  }
+  if (facts.complete) entries_[name] = Entry{std::move(listing), facts, generation_, /*pending=*/true};
   return facts;
 }
 

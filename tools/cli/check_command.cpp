@@ -196,14 +196,16 @@ void CheckWatchedFolders(const CliWorld& world, CheckReport& report) {
 #if !defined(_WIN32)
   // Every watcher on a local file system takes one inotify watch per folder
   // of its tree, from a limit shared by every program of the user. Beyond it
-  // the watcher fails: its lamp goes red and the table is never built.
+  // the watcher polls the tree instead: its lamp stays green, but changes
+  // are seen a pass later and every pass lists the tree.
   const uint64_t limit = InotifyWatchLimit();
   if (inotify_watches > 0 && limit > 0) {
     if (inotify_watches > limit) {
       report.Problem("the watchers need " + std::to_string(inotify_watches) +
                      " inotify watches (one per folder) but fs.inotify.max_user_watches allows " +
                      std::to_string(limit) +
-                     ": the table is never rebuilt; raise the limit, e.g. sysctl fs.inotify.max_user_watches=" +
+                     ": the watchers fall back to polling those folders (a pass every second or more, so "
+                     "changes show later); raise the limit, e.g. sysctl fs.inotify.max_user_watches=" +
                      std::to_string(std::max<uint64_t>(inotify_watches * 2, 65536)) +
                      " (and put it in /etc/sysctl.d/ to keep it)");
     } else {
