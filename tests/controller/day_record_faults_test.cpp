@@ -67,6 +67,9 @@ class Scene {
   struct Shares {
     bool storage = false;  // the storage folder is the mount point of a share
     bool orders = false;   // the print log's folder is the mount point of a share
+    // The share's round trip: long enough, a rebuild outlasts the second that
+    // a close waits for one in flight.
+    std::chrono::microseconds round_trip{200};
   };
 
   explicit Scene(Shares shares) : shares_(shares) {
@@ -97,7 +100,7 @@ class Scene {
       if (shares_.storage) MountStorage();
       if (shares_.orders) {
         latency_fs::Options options;
-        options.round_trip = 200us;
+        options.round_trip = shares_.round_trip;
         orders_share_ = latency_fs::Share::Mount(world.dir().str() + "Log", MountPoint("orders"), options);
       }
     } catch (const latency_fs::Unavailable& e) {
@@ -114,7 +117,7 @@ class Scene {
 #ifdef TOVANE_HAVE_LATENCY_FS
   void MountStorage() {
     latency_fs::Options options;
-    options.round_trip = 200us;
+    options.round_trip = shares_.round_trip;
     storage_share_ = latency_fs::Share::Mount(world.Storage().string(), MountPoint("storage"), options);
   }
   void UnmountStorage() { storage_share_.reset(); }
@@ -298,8 +301,9 @@ TEST(DayRecordFaults, TheReportKeepsTheDayOrComesToTheRightFigures) {
          s.RunFor(2s);
        },
        nullptr},
+#ifdef TOVANE_HAVE_LATENCY_FS
       {"a day, another and the first again within a second, then a close",
-       {},
+       {.storage = true, .round_trip = 60ms},
        [](Scene& s) {
          // No report yet on disk (the first write of the day is due): the
          // close must not write one from the emptied grid.
@@ -313,6 +317,7 @@ TEST(DayRecordFaults, TheReportKeepsTheDayOrComesToTheRightFigures) {
        },
        nullptr,
        /*removes_report=*/true},
+#endif
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -323,7 +328,7 @@ TEST(DayRecordFaults, TheReportKeepsTheDayOrComesToTheRightFigures) {
       continue;
     }
     scene.StartWindow();
-    ASSERT_TRUE(scene.RunUntil([&] { return scene.ReportHoldsTheRightFigures(); }))
+    ASSERT_TRUE(scene.RunUntil([&] { return scene.ReportHoldsTheRightFigures(); }, 40s))
         << "the report before the fault:\n"
         << scene.ReportBytes();
     const std::string before = scene.ReportBytes();
