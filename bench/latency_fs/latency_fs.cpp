@@ -622,6 +622,8 @@ void LatencyShare::Start() {
   fuse_args args = FUSE_ARGS_INIT(static_cast<int>(argv.size()), argv.data());
   static const fuse_lowlevel_ops ops = MakeOps();
   session_ = fuse_session_new(&args, &ops, sizeof ops, this);
+  // Option parsing may have copied the arguments; the session keeps none of them.
+  fuse_opt_free_args(&args);
   if (session_ == nullptr) throw std::runtime_error("latency fs: fuse_session_new failed");
   if (fuse_session_mount(session_, mount_point_.c_str()) != 0) {
     fuse_session_destroy(session_);

@@ -11,7 +11,13 @@ bool IsReportedChange(const SnapshotEntry& before, const SnapshotEntry& after) {
   if (IsReplacement(before, after)) return true;
   if (before.mode != after.mode) return true;
   bool content_written = before.mtime_ns != after.mtime_ns || before.size != after.size;
-  return !content_written && before.ctime_ns != after.ctime_ns;
+  if (!content_written) return before.ctime_ns != after.ctime_ns;
+  // A write sets mtime and ctime to one instant; a ctime that moved to
+  // another time than the new mtime was moved again after the write, by a
+  // change of metadata in the same pass (the printer's software writes its
+  // log and then marks it by setting its access time).
+  return before.mtime_ns != after.mtime_ns && before.ctime_ns != after.ctime_ns &&
+         after.ctime_ns != after.mtime_ns;
 }
 
 SnapshotDiff DiffSnapshots(const Snapshot& before, const Snapshot& after) {

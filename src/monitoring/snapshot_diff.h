@@ -10,9 +10,14 @@
 //                 - a changed ctime while mtime and size stayed the same: a
 //                   change of the entry's metadata alone (attributes,
 //                   owner, an explicitly set access time, a rename or link).
+//                 - a write followed by a change of metadata within one
+//                   pass: mtime moved, and ctime moved to another time than
+//                   the new mtime. A write sets both to one instant, so a
+//                   ctime apart from it was set again after the write.
 //   not reported  - a content write. On Linux a write moves mtime and ctime
-//                   together (and often the size), so any change that moved
-//                   mtime or size counts as a write, whatever ctime did;
+//                   together (and often the size), so a change that moved
+//                   mtime or size counts as a write unless the rule above
+//                   holds;
 //                 - an access time that moved on its own: a plain read does
 //                   that (relatime), our own rebuilds included, and reporting
 //                   it would make every rebuild trigger the next one. An

@@ -350,6 +350,43 @@ TEST(DayRecordFaults, TheReportKeepsTheDayOrComesToTheRightFigures) {
   }
 }
 
+// The user's inotify watches run out: the window polls what it cannot watch,
+// keeps its lamps green and its report follows the printer. Run in a user
+// namespace whose own watch limit is lower than the window's trees need.
+TEST(DayRecordFaults, AWatchLimitTooLowForTheTreesFallsBackToPolling) {
+  const CommandResult probe =
+      RunCommand("unshare --user --map-root-user sh -c 'echo 3 > /proc/sys/user/max_inotify_watches'");
+  if (probe.status != 0) GTEST_SKIP() << "no user namespace with its own inotify limit here: " << probe.output;
+  ExpectChildPasses("unshare --user --map-root-user", "DayRecordFaultsChild.DISABLED_WatchLimitTooLow");
+}
+
+TEST(DayRecordFaultsChild, DISABLED_WatchLimitTooLow) {
+  {
+    // Orders (1 folder), storage (the root and today's 3 folders) and state
+    // (1) need 6 watches.
+    std::ofstream limit("/proc/sys/user/max_inotify_watches");
+    limit << 3;
+    limit.flush();
+    ASSERT_TRUE(limit) << "cannot set the namespace's inotify watch limit";
+  }
+  Scene scene({});
+  scene.StartWindow();
+  ASSERT_TRUE(scene.RunUntil([&] { return scene.ReportHoldsTheRightFigures(); })) << scene.ReportBytes();
+  EXPECT_TRUE(scene.controller->TestOnline()) << "every lamp green";
+  int polled = 0;
+  for (MonitorKind m : {MonitorKind::kOrders, MonitorKind::kStorage, MonitorKind::kState}) {
+    ASSERT_NE(scene.controller->Monitor(m), nullptr);
+    if (scene.controller->Monitor(m)->BackendName() == "polling") ++polled;
+  }
+  EXPECT_GE(polled, 1) << "some tree must be polled: six watches needed, three allowed";
+
+  scene.PrintNewOrder(4);
+  EXPECT_TRUE(scene.RunUntil([&] { return scene.ReportHoldsTheRightFigures(); })) << scene.ReportBytes();
+  EXPECT_TRUE(scene.controller->TestOnline());
+  scene.Close();
+  EXPECT_TRUE(scene.ReportHoldsTheRightFigures()) << scene.ReportBytes();
+}
+
 }  // namespace
 }  // namespace tovane::testing
 

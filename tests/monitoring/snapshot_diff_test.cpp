@@ -34,6 +34,8 @@ TEST(IsReportedChange, FollowsTheMetadataOnlyRule) {
       {"same-size overwrite: mtime and ctime", File(0644, 10, 2000, 2000), false},
       {"truncate to a smaller size", File(0644, 0, 2000, 2000), false},
       {"size alone (a server with coarse times)", File(0644, 20, 1000, 2000), false},
+      {"append, then an explicit access time: ctime after the new mtime", File(0644, 20, 2000, 2500), true},
+      {"same-size overwrite, then a chmod back: ctime after the new mtime", File(0644, 10, 2000, 2001), true},
       {"times stepped back are changes too", File(0644, 10, 1000, 500), true},
       {"file became a folder",
        [] {
