@@ -12,12 +12,13 @@ bool IsReportedChange(const SnapshotEntry& before, const SnapshotEntry& after) {
   if (before.mode != after.mode) return true;
   bool content_written = before.mtime_ns != after.mtime_ns || before.size != after.size;
   if (!content_written) return before.ctime_ns != after.ctime_ns;
-  // A write sets mtime and ctime to one instant; a ctime that moved to
-  // another time than the new mtime was moved again after the write, by a
-  // change of metadata in the same pass (the printer's software writes its
-  // log and then marks it by setting its access time).
+  // A write sets mtime and ctime to one instant. An access time set to "now"
+  // explicitly lands on the very instant of its ctime, apart from the new
+  // mtime: a write followed by an explicit access time in the same pass (the
+  // printer's software writes its log and then marks it so). A read moves
+  // the access time alone, never onto the ctime of a later change.
   return before.mtime_ns != after.mtime_ns && before.ctime_ns != after.ctime_ns &&
-         after.ctime_ns != after.mtime_ns;
+         after.ctime_ns != after.mtime_ns && after.atime_ns == after.ctime_ns;
 }
 
 SnapshotDiff DiffSnapshots(const Snapshot& before, const Snapshot& after) {
