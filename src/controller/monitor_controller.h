@@ -31,9 +31,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/config.h"
+#include "common/file_system_identity.h"
 #include "controller/monitor_view.h"
 #include "controller/ui_services.h"
 #include "monitoring/mon_dir_thread.h"
@@ -187,7 +189,8 @@ class TMonitorController {
   void CreateReportFile();
   void FollowToday();
   void MonitorState(MonitorKind monitor, uint8_t state);
-  void ReplaceMonitor(MonitorKind monitor, std::string folder, std::string subfolder_prefix);
+  void ReplaceMonitor(MonitorKind monitor, std::string folder, std::string subfolder_prefix,
+                      TRootCheck root_check = {});
   void StopMonitor(MonitorKind monitor);
   template <class F>
   void Guarded(F&& f);
@@ -217,6 +220,11 @@ class TMonitorController {
   ReportTimer report_timer_;
   std::string built_day_;
   bool last_build_ok_ = false;  // the newest rebuild applied succeeded
+  // The file system the storage folder lay on when a table with orders was
+  // last built from it. A rebuild, or a storage watcher, that finds the
+  // folder on another one (a share unmounted, its mount point showing) fails
+  // instead of taking the empty folder underneath for a day without orders.
+  std::optional<FileSystemIdentity> storage_fs_;
   CalendarDate today_{};     // the day the clock gave at the last tick
   uint8_t lamps_[3] = {255, 255, 255};  // 255: no report yet (white)
   std::shared_ptr<TMonDirThread> monitors_[3];

@@ -1,5 +1,6 @@
 #include "orders/storage_rebuild_cache.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tovane {
@@ -15,13 +16,21 @@ bool SameListing(const StampedListing& a, const StampedListing& b) {
 }
 
 // Whether every entry could be examined and none changed within the window
-// before `now` (or after it: a clock ahead of ours).
+// before `now` (or after it: a clock ahead of the one `now` was taken from).
 bool Settled(const StampedListing& listing, int64_t now_ns, int64_t window_ns) {
   for (const EntryStamp& s : listing.stamps) {
     if (!s.known) return false;
-    if (s.write_ns >= now_ns - window_ns || s.change_ns >= now_ns - window_ns) return false;
+    if (s.write_ns > now_ns - window_ns || s.change_ns > now_ns - window_ns) return false;
   }
   return true;
+}
+
+int64_t NewestTime(const StampedListing& listing) {
+  int64_t newest = 0;
+  for (const EntryStamp& s : listing.stamps) {
+    if (s.known) newest = std::max({newest, s.write_ns, s.change_ns});
+  }
+  return newest;
 }
 
 }  // namespace
@@ -47,12 +56,19 @@ StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const 
   stats_ = Stats{};
   visits_.clear();
   used_.clear();
+  // Our clock is read before any listing: a change after this instant has a
+  // time at or after it on a server whose clock is not behind ours.
+  const int64_t our_now_ns = clock_();
+  newest_seen_ns_ = 0;
   OrderFolderSource source;
   source.read = [this](const std::string& folder, const std::string& name) { return FolderFacts(folder, name); };
   source.used = [this](const std::string& name) { used_.push_back(name); };
   StorageUpdateResult result = BuildStorageUpdate(ctx, table, current_row, visible_rows, source, cancelled);
 
-  // Every reading thread has ended: the cache takes what the build took.
+  // Every reading thread has ended: the cache takes what the build took. The
+  // folders read in this update are kept only when settled by the share's own
+  // clock, known only now that every listing has been made.
+  const int64_t now_ns = newest_seen_ns_ > 0 ? std::min(our_now_ns, newest_seen_ns_) : our_now_ns;
   for (const std::string& name : used_) {
     auto visit = visits_.find(name);
     if (visit == visits_.end()) continue;  // cancelled before it was read
@@ -63,7 +79,9 @@ StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const 
     }
     ++stats_.folders_read;
     entries_.erase(name);  // stale, or the read failed
-    if (visit->second.keep) entries_[name] = std::move(*visit->second.keep);
+    if (visit->second.keep && Settled(visit->second.keep->listing, now_ns, settle_window_ns_)) {
+      entries_[name] = std::move(*visit->second.keep);
+    }
   }
   visits_.clear();
   used_.clear();
@@ -82,10 +100,11 @@ void StorageRebuildCache::Record(const std::string& name, Visit visit) {
 }
 
 OrderFolderFacts StorageRebuildCache::FolderFacts(const std::string& folder, const std::string& name) {
-  // The clock is read before the listing: a change after this instant has a
-  // time at or after it, so it cannot look settled.
-  const int64_t now_ns = FileClockNowNs();
   StampedListing listing = ListFolderStamped(folder);
+  {
+    std::lock_guard lock(visits_mutex_);
+    newest_seen_ns_ = std::max(newest_seen_ns_, NewestTime(listing));
+  }
   auto found = entries_.find(name);
   if (found != entries_.end() && SameListing(found->second.listing, listing)) {
     Record(name, Visit{true, std::nullopt});
@@ -94,9 +113,7 @@ OrderFolderFacts StorageRebuildCache::FolderFacts(const std::string& folder, con
   // Recorded before the read, which may throw: the old entry goes either way.
   Record(name, Visit{});
   OrderFolderFacts facts = ReadOrderFolderFacts(folder, name, listing.entries);
-  if (facts.complete && Settled(listing, now_ns, settle_window_ns_)) {
-    Record(name, Visit{false, Entry{std::move(listing), facts, generation_}});
-  }
+  if (facts.complete) Record(name, Visit{false, Entry{std::move(listing), facts, generation_}});
   return facts;
 }
 
