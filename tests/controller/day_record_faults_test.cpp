@@ -260,10 +260,15 @@ TEST(DayRecordFaults, TheReportKeepsTheDayOrComesToTheRightFigures) {
          // The restart cycle runs, and each new watcher fails while the share is away.
          s.RunFor(4s);
          EXPECT_NE(s.StorageLamp(), kMonWatching);
-         const TMonDirThread* watcher = s.controller->Monitor(MonitorKind::kStorage);
-         if (watcher && watcher->Finished()) {
-           EXPECT_NE(watcher->FailureText().find("file system"), std::string::npos) << watcher->FailureText();
-         }
+         // The watcher the rebuild stopped ends without a reason of its own;
+         // a watcher of the restart cycle fails and says why.
+         std::string why;
+         EXPECT_TRUE(s.RunUntil([&] {
+           const TMonDirThread* watcher = s.controller->Monitor(MonitorKind::kStorage);
+           if (watcher && watcher->Finished()) why = watcher->FailureText();
+           return !why.empty();
+         })) << "no restarted storage watcher failed";
+         EXPECT_NE(why.find("where it held the day's orders"), std::string::npos) << why;
          EXPECT_GT(s.view.table.RowCount(), 2) << "the table of the day stays in view";
        },
        [](Scene& s) {
