@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "common/grid_columns.h"
+
 namespace tovane {
 
 struct Settings {
@@ -22,9 +24,10 @@ struct Settings {
   std::string machine_network_name;
   std::string network_root;  // Linux only: where \\HOST\SHARE is mounted
 
-  // Column widths of the orders grid and the totals grid.
-  std::array<int, 5> col_widths{32, 76, 125, 39, 64};
-  std::array<int, 3> total_col_widths{100, 31, 33};
+  // Column widths of the orders grid and the totals grid, by column; the
+  // designed widths by default.
+  std::array<int, kOrdersColumns> col_widths = DesignedWidths(kOrdersColumnSpecs);
+  std::array<int, kTotalsColumns> total_col_widths = DesignedWidths(kTotalsColumnSpecs);
 };
 
 inline constexpr const char* kDefaultOrderPath = "C:\\Program Files\\rsystem\\r1\\apldata\\Order\\Trans\\";
@@ -41,7 +44,8 @@ void LoadSettings(const std::string& path, Settings& settings);
 
 // Writes every key in the fixed order (Window: Left, Top, Width, Height,
 // Splitter; Path: Order, Storage, MachineNetworkName[, NetworkRoot]; ColWidth:
-// Col0..Col4; TotalColWidth: Col0..Col2), key by key. Throws FileError at the
+// Col0.. one per orders column; TotalColWidth: Col0.. one per totals
+// column), key by key. Throws FileError at the
 // first key that cannot be written; the keys before it stay written.
 void SaveSettings(const std::string& path, const Settings& settings);
 
