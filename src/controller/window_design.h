@@ -26,6 +26,9 @@ inline constexpr uint32_t kDesignOlive = 0x008080;
 inline constexpr uint32_t kDesignMaroon = 0x000080;
 inline constexpr int64_t kTransparent = -1;
 
+// The grids' header row font and row height (the header is one pixel taller).
+inline constexpr int kGridRowHeight = 16;
+
 enum class ControlKind {
   kPanel,        // a plain area in its colour
   kRaisedPanel,  // an area in its colour inside a one-pixel raised bevel
@@ -40,9 +43,13 @@ enum class ControlKind {
   kSplitterBar,  // drags the height of the control docked below it
 };
 
-// Docking inside the parent, top to bottom in the order the list gives:
-// kTop and kBottom keep the designed height across the parent's width, kFill
-// takes what is left. kNone: the rectangle and its anchors.
+// Docking inside the parent, in the order the list gives: kTop controls
+// stack downwards from the top edge, kBottom controls upwards from the bottom
+// edge, both across the parent's width at their designed height; kFill takes
+// what is left. Inside a raised panel they keep clear of its one-pixel bevel.
+// A splitter bar controls the height of the control docked just below it
+// (the kBottom control before it in the list). kNone: the rectangle and its
+// anchors.
 enum class Dock { kNone, kTop, kFill, kBottom };
 
 enum class TextAlign { kLeftCentre, kLeftTop, kCentre, kRightCentre };
@@ -53,6 +60,8 @@ struct DesignFont {
   bool bold = false;
   bool underline = false;
 };
+
+inline constexpr DesignFont kGridHeaderFont{"Tahoma", 8, true, false};
 
 struct ControlDesign {
   const char* name;
