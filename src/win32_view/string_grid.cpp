@@ -109,6 +109,11 @@ void StringGrid::SetCurrentRow(int row) {
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
+void StringGrid::HideSelectionUntilPicked() {
+  selection_shown_ = false;
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
 void StringGrid::ScrollToRow(int top_row) { SetTopRow(top_row); }
 
 int StringGrid::VisibleRows() const {
@@ -210,10 +215,12 @@ void StringGrid::MoveCurrent(int row, bool extend) {
   row = std::clamp(row, 1, last);
   const int old_anchor = anchor_;
   const int old_current = current_;
+  const bool was_shown = selection_shown_;
   current_ = row;
   if (!extend) anchor_ = row;
+  selection_shown_ = true;  // picked by the operator
   EnsureVisible(current_);
-  if (old_anchor != anchor_ || old_current != current_) Changed();
+  if (old_anchor != anchor_ || old_current != current_ || !was_shown) Changed();
 }
 
 void StringGrid::Changed() {
@@ -243,7 +250,8 @@ void StringGrid::Paint(HDC dc, const RECT& client) {
   const int columns = static_cast<int>(widths_.size());
   SetBkMode(dc, TRANSPARENT);
 
-  // Header row: the grid draws it (a raised face with the bold header font).
+  // Header row: the grid draws it (a raised face with the bold header font,
+  // the text centred).
   SelectObject(dc, header_font_);
   for (int c = 0; c < columns; ++c) {
     RECT cell = CellRect(c, 0);
@@ -255,8 +263,10 @@ void StringGrid::Paint(HDC dc, const RECT& client) {
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    ExtTextOutW(dc, cell.left + dpi_(2), cell.top + (cell.bottom - cell.top - size.cy) / 2, ETO_CLIPPED,
-                &cell, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+    // Centred, as the Linux window's header sections are.
+    ExtTextOutW(dc, cell.left + (cell.right - cell.left - size.cx) / 2,
+                cell.top + (cell.bottom - cell.top - size.cy) / 2, ETO_CLIPPED, &cell, text.c_str(),
+                static_cast<UINT>(text.size()), nullptr);
     if (callbacks_.paint_cell) {
       CellContext ctx{
           dc,         cell,           c, 0, false, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNTEXT),
@@ -273,7 +283,7 @@ void StringGrid::Paint(HDC dc, const RECT& client) {
   for (int row = top_row_; row < RowCount(); ++row) {
     const RECT first = CellRect(0, row);
     if (first.top >= client.bottom) break;
-    const bool selected = row >= SelectionTop() && row <= SelectionBottom();
+    const bool selected = selection_shown_ && row >= SelectionTop() && row <= SelectionBottom();
     const COLORREF background = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
     const COLORREF text_colour = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
     for (int c = 0; c < columns; ++c) {
@@ -522,7 +532,7 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     case kGmCurrentRow:
       return current_;
     case kGmSelection:
-      return MAKELRESULT(SelectionTop(), SelectionBottom());
+      return selection_shown_ ? MAKELRESULT(SelectionTop(), SelectionBottom()) : 0;
     case kGmRowTop: {
       const int row = static_cast<int>(wparam);
       if (row < top_row_ || row >= RowCount() || row - top_row_ >= VisibleRows()) return -1;
