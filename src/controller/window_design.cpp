@@ -60,7 +60,7 @@ constexpr ControlDesign StatusLabel(const char* name, const char* caption, int x
 }
 
 // clang-format off
-const std::array kMainControls{
+constexpr std::array kMainControls{
     // The printer state panel.
     ControlDesign{"Panel3", ControlKind::kRaisedPanel, "", {8, 8, 188, 113}, kLTR, Dock::kNone, Arial(11),
                   kDesignBlack, kDesignSilver},
@@ -132,7 +132,7 @@ const std::array kMainControls{
 };
 // clang-format on
 
-const WindowDesign kMainWindow{"MF",        kMainTitle, {204, 730},   {220, 200},
+constexpr WindowDesign kMainWindow{"MF",        kMainTitle, {204, 730},   {220, 200},
                                kFormColour, Arial(11),  kMainControls};
 
 }  // namespace

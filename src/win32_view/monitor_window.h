@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "controller/monitor_controller.h"
 #include "controller/monitor_view.h"
@@ -69,7 +70,10 @@ class MonitorWindow final : public IMonitorView {
   LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
   void CreateControls();
   void ApplyFonts();
-  void AddTooltip(HWND control, const wchar_t* hint);
+  void AddTooltip(HWND control, const char* hint);
+  // The control of the window's design called `name`; nullptr for the panels,
+  // which are painted, not created.
+  HWND ByName(std::string_view name) const;
   void Layout();
   void Paint(HDC dc, const RECT& client);
   RECT SplitterBarRect() const;
@@ -117,7 +121,7 @@ class MonitorWindow final : public IMonitorView {
   HWND lbSelectedCount = nullptr;
   HWND tooltips_ = nullptr;
 
-  int panel2_height_ = 142;  // design pixels: the splitter-group panel
+  int panel2_height_ = 142;        // design pixels: the splitter-group panel
   bool picker_had_focus_ = false;  // the picker had the focus when it was disabled
   bool dragging_splitter_ = false;
   int drag_start_y_ = 0;
