@@ -226,6 +226,9 @@ UINT DrawTextAlign(TextAlign align) {
   return DT_RIGHT | DT_VCENTER;
 }
 
+// The first id of the labels that only the design names.
+constexpr int kIdDesignedLabels = 400;
+
 // A transparent control shows its parent's colour.
 COLORREF BackgroundOf(const ControlDesign& d) {
   if (d.background != kTransparent) return static_cast<COLORREF>(d.background);
@@ -266,6 +269,9 @@ HWND MonitorWindow::ByName(std::string_view name) const {
       {"lbSelectedCount", lbSelectedCount},
   };
   for (const auto& [n, hwnd] : named) {
+    if (name == n) return hwnd;
+  }
+  for (const auto& [n, hwnd] : designed_labels_) {
     if (name == n) return hwnd;
   }
   return nullptr;
@@ -363,6 +369,13 @@ void MonitorWindow::CreateControls() {
   }
   lbSelectedSort = label(kIdSelectedSort, kKeepsClear);
   lbSelectedCount = label(kIdSelectedCount, kKeptClearOf);
+
+  // Any further label of the design.
+  for (const ControlDesign& d : kDesign.controls) {
+    if (d.kind != ControlKind::kLabel || ByName(d.name)) continue;
+    designed_labels_.emplace_back(
+        d.name, label(kIdDesignedLabels + static_cast<int>(designed_labels_.size()), d.name));
+  }
 
   tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
@@ -466,38 +479,44 @@ void MonitorWindow::Layout() {
     return LayoutSize{r.width, r.height};
   };
 
-  // Panel3, anchored left, top and right: the printer state.
-  const LayoutSize p3_designed = panel_of("Panel3");
+  // The panels the anchored controls sit in, where they are now: Panel3
+  // anchored left, top and right; Panel1 at 8,126 anchored on all four sides,
+  // with Panel4 docked at its top and Panel5 at the bottom of Panel6, inside
+  // Panel2's one-pixel bevel, below the splitter bar.
   const LayoutRect p3 = Anchored(DesignOf(kDesign, "Panel3").rect, DesignOf(kDesign, "Panel3").anchors,
                                  kDesign.client, client, s.dpi);
-  for (const ControlDesign& d : kDesign.controls) {
-    if (std::string_view(d.parent) == "Panel3") place(d.name, p3, p3_designed);
-  }
-
-  // Panel1 at 8,126, anchored on all four sides; inside it Panel4 docked at
-  // the top, the grid filling, the splitter bar and Panel2 docked at the
-  // bottom.
   const int p1x = s(8), p1y = s(126), p1w = std::max(0, client.width - s(16));
-  const LayoutRect p4{p1x, p1y, p1w, s(30)};
-  for (const char* name : {"dtOrders", "btRefresh"}) place(name, p4, panel_of("Panel4"));
   const RECT bar = SplitterBarRect();
-  const int grid_top = p1y + s(30);
-  Place(sgOrders, p1x, grid_top, p1w, bar.top - grid_top);
   const int p2y = bar.bottom;
   const int p2h = p1y + Panel1Height() - p2y;
-  // Panel6 fills Panel2 inside its one-pixel bevel.
-  Place(lbSelectedSplitter, p1x + 1, p2y + 1, p1w - 2, s(18));
+  const LayoutRect p4{p1x, p1y, p1w, s(30)};
   const LayoutRect p5{p1x + 1, p2y + p2h - 1 - s(30), p1w - 2, s(30)};
+  const LayoutRect whole{0, 0, client.width, client.height};
+  for (const ControlDesign& d : kDesign.controls) {
+    if (d.dock != Dock::kNone || !ByName(d.name)) continue;
+    const std::string_view parent = d.parent;
+    if (parent.empty()) {
+      // The status line; the two labels side by side follow below.
+      const std::string_view name = d.name;
+      if (name != kKeepsClear && name != kKeptClearOf) place(d.name, whole, kDesign.client);
+    } else if (parent == "Panel3") {
+      place(d.name, p3, panel_of("Panel3"));
+    } else if (parent == "Panel4") {
+      place(d.name, p4, panel_of("Panel4"));
+    } else if (parent == "Panel5") {
+      place(d.name, p5, panel_of("Panel5"));
+    }
+  }
+
+  // The docked ones: the grid fills Panel1 between Panel4 and the splitter
+  // bar; Panel6 fills Panel2 inside its bevel, the group's name at its top.
+  const int grid_top = p1y + s(30);
+  Place(sgOrders, p1x, grid_top, p1w, bar.top - grid_top);
+  Place(lbSelectedSplitter, p1x + 1, p2y + 1, p1w - 2, s(18));
   const int totals_top = p2y + 1 + s(18);
   Place(sgTotals, p1x + 1, totals_top, p1w - 2, p5.y - totals_top);
-  for (const char* name : {"edBreakName", "btCreateBreak", "btDeleteBreak"})
-    place(name, p5, panel_of("Panel5"));
 
-  // The status line, anchored to the bottom edge.
-  const LayoutRect whole{0, 0, client.width, client.height};
-  place("lbTotalCount", whole, kDesign.client);
-  place("URL", whole, kDesign.client);
-  // Right-aligned and sized to its text: its right edge keeps the distance
+  // The status line's selected count, right-aligned and sized to its text: its right edge keeps the distance
   // its caption gave it at its designed place; it grows leftwards, and the
   // selected sort beside it gives way rather than be covered.
   const ControlDesign& count = DesignOf(kDesign, kKeptClearOf);

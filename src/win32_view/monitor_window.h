@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "controller/monitor_controller.h"
 #include "controller/monitor_view.h"
@@ -120,6 +122,9 @@ class MonitorWindow final : public IMonitorView {
   HWND lbSelectedSort = nullptr;
   HWND lbSelectedCount = nullptr;
   HWND tooltips_ = nullptr;
+  // Labels of the design that no behaviour addresses: created, lettered and
+  // placed from the design alone.
+  std::vector<std::pair<const char*, HWND>> designed_labels_;
 
   int panel2_height_ = 142;        // design pixels: the splitter-group panel
   bool picker_had_focus_ = false;  // the picker had the focus when it was disabled
