@@ -104,8 +104,16 @@ size_t RunPlan(const std::vector<Access>& plan, std::vector<char>& buffer, bool 
   return touched;
 }
 
+// One file at a time: the figures against the floor are CPU time of the
+// calling thread, which would not see the work of reading threads.
+OrdersContext OneAtATime(const Day& day) {
+  OrdersContext ctx = ContextOf(day);
+  ctx.ShareRequests = 1;
+  return ctx;
+}
+
 void RegisterDay(const std::string& name, const std::string& label, const Day& day) {
-  const OrdersContext ctx = ContextOf(day);
+  const OrdersContext ctx = OneAtATime(day);
   const OrdersTable startup = StartupOrdersTable();
 
   // Once untimed: warms the page cache and proves the day builds.
@@ -136,6 +144,25 @@ void RegisterDay(const std::string& name, const std::string& label, const Day& d
     for (auto _ : state) benchmark::DoNotOptimize(RunPlan(*plan, buffer, true));
   })->Unit(benchmark::kMillisecond);
   AddRatio(label, name + "/StorageUpdate", name + "/floor_same_reads", 1.5, Goal::kAtMost);
+
+  // The day read 16 requests at a time, as the window reads it, against one
+  // at a time, both in wall time: on a local disk the threads must cost
+  // nothing.
+  for (const int n : {1, 2, 16}) {
+    OrdersContext at_once = ctx;
+    at_once.ShareRequests = n;
+    benchmark::RegisterBenchmark((name + "/wall/requests:" + std::to_string(n)).c_str(),
+                                 [at_once, startup](benchmark::State& state) {
+                                   for (auto _ : state) {
+                                     StorageUpdateResult result = StorageUpdate(at_once, startup, 1, 30);
+                                     benchmark::DoNotOptimize(result);
+                                   }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  AddRatio(label + ", 16 requests at a time against one at a time", name + "/wall/requests:16",
+           name + "/wall/requests:1", 1.0, Goal::kAtMost, Clock::kReal);
 }
 
 // The rebuild after one new order with the rebuild cache, against a full
@@ -164,13 +191,13 @@ void RegisterIncremental(const std::string& root, const DayShape& shape) {
       state.PauseTiming();
       if (!s->warm) {
         std::this_thread::sleep_for(settle);
-        s->table = s->cache.Update(ContextOf(s->day), s->table, 1, 30, true).table;
+        s->table = s->cache.Update(OneAtATime(s->day), s->table, 1, 30, true).table;
         s->warm = true;
       }
       std::this_thread::sleep_for(settle);
       AddOrder(s->day, s->shape, s->day.images / std::max(1, s->day.orders));
       state.ResumeTiming();
-      StorageUpdateResult result = s->cache.Update(ContextOf(s->day), s->table, 1, 30, false);
+      StorageUpdateResult result = s->cache.Update(OneAtATime(s->day), s->table, 1, 30, false);
       state.PauseTiming();
       if (result.outcome != StorageUpdateOutcome::kSuccess) {
         state.SkipWithError(("the rebuild failed: " + result.error_cause).c_str());
@@ -186,7 +213,7 @@ void RegisterIncremental(const std::string& root, const DayShape& shape) {
   benchmark::RegisterBenchmark("rebuild_incremental/full", [s](benchmark::State& state) {
     const OrdersTable startup = StartupOrdersTable();
     for (auto _ : state) {
-      StorageUpdateResult result = StorageUpdate(ContextOf(s->day), startup, 1, 30);
+      StorageUpdateResult result = StorageUpdate(OneAtATime(s->day), startup, 1, 30);
       benchmark::DoNotOptimize(result);
     }
   })->Unit(benchmark::kMillisecond);

@@ -5,8 +5,9 @@
 // it in the same storage root, and the same day alone in a second world.
 //
 // Figures, each with the requests it made (the share counts them):
-//  - one full rebuild (StorageUpdate) over the share, against the same
-//    rebuild on the local disk;
+//  - one full rebuild (StorageUpdate) over the share reading 1, 4, 16 and 64
+//    requests at a time, each against its wire floor; 16 at a time over the
+//    same share answering at once; and on the local disk;
 //  - the floor of a rebuild after one new order: the storage root and every
 //    folder of the day listed, the new order's files and the print log read;
 //  - the rebuild after one new order with the rebuild cache, against that
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -278,21 +280,78 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
       throw std::runtime_error("the day over the share gives another table than on the disk");
   }
 
-  benchmark::RegisterBenchmark("share/full_rebuild", [m, shared_today, label](benchmark::State& state) {
-    const OrdersContext ctx = ContextOf(shared_today);
+  // The full rebuild reading 1, 4, 16 and 64 requests at a time. Its wire
+  // floor is the requests it made, one round trip each, spread over that
+  // many in flight: what a reader that never waits for anything else takes.
+  struct FullRuns {
+    std::mutex mutex;
+    std::map<int, uint64_t> requests;  // by requests in flight, the last run's
+  };
+  auto runs = std::make_shared<FullRuns>();
+  for (int n : {1, 4, 16, 64}) {
+    const std::string name = "share/full_rebuild/requests:" + std::to_string(n);
+    benchmark::RegisterBenchmark(name.c_str(), [m, shared_today, label, n, runs](benchmark::State& state) {
+      OrdersContext ctx = ContextOf(shared_today);
+      ctx.ShareRequests = n;
+      const OrdersTable startup = StartupOrdersTable();
+      for (auto _ : state) {
+        state.PauseTiming();
+        m->share->WaitForCacheExpiry();  // rebuilds come seconds apart
+        const Counts before = m->share->Requests();
+        const auto start = Steady::now();
+        state.ResumeTiming();
+        StorageUpdateResult result = StorageUpdate(ctx, startup, 1, 30);
+        benchmark::DoNotOptimize(result);
+        state.PauseTiming();
+        const double took = std::chrono::duration<double>(Steady::now() - start).count();
+        const Counts made = m->share->Requests() - before;
+        const double floor = static_cast<double>(made.Total()) * 0.001 / n;
+        std::lock_guard<std::mutex> lock(runs->mutex);
+        runs->requests[n] = made.Total();
+        char text[256];
+        std::snprintf(text, sizeof text, "; %s, wire floor (requests x 1 ms / %d) %s: %.2f x the floor", Seconds(took).c_str(),
+                      n, Seconds(floor).c_str(), took / floor);
+        std::string verdict;
+        if (runs->requests.count(1) != 0 && n > 1) {
+          const double more = static_cast<double>(made.Total()) / static_cast<double>(runs->requests[1]);
+          char buf[128];
+          std::snprintf(buf, sizeof buf, "; %.3f x the requests of one at a time", more);
+          verdict += buf;
+          if (n == 16) {
+            std::snprintf(buf, sizeof buf, " (goal <= 2 s %s, <= 1.6 x floor %s, <= 1.02 x requests %s)",
+                          took <= 2.0 ? "met" : "MISSED", took <= 1.6 * floor ? "met" : "MISSED",
+                          more <= 1.02 ? "met" : "MISSED");
+            verdict += buf;
+          }
+        }
+        AddNote("share: full rebuild reading " + std::to_string(n) + " at a time, " + label,
+                made.Describe() + text + verdict);
+        state.ResumeTiming();
+      }
+    })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(small || n == 1 ? 1 : 3);
+  }
+  // The same 16 at a time over a share that answers at once: what the
+  // latency file system itself costs on this machine, beside the floor.
+  benchmark::RegisterBenchmark("share/full_rebuild_zero_delay", [m, shared_today, today, label](benchmark::State& state) {
+    const std::string zero_mount = m->mount + "-zero";
+    std::filesystem::create_directories(zero_mount);
+    latency_fs::Options zero;
+    zero.round_trip = std::chrono::microseconds(0);
+    std::unique_ptr<Share> share = Share::Mount(m->server, zero_mount, zero);
+    OrdersContext ctx = ContextOf(Through(today, m->server, zero_mount));
     const OrdersTable startup = StartupOrdersTable();
     for (auto _ : state) {
       state.PauseTiming();
-      m->share->WaitForCacheExpiry();  // rebuilds come seconds apart
-      const Counts before = m->share->Requests();
+      share->WaitForCacheExpiry();
+      const Counts before = share->Requests();
       const auto start = Steady::now();
       state.ResumeTiming();
       StorageUpdateResult result = StorageUpdate(ctx, startup, 1, 30);
       benchmark::DoNotOptimize(result);
       state.PauseTiming();
       const double took = std::chrono::duration<double>(Steady::now() - start).count();
-      const Counts made = m->share->Requests() - before;
-      AddNote("share: full rebuild, " + label, made.Describe() + "; " + Seconds(took));
+      AddNote("share: full rebuild reading 16 at a time over the same share answering at once (the instrument's own cost)",
+              (share->Requests() - before).Describe() + "; " + Seconds(took));
       state.ResumeTiming();
     }
   })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(small ? 1 : 3);
@@ -305,7 +364,7 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
     }
   })->Unit(benchmark::kMillisecond)->UseRealTime();
   AddRatio("full rebuild of " + std::to_string(today.orders) + " orders over the share, against the local disk",
-           "share/full_rebuild", "share/full_rebuild_local", 0, Goal::kNone, Clock::kReal);
+           "share/full_rebuild/requests:16", "share/full_rebuild_local", 0, Goal::kNone, Clock::kReal);
 
   // The floor of the rebuild after one new order, with the order of the
   // first figure's day that has the most files standing in for the new one.
@@ -380,9 +439,9 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
       }
       inc.table = std::move(result.table);
       char verdict[160];
-      std::snprintf(verdict, sizeof verdict, "goal <= 1,000 requests %s, <= 1 s %s",
-                    made.Total() <= 1000 ? "met" : "MISSED", took <= 1.0 ? "met" : "MISSED");
-      AddNote("share: rebuild after one new order, rebuild cache",
+      std::snprintf(verdict, sizeof verdict, "goal <= 1,000 requests %s, <= 0.3 s %s",
+                    made.Total() <= 1000 ? "met" : "MISSED", took <= 0.3 ? "met" : "MISSED");
+      AddNote("share: rebuild after one new order, rebuild cache, 16 at a time",
               made.Describe() + "; " + Seconds(took) + " (" + verdict + "); folders read " +
                   std::to_string(stats.folders_read) + ", reused " + std::to_string(stats.folders_reused));
       state.ResumeTiming();

@@ -5,9 +5,10 @@
 // window neither repaints nor answers the operator.
 //
 //   tovane_bench_ui_stall --sim=PATH [--orders=N] [--older-days=N] [--share]
-//                         [--seconds=S] [--small] [--ratio_out=FILE]
+//                         [--seconds=S] [--small] [--ratio_out=FILE] [--requests=N]
 //
-// --share mounts the latency file system (1 ms round trip, cifs caching) over
+// --requests=N writes [Share] Requests=N into the window's Config.ini (the
+// default otherwise). --share mounts the latency file system (1 ms round trip, cifs caching) over
 // the world and points the window at the mount, as a shop's window looks at
 // the controller PC's shares. Also reported: the time from start to the first
 // table and to the third green lamp, and how long one full rebuild of the same
@@ -44,6 +45,7 @@ struct Args {
   int seconds = 30;
   bool share = false;
   bool small = false;
+  int requests = 0;  // 0: Config.ini leaves the key out
 };
 
 std::optional<std::string> Value(const std::string& arg, const std::string& name) {
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
     else if (auto v3 = Value(a, "orders")) args.orders = std::stoi(*v3);
     else if (auto v4 = Value(a, "older-days")) args.older_days = std::stoi(*v4);
     else if (auto v5 = Value(a, "seconds")) args.seconds = std::stoi(*v5);
+    else if (auto v6 = Value(a, "requests")) args.requests = std::stoi(*v6);
     else if (a == "--share") args.share = true;
     else if (a == "--small") args.small = true;
   }
@@ -139,6 +142,7 @@ int main(int argc, char** argv) {
     std::ofstream ini(app_dir / "Config.ini", std::ios::binary);
     ini << "[Path]\r\nOrder=" << (seen / "order").string() << "/\r\nStorage=" << (seen / "storage").string()
         << "/\r\nMachineNetworkName=MINILAB-PC\r\nNetworkRoot=" << (seen / "net").string() << "/\r\n";
+    if (args.requests > 0) ini << "[Share]\r\nRequests=" << args.requests << "\r\n";
   }
   QDir::setCurrent(QString::fromStdString(app_dir.string()));
 

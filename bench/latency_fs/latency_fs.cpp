@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -48,8 +49,6 @@ struct DirHandle {
   int fd = -1;  // for fstatat of the entries
   std::vector<std::pair<std::string, unsigned char>> entries;  // name, d_type
 };
-
-constexpr int kWorkers = 16;  // more requests at once than the programs measured make
 
 int WakeSignal();
 void EnsureWakeHandler();
@@ -126,6 +125,24 @@ class LatencyShare {
 
   double Timeout() const { return std::chrono::duration<double>(options_.attr_timeout).count(); }
 
+  // The times of `st` as the server's clock gives them (Options).
+  void ServerTimes(struct stat& st) const {
+    const int64_t tick = options_.timestamp_tick.count();
+    const int64_t offset = options_.clock_offset.count();
+    if (tick == 0 && offset == 0) return;
+    for (struct timespec* t : {&st.st_atim, &st.st_mtim, &st.st_ctim}) {
+      int64_t ns = int64_t{t->tv_sec} * 1000000000 + t->tv_nsec;
+      if (tick > 0) ns -= ((ns % tick) + tick) % tick;
+      ns += offset;
+      t->tv_sec = static_cast<time_t>(ns / 1000000000);
+      t->tv_nsec = static_cast<long>(ns % 1000000000);
+      if (t->tv_nsec < 0) {
+        t->tv_nsec += 1000000000;
+        --t->tv_sec;
+      }
+    }
+  }
+
   // The backing path of a node, or "" when it is no longer reachable.
   std::string PathOf(fuse_ino_t ino) const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -186,6 +203,7 @@ class LatencyShare {
     fuse_entry_param e{};
     e.ino = Reference(parent, name, st.st_mode & S_IFMT);
     e.attr = st;
+    ServerTimes(e.attr);
     e.attr_timeout = Timeout();
     e.entry_timeout = Timeout();
     return e;
@@ -269,6 +287,7 @@ void LatencyShare::Getattr(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     fuse_reply_err(req, errno);
     return;
   }
+  ServerTimes(st);
   fuse_reply_attr(req, &st, Timeout());
 }
 
@@ -302,6 +321,7 @@ void LatencyShare::Setattr(fuse_req_t req, fuse_ino_t ino, struct stat* attr, in
     fuse_reply_err(req, errno);
     return;
   }
+  ServerTimes(st);
   fuse_reply_attr(req, &st, Timeout());
 }
 
@@ -601,6 +621,8 @@ void LatencyShare::Start() {
   fuse_args args = FUSE_ARGS_INIT(static_cast<int>(argv.size()), argv.data());
   static const fuse_lowlevel_ops ops = MakeOps();
   session_ = fuse_session_new(&args, &ops, sizeof ops, this);
+  // Option parsing may have copied the arguments; the session keeps none of them.
+  fuse_opt_free_args(&args);
   if (session_ == nullptr) throw std::runtime_error("latency fs: fuse_session_new failed");
   if (fuse_session_mount(session_, mount_point_.c_str()) != 0) {
     fuse_session_destroy(session_);
@@ -609,8 +631,9 @@ void LatencyShare::Start() {
                       " is not permitted here (neither mount(2) nor fusermount3 succeeded)");
   }
   EnsureWakeHandler();
-  workers_running_.store(kWorkers);
-  for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Serve(); });
+  const int workers = std::max(1, options_.workers);
+  workers_running_.store(workers);
+  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Serve(); });
   struct stat st {};
   ::stat(mount_point_.c_str(), &st);
   // That stat went through the mount: the share answers. Start counting from

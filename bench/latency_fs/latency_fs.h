@@ -77,6 +77,16 @@ struct Options {
   std::chrono::microseconds round_trip{1000};
   // How long the kernel may keep names and attributes (cifs: actimeo=1).
   std::chrono::milliseconds attr_timeout{1000};
+  // Requests served at once, each by a thread of its own: a real server
+  // serves many (an SMB server grants each client 128 to 512 requests in
+  // flight), so the instrument must not be what limits a parallel reader.
+  int workers = 128;
+  // The server's clock as the stamps it gives show it: every time truncated
+  // to this tick (0 keeps the backing disk's; old SMB servers give whole
+  // seconds, FAT volumes two), then shifted by `clock_offset` (negative: a
+  // server whose clock runs behind ours).
+  std::chrono::nanoseconds timestamp_tick{0};
+  std::chrono::nanoseconds clock_offset{0};
 };
 
 // Thrown by Mount when FUSE cannot be used here; what() says why (no

@@ -1,7 +1,7 @@
 // tovane-latency-mount: the latency file system as a command, for measuring
 // whole programs (the window, the command-line tool) over a share:
 //
-//   tovane-latency-mount BACKING MOUNT_POINT [--round-trip-us N]
+//   tovane-latency-mount BACKING MOUNT_POINT [--round-trip-us N] [--workers N]
 //
 // Mounts BACKING at MOUNT_POINT, prints "mounted" on standard output when the
 // share answers, and serves it until SIGINT or SIGTERM. SIGUSR1 prints the
@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--round-trip-us") == 0 && i + 1 < argc) {
       options.round_trip = std::chrono::microseconds(std::atol(argv[++i]));
+    } else if (std::strcmp(argv[i], "--workers") == 0 && i + 1 < argc) {
+      options.workers = std::atoi(argv[++i]);
     } else if (argv[i][0] != '-' && given < 2) {
       paths[given++] = argv[i];
     } else {
@@ -34,7 +36,7 @@ int main(int argc, char** argv) {
     }
   }
   if (given != 2) {
-    std::fprintf(stderr, "usage: tovane-latency-mount BACKING MOUNT_POINT [--round-trip-us N]\n");
+    std::fprintf(stderr, "usage: tovane-latency-mount BACKING MOUNT_POINT [--round-trip-us N] [--workers N]\n");
     return 2;
   }
 

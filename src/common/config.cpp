@@ -1,5 +1,7 @@
 #include "common/config.h"
 
+#include <algorithm>
+
 #include "common/ini_file.h"
 #include "common/paths.h"
 
@@ -36,6 +38,8 @@ void LoadSettings(const std::string& path, Settings& s) {
 #endif
   ReadWidths(ini, "ColWidth", s.col_widths.data(), static_cast<int>(s.col_widths.size()));
   ReadWidths(ini, "TotalColWidth", s.total_col_widths.data(), static_cast<int>(s.total_col_widths.size()));
+  const int32_t requests = ini.ReadInteger("Share", "Requests", Settings::kDefaultRequests);
+  s.share_requests = requests < 1 ? Settings::kDefaultRequests : std::min(requests, Settings::kMaxRequests);
 }
 
 void SaveSettings(const std::string& path, const Settings& s) {
@@ -53,6 +57,7 @@ void SaveSettings(const std::string& path, const Settings& s) {
 #endif
   WriteWidths(ini, "ColWidth", s.col_widths.data(), static_cast<int>(s.col_widths.size()));
   WriteWidths(ini, "TotalColWidth", s.total_col_widths.data(), static_cast<int>(s.total_col_widths.size()));
+  ini.WriteInteger("Share", "Requests", s.share_requests);
 }
 
 }  // namespace tovane

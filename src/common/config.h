@@ -1,7 +1,8 @@
 #pragma once
 // Config.ini: the window's placement, the splitter-group panel's height, the
-// three locations of the printer's data, NetworkRoot (Linux only) and the
-// column widths of the two grids.
+// three locations of the printer's data, NetworkRoot (Linux only), the column
+// widths of the two grids and how many requests a reader of the share keeps in
+// flight.
 #include <array>
 #include <string>
 
@@ -28,6 +29,12 @@ struct Settings {
   // designed widths by default.
   std::array<int, kOrdersColumns> col_widths = DesignedWidths(kOrdersColumnSpecs);
   std::array<int, kTotalsColumns> total_col_widths = DesignedWidths(kTotalsColumnSpecs);
+
+  // Share section: how many file requests the rebuild keeps in flight at
+  // once (1: one at a time). A share serves many at once.
+  int share_requests = kDefaultRequests;
+  static constexpr int kDefaultRequests = 16;
+  static constexpr int kMaxRequests = 256;
 };
 
 inline constexpr const char* kDefaultOrderPath = "C:\\Program Files\\rsystem\\r1\\apldata\\Order\\Trans\\";
@@ -39,13 +46,14 @@ inline constexpr const char* kDefaultMachineNetworkName = "MINILAB-PC";
 // `settings` holds; a width is taken only when greater than 0; a text key that
 // is present but empty gives the empty text; absent paths take the defaults
 // above (NetworkRoot: "/mnt/"). A missing file means all defaults; nothing is
-// created. Never throws.
+// created. Share/Requests below 1 or not a number gives 16, above 256 gives
+// 256. Never throws.
 void LoadSettings(const std::string& path, Settings& settings);
 
 // Writes every key in the fixed order (Window: Left, Top, Width, Height,
 // Splitter; Path: Order, Storage, MachineNetworkName[, NetworkRoot]; ColWidth:
 // Col0.. one per orders column; TotalColWidth: Col0.. one per totals
-// column), key by key. Throws FileError at the
+// column; Share: Requests), key by key. Throws FileError at the
 // first key that cannot be written; the keys before it stay written.
 void SaveSettings(const std::string& path, const Settings& settings);
 

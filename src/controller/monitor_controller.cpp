@@ -13,6 +13,7 @@
 #include "common/numbers.h"
 #include "common/paths.h"
 #include "orders/splitters.h"
+#include "orders/storage_root_check.h"
 #include "printer_state/printer_state_panel.h"
 
 namespace tovane {
@@ -128,6 +129,12 @@ struct TMonitorController::RebuildDone {
   RebuildCause cause = RebuildCause::kTick;
   std::string date_text;  // the day the rebuild read
   StorageUpdateResult result;
+  // Set when the storage folder itself failed the rebuild (missing, or on
+  // another file system than expected).
+  std::optional<StorageRootFault::Kind> root_fault;
+  // The storage folder's file system, when the table has orders and the
+  // folder lay on the same one before and after it was read.
+  std::optional<FileSystemIdentity> root_identity;
 };
 
 namespace {
@@ -178,6 +185,7 @@ TMonitorController::TMonitorController(IMonitorView& view, IUiServices& ui, Cont
 
 TMonitorController::~TMonitorController() {
   Shutdown(false);
+  rebuilds_->newest = 0;
   *alive_ = false;
   worker_->Close();
 }
@@ -227,6 +235,8 @@ void TMonitorController::Shutdown(bool pause) {
   // written from the newest table; after that the report is written from the
   // table shown, which was built, or not at all.
   if (!worker_->Idle()) WaitForWorkerIdle(1000);
+  // Whatever still reads is stale now: it stops.
+  rebuilds_->newest = 0;
   bool ok = true;
   try {
     CreateReportFile();
@@ -272,6 +282,7 @@ void TMonitorController::LoadCFG() {
   view_.ApplyLayout(s);
   ctx_.OrderPath = s.order_path;
   ctx_.StoragePath = s.storage_path;
+  ctx_.ShareRequests = s.share_requests;
   machine_network_name_ = s.machine_network_name;
   network_root_ = s.network_root;
   SetNetworkRoot(s.network_root);
@@ -282,6 +293,7 @@ void TMonitorController::SaveCFG() {
   view_.ReadLayout(s);
   s.order_path = ctx_.OrderPath;
   s.storage_path = ctx_.StoragePath;
+  s.share_requests = ctx_.ShareRequests;
   s.machine_network_name = machine_network_name_;
   s.network_root = network_root_;
   SaveSettings(options_.app_dir + "Config.ini", s);
@@ -356,6 +368,11 @@ void TMonitorController::dtOrdersChange() {
     // Disabled until the new day's table has arrived, whatever the outcome.
     view_.SetDatePickerEnabled(false);
     ClearGrid(table_);
+    // The grid no longer holds a table that was built: until the new day's
+    // table arrives, nothing may be written as any day's report, not even
+    // when the operator comes back to the day built last.
+    built_day_.clear();
+    last_build_ok_ = false;
     view_.ShowOrdersTable(table_);
     view_.SetCurrentRow(1);
     view_.RepaintOrdersNow();
@@ -408,6 +425,8 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
   // day read everything again.
   const bool full = cause != RebuildCause::kTick;
   const uint64_t generation = ++generation_;
+  // An older rebuild still reading or waiting is stale from here on.
+  rebuilds_->newest = generation;
   rebuild_in_flight_ = true;
   ++storage_update_runs_;
   const OrdersContext ctx = ctx_;
@@ -415,13 +434,33 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
   const int current_row = view_.CurrentRow();
   const int visible_rows = view_.VisibleRows();
   // The cache lives as long as the jobs that use it, which may outlive us.
-  worker_->Submit([this, cache = rebuild_cache_, generation, cause, full, ctx, table, current_row,
-                   visible_rows]() -> Worker::Apply {
+  const std::optional<FileSystemIdentity> expected_fs = storage_fs_;
+  worker_->Submit([this, cache = rebuild_cache_, shared = rebuilds_, generation, cause, full, ctx, table,
+                   current_row, visible_rows, expected_fs]() -> Worker::Apply {
+    const CancelCheck stale = [&shared = *shared, generation] { return shared.newest.load() != generation; };
+    if (stale()) return {};
     RebuildDone done;
     done.generation = generation;
     done.cause = cause;
     done.date_text = ctx.DateText;
-    done.result = cache->Update(ctx, table, current_row, visible_rows, full);
+    // A storage folder that is not there, or is no longer the one that held
+    // the day's orders, is a failed build, never a day without orders.
+    if (const std::optional<StorageRootFault> fault = CheckStorageRoot(ctx, expected_fs)) {
+      done.result.outcome = StorageUpdateOutcome::kBuildError;
+      done.result.table = table;
+      done.result.error_cause = fault->cause;
+      done.result.error_file = fault->folder;
+      done.root_fault = fault->kind;
+    } else {
+      const std::optional<FileSystemIdentity> before = StorageRootIdentity(ctx);
+      done.result = cache->Update(ctx, table, current_row, visible_rows, full, stale);
+      if (done.result.outcome == StorageUpdateOutcome::kCancelled) return {};
+      if (done.result.outcome == StorageUpdateOutcome::kSuccess && TableHasOrders(done.result.table) && before &&
+          before == StorageRootIdentity(ctx)) {
+        done.root_identity = before;
+      }
+    }
+    ++shared->completed;
     return [this, d = std::make_shared<RebuildDone>(std::move(done))] { ApplyRebuild(std::move(*d)); };
   });
 }
@@ -443,6 +482,15 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
   } reenable{this};
 
   StorageUpdateResult& r = done.result;
+  if (done.root_identity) storage_fs_ = done.root_identity;
+  if (done.root_fault == StorageRootFault::Kind::kOtherFileSystem &&
+      lamps_[static_cast<int>(MonitorKind::kStorage)] != kMonFailed) {
+    // Its watcher may not have noticed (it watches the folder underneath
+    // just as well): the storage lamp goes red and the restart cycle runs,
+    // whose new watchers fail as long as the share is gone.
+    StopMonitor(MonitorKind::kStorage);
+    MonitorState(MonitorKind::kStorage, kMonFailed);
+  }
   if (r.outcome == StorageUpdateOutcome::kBadFolder) {
     last_build_ok_ = false;
     return;
@@ -613,7 +661,8 @@ void TMonitorController::StopMonitor(MonitorKind monitor) {
   }
 }
 
-void TMonitorController::ReplaceMonitor(MonitorKind monitor, std::string folder, std::string subfolder_prefix) {
+void TMonitorController::ReplaceMonitor(MonitorKind monitor, std::string folder, std::string subfolder_prefix,
+                                        TRootCheck root_check) {
   StopMonitor(monitor);
   void (TMonitorController::*on_change)() = nullptr;
   void (TMonitorController::*on_state)(uint8_t) = nullptr;
@@ -634,15 +683,26 @@ void TMonitorController::ReplaceMonitor(MonitorKind monitor, std::string folder,
   monitors_[static_cast<int>(monitor)] = TMonDirThread::Create(
       std::move(folder), [this, on_change](TMonDirThread*) { Guarded([&] { (this->*on_change)(); }); },
       [this, on_state](TMonDirThread*, uint8_t state) { Guarded([&] { (this->*on_state)(state); }); },
-      ui_.WatcherDispatcher(), options_.watch_backend, WatchScope{std::move(subfolder_prefix)});
+      ui_.WatcherDispatcher(), options_.watch_backend, WatchScope{std::move(subfolder_prefix)},
+      std::move(root_check));
 }
 
 void TMonitorController::OrderMonitorCreate() { ReplaceMonitor(MonitorKind::kOrders, ctx_.OrderPath, ""); }
 
 void TMonitorController::StorageMonitorCreate() {
   // Only the folders the rebuild reads: the root's own entries and the
-  // selected day's order folders, not months of older ones.
-  ReplaceMonitor(MonitorKind::kStorage, ctx_.StoragePath, ctx_.StorageDirPrefix + ctx_.DateText);
+  // selected day's order folders, not months of older ones. A storage folder
+  // on another file system than the one that held the day's orders fails
+  // the watch, as a vanished folder does, until the share is back.
+  TRootCheck root_check;
+  if (storage_fs_) {
+    root_check = [ctx = ctx_, expected = storage_fs_]() -> std::string {
+      const std::optional<StorageRootFault> fault = CheckStorageRoot(ctx, expected);
+      return fault && fault->kind == StorageRootFault::Kind::kOtherFileSystem ? fault->cause : std::string();
+    };
+  }
+  ReplaceMonitor(MonitorKind::kStorage, ctx_.StoragePath, ctx_.StorageDirPrefix + ctx_.DateText,
+                 std::move(root_check));
 }
 
 void TMonitorController::StateMonitorCreate() {

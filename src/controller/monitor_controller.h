@@ -17,19 +17,25 @@
 //    pending and gives exactly one more rebuild after it;
 //  - a tick's rebuild is applied, then the group totals, then the report;
 //  - a change of day or REFRESH makes the result of a rebuild in flight
-//    stale: it is dropped, never shown;
+//    stale: it is dropped, never shown, and the rebuild stops reading at
+//    once (the requests in flight end, no new one starts); a stale rebuild
+//    still waiting for the worker never starts, so REFRESH clicked twenty
+//    times gives one rebuild;
 //  - the date picker stays disabled until its day's table has arrived;
-//  - shut-down waits at most a second for a rebuild in flight and writes the
-//    report only from a table that was built.
+//  - shut-down waits at most a second for a rebuild in flight, then cancels
+//    it, and writes the report only from a table that was built.
 //
 // The report of a day is written only once that day's table was built
 // successfully in this run (the start-up table and a table that failed to
 // build are never the shop's record of a day).
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/config.h"
+#include "common/file_system_identity.h"
 #include "controller/monitor_view.h"
 #include "controller/ui_services.h"
 #include "monitoring/mon_dir_thread.h"
@@ -152,6 +158,9 @@ class TMonitorController {
   int StorageUpdateRuns() const { return storage_update_runs_; }
   int AppliedRebuilds() const { return applied_rebuilds_; }
   int DroppedErrors() const { return dropped_errors_; }
+  // Rebuilds that read the day to its end, neither cancelled nor skipped as
+  // stale (counted on the worker thread).
+  int CompletedRebuilds() const { return rebuilds_->completed.load(); }
   // The day whose table was last built successfully, or empty.
   const std::string& BuiltDay() const { return built_day_; }
   const TMonDirThread* Monitor(MonitorKind monitor) const;
@@ -180,7 +189,8 @@ class TMonitorController {
   void CreateReportFile();
   void FollowToday();
   void MonitorState(MonitorKind monitor, uint8_t state);
-  void ReplaceMonitor(MonitorKind monitor, std::string folder, std::string subfolder_prefix);
+  void ReplaceMonitor(MonitorKind monitor, std::string folder, std::string subfolder_prefix,
+                      TRootCheck root_check = {});
   void StopMonitor(MonitorKind monitor);
   template <class F>
   void Guarded(F&& f);
@@ -210,6 +220,11 @@ class TMonitorController {
   ReportTimer report_timer_;
   std::string built_day_;
   bool last_build_ok_ = false;  // the newest rebuild applied succeeded
+  // The file system the storage folder lay on when a table with orders was
+  // last built from it. A rebuild, or a storage watcher, that finds the
+  // folder on another one (a share unmounted, its mount point showing) fails
+  // instead of taking the empty folder underneath for a day without orders.
+  std::optional<FileSystemIdentity> storage_fs_;
   CalendarDate today_{};     // the day the clock gave at the last tick
   uint8_t lamps_[3] = {255, 255, 255};  // 255: no report yet (white)
   std::shared_ptr<TMonDirThread> monitors_[3];
@@ -218,6 +233,13 @@ class TMonitorController {
   // are stale. A tick's request that comes while one runs waits in
   // OrdersUpdatePending.
   uint64_t generation_ = 0;
+  // The generation of the newest rebuild, for the worker's rebuilds to see
+  // whether they are stale (0 once shut down: every one is).
+  struct RebuildShared {
+    std::atomic<uint64_t> newest{0};
+    std::atomic<int> completed{0};
+  };
+  std::shared_ptr<RebuildShared> rebuilds_ = std::make_shared<RebuildShared>();
   bool rebuild_in_flight_ = false;
   bool picker_waiting_ = false;  // disabled until the new day's table arrives
 

@@ -1,11 +1,14 @@
 #include "controller/storage_info_loader.h"
 
 #include <exception>
+#include <future>
+#include <vector>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 #include "common/code_page.h"
+#include "common/task_pool.h"
 #include "orders/order_folder.h"
 #include "storage_viewer/dir_date_time.h"
 #include "storage_viewer/storage_tile.h"
@@ -57,15 +60,31 @@ void StorageInfoLoader::Shared::List(const std::shared_ptr<Shared>& shared, cons
   }
 
   const TOrder order(header.folder);
-  bool ended_early = false;
+  // The thumbnails are read ctx.ShareRequests at a time (over a share each is
+  // a few round trips) and shown in the order's image order. The pool is
+  // stopped before this returns: the thumbnails not yet begun are dropped,
+  // those being read are waited for, on this thread, never the UI's.
+  TaskPool pool(ctx.ShareRequests);
+  std::vector<std::future<Bgr24Image>> pictures;
+  pictures.reserve(order.FileImageList.size());
   for (const TFileImage& image : order.FileImageList) {
+    pictures.push_back(pool.Submit([this, path = image.ThumbFileName] {
+      if (cancelled.load()) throw WorkCancelled{};
+      // Regular files only, never blocking on a pipe or device of that name.
+      return LoadThumbnail(path);
+    }));
+  }
+  bool ended_early = false;
+  for (size_t i = 0; i < order.FileImageList.size(); ++i) {
+    const TFileImage& image = order.FileImageList[i];
     if (cancelled.load()) return;
     StorageInfoTile tile;
     tile.title_top = TileTitleTop(image.Copies, AnsiToUtf8(image.PaperCollectionName));
     tile.title_bottom = AnsiToUtf8(image.RealFileName);
     try {
-      // Regular files only, never blocking on a pipe or device of that name.
-      tile.picture = LoadThumbnail(image.ThumbFileName);
+      tile.picture = pictures[i].get();
+    } catch (const WorkCancelled&) {
+      return;
     } catch (const std::exception&) {
       // A thumbnail that cannot be shown ends the listing; the tiles before
       // it stay.

@@ -2,8 +2,10 @@
 // The listing behind a storage info window, off the UI thread: the order's
 // creation time, its images and their thumbnails are read on a thread of the
 // loader's own (a thumbnail over a share may take long), and each result is
-// posted to the UI thread in order. Both windows (Qt, Win32) show what it
-// posts and nothing else reads files for them.
+// posted to the UI thread in order. The thumbnails are read
+// ctx.ShareRequests at a time by threads that thread starts and stops. Both
+// windows (Qt, Win32) show what it posts and nothing else reads files for
+// them.
 //
 // Order of the posts: OnHeader once, then OnTile per image in the order's
 // image order, until the first thumbnail that cannot be loaded or fitted ends

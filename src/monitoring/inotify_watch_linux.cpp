@@ -142,9 +142,11 @@ class InotifyWatch final : public WatchBackend {
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) {
       int error = errno;
-      if (error == EMFILE)
+      if (error == EMFILE) {
+        out_of_watches_ = true;
         return Fail("cannot start an inotify instance: the limit fs.inotify.max_user_instances (" +
                     ReadProcValue("/proc/sys/fs/inotify/max_user_instances") + ") was reached");
+      }
       return Fail(std::string("cannot start an inotify instance: ") + std::strerror(error));
     }
     root_wd_ = inotify_add_watch(fd_, root_.c_str(), kRootMask);
@@ -183,6 +185,7 @@ class InotifyWatch final : public WatchBackend {
 
   bool Rearm() override { return true; }  // inotify stays armed
   std::string FailureText() const override { return failure_; }
+  bool OutOfWatches() const override { return out_of_watches_; }
 
  private:
   bool Fail(std::string text) {
@@ -191,6 +194,7 @@ class InotifyWatch final : public WatchBackend {
   }
 
   std::string LimitText(int error) {
+    out_of_watches_ = true;
     if (error == ENOMEM)
       return "cannot watch every folder of " + root_ +
              ": the kernel has no memory left for inotify watches (" +
@@ -336,6 +340,7 @@ class InotifyWatch final : public WatchBackend {
   bool resync_needed_ = false;
   std::chrono::steady_clock::time_point last_root_check_ = std::chrono::steady_clock::now();
   std::string failure_;
+  bool out_of_watches_ = false;  // the failure is a kernel limit
   alignas(struct inotify_event) char buffer_[64 * 1024];
 };
 

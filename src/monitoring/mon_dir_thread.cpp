@@ -1,6 +1,7 @@
 #include "monitoring/mon_dir_thread.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "common/paths.h"
 
@@ -9,10 +10,11 @@ namespace tovane {
 std::shared_ptr<TMonDirThread> TMonDirThread::Create(std::string aPath, TNotifyEvent AOnChange,
                                                      TStateNotifyEvent AOnState,
                                                      std::shared_ptr<IUiDispatcher> dispatcher,
-                                                     WatchBackendKind backend, WatchScope scope) {
+                                                     WatchBackendKind backend, WatchScope scope,
+                                                     TRootCheck root_check) {
   auto watcher =
       std::make_shared<TMonDirThread>(Token{}, std::move(aPath), std::move(AOnChange), std::move(AOnState),
-                                      std::move(dispatcher), backend, std::move(scope));
+                                      std::move(dispatcher), backend, std::move(scope), std::move(root_check));
   // The thread's own reference: the watcher outlives its run whatever the
   // owner does with its reference, and is freed by whichever lets go last.
   StartDetachedThread([self = watcher]() mutable {
@@ -26,13 +28,14 @@ std::shared_ptr<TMonDirThread> TMonDirThread::Create(std::string aPath, TNotifyE
 
 TMonDirThread::TMonDirThread(Token, std::string aPath, TNotifyEvent AOnChange, TStateNotifyEvent AOnState,
                              std::shared_ptr<IUiDispatcher> dispatcher, WatchBackendKind backend,
-                             WatchScope scope)
+                             WatchScope scope, TRootCheck root_check)
     : FPath(std::move(aPath)),
       FOnChange(std::move(AOnChange)),
       FOnState(std::move(AOnState)),
       FDispatcher(std::move(dispatcher)),
       FBackendKind(backend),
-      FScope(std::move(scope)) {}
+      FScope(std::move(scope)),
+      FRootCheck(std::move(root_check)) {}
 
 void TMonDirThread::Detach() {
   TNotifyEvent change;
@@ -55,6 +58,11 @@ std::string TMonDirThread::BackendName() const {
   return FBackendName;
 }
 
+void TMonDirThread::NoteBackendName(const char* name) {
+  TMonLock lock(FLock);
+  if (FBackendName != name) FBackendName = name;
+}
+
 void TMonDirThread::SetFailure(std::string text) {
   TMonLock lock(FLock);
   FFailureText = std::move(text);
@@ -65,6 +73,9 @@ void TMonDirThread::Execute() {
 
   std::unique_ptr<WatchBackend> watch;
   try {
+    if (FRootCheck) {
+      if (std::string why = FRootCheck(); !why.empty()) throw std::runtime_error(why);
+    }
     watch = MakeWatchBackend(FBackendKind, ToSystemPath(FPath), FScope);
     {
       TMonLock lock(FLock);
@@ -73,9 +84,14 @@ void TMonDirThread::Execute() {
     if (!watch->Open()) {
       SetFailure(watch->FailureText());
       watch.reset();
+    } else {
+      NoteBackendName(watch->Name());  // a backend may have fallen back to another
     }
   } catch (const std::exception& e) {
     SetFailure(std::string("cannot watch ") + FPath + ": " + e.what());
+    watch.reset();
+  } catch (...) {
+    SetFailure("cannot watch " + FPath);
     watch.reset();
   }
   if (!watch) {
@@ -94,7 +110,10 @@ void TMonDirThread::Execute() {
         failed = true;
         break;
       }
-      if (result == WatchBackend::WaitResult::kChanged) ReportChange();
+      if (result == WatchBackend::WaitResult::kChanged) {
+        NoteBackendName(watch->Name());
+        ReportChange();
+      }
       // Re-armed after every wait that did not fail, fired or timed out alike.
       // A notification that cannot be re-armed is a failure: waiting on it
       // again would either fail or fire at once forever.

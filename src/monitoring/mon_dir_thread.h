@@ -51,6 +51,12 @@ using TNotifyEvent = std::function<void(TMonDirThread* Sender)>;
 // State callback: (Sender, State) with State one of the codes below.
 using TStateNotifyEvent = std::function<void(TMonDirThread* Sender, uint8_t State)>;
 
+// A check of the watched folder run on the watcher's thread before the watch
+// is set up: a non-empty text fails the watch with that text (the owner
+// knows something of the folder that the watcher cannot, such as the file
+// system it must lie on).
+using TRootCheck = std::function<std::string()>;
+
 inline constexpr uint8_t kMonStarting = 0;
 inline constexpr uint8_t kMonWatching = 1;
 inline constexpr uint8_t kMonStopped = 2;
@@ -70,16 +76,18 @@ class TMonDirThread {
   // picks one by platform and file system. `scope` narrows the watch to the
   // root's own entries and the folders under it with a given prefix (see
   // WatchScope in watch_backend.h; the default watches the whole tree); to
-  // follow a change of day, the owner creates a new watcher. Throws
-  // std::runtime_error when no thread can be started.
+  // follow a change of day, the owner creates a new watcher. `root_check`,
+  // when given, runs first (see TRootCheck). Throws std::runtime_error when
+  // no thread can be started.
   static std::shared_ptr<TMonDirThread> Create(std::string aPath, TNotifyEvent AOnChange,
                                                TStateNotifyEvent AOnState,
                                                std::shared_ptr<IUiDispatcher> dispatcher,
                                                WatchBackendKind backend = WatchBackendKind::kAuto,
-                                               WatchScope scope = {});
+                                               WatchScope scope = {}, TRootCheck root_check = {});
 
   TMonDirThread(Token, std::string aPath, TNotifyEvent AOnChange, TStateNotifyEvent AOnState,
-                std::shared_ptr<IUiDispatcher> dispatcher, WatchBackendKind backend, WatchScope scope);
+                std::shared_ptr<IUiDispatcher> dispatcher, WatchBackendKind backend, WatchScope scope,
+                TRootCheck root_check);
   TMonDirThread(const TMonDirThread&) = delete;
   TMonDirThread& operator=(const TMonDirThread&) = delete;
 
@@ -120,6 +128,7 @@ class TMonDirThread {
   void ReportChange();
   void RunOnUiThread(void (TMonDirThread::*report)());
   void SetFailure(std::string text);
+  void NoteBackendName(const char* name);
 
   const std::string FPath;
   TNotifyEvent FOnChange;      // guarded by FLock
@@ -130,6 +139,7 @@ class TMonDirThread {
   const std::shared_ptr<IUiDispatcher> FDispatcher;
   const WatchBackendKind FBackendKind;
   const WatchScope FScope;
+  const TRootCheck FRootCheck;
   mutable TMonMutex FLock;
   std::string FFailureText;  // guarded by FLock
   std::string FBackendName;  // guarded by FLock

@@ -68,6 +68,20 @@ class PollWatch final : public WatchBackend {
         break;
     }
     unreachable_passes_ = 0;
+    // The root itself another folder: on another file system (the share
+    // mounted there is gone and its mount point shows through) or replaced
+    // under its name. Either way the tree we watched is not there any more.
+    const SnapshotEntry& was = snapshot_[""];
+    const SnapshotEntry& is = now[""];
+    if (was.device != is.device) {
+      failure_ = "the watched folder " + root_ +
+                 " now lies on another file system than when its watch started (a share unmounted?)";
+      return WaitResult::kFailed;
+    }
+    if (was.id != is.id) {
+      failure_ = "the watched folder " + root_ + " was replaced by another folder";
+      return WaitResult::kFailed;
+    }
     bool changed = DiffSnapshots(snapshot_, now).Any();
     snapshot_ = std::move(now);
     return changed ? WaitResult::kChanged : WaitResult::kTimeout;

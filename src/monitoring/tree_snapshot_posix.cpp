@@ -25,6 +25,9 @@ SnapshotEntry EntryFrom(const struct stat& st) {
   e.size = static_cast<uint64_t>(st.st_size);
   e.mtime_ns = Nanoseconds(st.st_mtim);
   e.ctime_ns = Nanoseconds(st.st_ctim);
+  e.atime_ns = Nanoseconds(st.st_atim);
+  e.id = static_cast<uint64_t>(st.st_ino);
+  e.device = static_cast<uint64_t>(st.st_dev);
   return e;
 }
 

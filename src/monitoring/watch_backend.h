@@ -60,6 +60,9 @@ class WatchBackend {
   // Arms the watch for the next wait; false when it can no longer be armed.
   virtual bool Rearm() = 0;
   virtual std::string FailureText() const = 0;
+  // Whether the failure is the kernel's watch or instance limit (inotify):
+  // the tree could be watched, only not this way.
+  virtual bool OutOfWatches() const { return false; }
 };
 
 // The backend for `system_path` (already in this machine's form). kAuto picks
@@ -72,6 +75,13 @@ std::unique_ptr<WatchBackend> MakeWatchBackend(WatchBackendKind kind, const std:
                                                const WatchScope& scope = {});
 
 #ifndef _WIN32
+// The inotify backend that falls back to polling the same tree when it
+// cannot get the watches it needs (at set-up or later): kAuto's choice for a
+// local file system. A tree past the watch limit is then polled, slower to
+// notice a change but never blind, rather than left unwatched with a red
+// lamp; `tovane check` still warns about the limit.
+std::unique_ptr<WatchBackend> MakeInotifyOrPollWatch(const std::string& system_path, const WatchScope& scope = {});
+
 // The two Linux backends by name, for MakeWatchBackend and for tests.
 std::unique_ptr<WatchBackend> MakeInotifyWatch(const std::string& system_path, const WatchScope& scope = {});
 std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path, const WatchScope& scope = {});

@@ -26,7 +26,10 @@ WatchBackendKind AutoKindFor(const std::string& system_path) {
 
 std::unique_ptr<WatchBackend> MakeWatchBackend(WatchBackendKind kind, const std::string& system_path,
                                                const WatchScope& scope) {
-  if (kind == WatchBackendKind::kAuto) kind = AutoKindFor(system_path);
+  if (kind == WatchBackendKind::kAuto) {
+    if (AutoKindFor(system_path) == WatchBackendKind::kPolling) return MakePollWatch(system_path, scope);
+    return MakeInotifyOrPollWatch(system_path, scope);
+  }
   if (kind == WatchBackendKind::kPolling) return MakePollWatch(system_path, scope);
   return MakeInotifyWatch(system_path, scope);
 }

@@ -5,7 +5,8 @@
 // | FILE_NOTIFY_CHANGE_CREATION (0x64): no file-name, size or last-write
 // filter, so a plain content write does not fire. The notification has no
 // event buffer and cannot overflow: it is one signalled handle that says
-// "something happened", re-armed with FindNextChangeNotification.
+// "something happened", re-armed with FindNextChangeNotification once it has
+// fired (see Rearm).
 #include <windows.h>
 
 #include <cstdint>
@@ -66,7 +67,10 @@ class Win32Watch final : public WatchBackend {
 
   WaitResult Wait(std::chrono::milliseconds timeout) override {
     DWORD r = WaitForSingleObject(handle_, static_cast<DWORD>(timeout.count()));
-    if (r == WAIT_OBJECT_0) return WaitResult::kChanged;
+    if (r == WAIT_OBJECT_0) {
+      fired_ = true;
+      return WaitResult::kChanged;
+    }
     if (r == WAIT_TIMEOUT) {
       // The notification says nothing when the watched folder itself is
       // removed, or moved away with its parent renamed: it would go on
@@ -85,7 +89,15 @@ class Win32Watch final : public WatchBackend {
     return WaitResult::kFailed;
   }
 
+  // Only a notification that fired is re-armed. After a quiet wait the
+  // request made by the last re-arm is still pending, and asking again queues
+  // one more: Wine keeps a 4 KB buffer for every request until the next
+  // change completes them all, so a folder that stays quiet (the printer
+  // state between jobs, a storage root at night) made the program grow by
+  // 4 KB a second per watcher, without bound.
   bool Rearm() override {
+    if (!fired_) return true;
+    fired_ = false;
     if (FindNextChangeNotification(handle_)) return true;
     failure_ = "cannot re-arm the change notification for " + path_ + ": " + ErrorText(GetLastError());
     return false;
@@ -117,6 +129,7 @@ class Win32Watch final : public WatchBackend {
   FolderId root_;
   std::string path_;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
+  bool fired_ = false;  // the last wait saw the notification signalled
   std::string failure_;
 };
 

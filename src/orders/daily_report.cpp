@@ -42,9 +42,44 @@ std::vector<std::pair<std::string, std::string>> ReportEntries(const OrdersTable
   return result;
 }
 
+bool TableHasOrders(const OrdersTable& table) {
+  for (int row = 1; row < table.RowCount(); ++row) {
+    if (DecimalIntOr(table.Cell(0, row), -1) >= 1) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The report's "Total" when it is a decimal number other than 0 (blanks
+// around it allowed), else empty.
+std::string RecordedTotal(const std::string& path) {
+  const std::string total = IniFile(path).ReadString("Printed", "Total", "");
+  const size_t first = total.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  const std::string digits = total.substr(first, total.find_last_not_of(' ') - first + 1);
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return "";
+  if (digits.find_first_not_of('0') == std::string::npos) return "";
+  return digits;
+}
+
+}  // namespace
+
+bool ReportRecordsPrints(const std::string& path) { return !RecordedTotal(path).empty(); }
+
+std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::string& path) {
+  if (TableHasOrders(table)) return std::nullopt;
+  const std::string kept = RecordedTotal(path);
+  if (kept.empty()) return std::nullopt;
+  return "the table holds no orders while the day's report " + path + " records " + kept +
+         " printed copies; the report keeps them (order folders missing: a share not mounted, or the day's "
+         "folders removed?)";
+}
+
 std::string CreateReportFile(const OrdersTable& table, std::string_view total_text, int year, int month,
                              int day, std::string_view AppDir) {
   IniFile report(ReportFilePath(AppDir, year, month, day));
+  if (const std::optional<std::string> why = WhyReportIsKept(table, report.path())) throw ReportKeptError(*why);
   for (const auto& [name, value] : ReportEntries(table)) report.WriteString("Printed", name, value);
   report.WriteString("Printed", "Total", total_text);
   return report.path();

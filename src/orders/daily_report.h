@@ -4,6 +4,8 @@
 // day's total exactly as the total label shows it. Written key by key through
 // IniFile, so keys of earlier writes that the table no longer has keep their
 // values and other programs' additions stay.
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,10 +26,36 @@ std::string ReportFilePath(std::string_view AppDir, int year, int month, int day
 // the decimal sum (non-numbers count 0).
 std::vector<std::pair<std::string, std::string>> ReportEntries(const OrdersTable& table);
 
+// Whether the table holds at least one order (a row whose sort is a number of
+// at least 1), the open last row included.
+bool TableHasOrders(const OrdersTable& table);
+
+// Whether the report file at `path` records printed copies: its "Total" in
+// section "Printed" is a decimal number other than 0. A missing or unreadable
+// report records none.
+bool ReportRecordsPrints(const std::string& path);
+
+// Why writing `table` into the report at `path` would replace a record of
+// printed copies with a table without orders (the message CreateReportFile
+// throws), or nullopt when the write may go ahead.
+std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::string& path);
+
+// Thrown by CreateReportFile when it keeps the day's record instead of
+// writing: what() says why, naming the copies the report keeps.
+class ReportKeptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Writes ReportEntries, then key "Total" with `total_text` verbatim (blanks
 // included), into section "Printed" of the report of the given day. Returns
 // the path written. Throws FileError at the first key that cannot be written;
 // the keys before it stay written.
+// The report is the shop's record of the day: a table without a single order
+// (a share that was not there, order folders purged since) never replaces a
+// report that records printed copies. Such a write throws ReportKeptError and
+// touches nothing; a table with orders, or a report that records none, is
+// written.
 std::string CreateReportFile(const OrdersTable& table, std::string_view total_text, int year, int month,
                              int day, std::string_view AppDir);
 

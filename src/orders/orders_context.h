@@ -7,11 +7,19 @@
 
 namespace tovane {
 
+// How many file requests a reader of the day's folders keeps in flight by
+// default: a share answers many at once (each is a round trip of its own),
+// a local disk does not mind.
+inline constexpr int kDefaultShareRequests = 16;
+
 struct OrdersContext {
   std::string StoragePath;              // order storage root, as stored ("D:\Storage\")
   std::string StorageDirPrefix = "01";  // every order storage folder begins with it
   std::string DateText;                 // the selected day, YYYYMMDD
   std::string OrderPath;                // folder of the daily print log, as stored
+  // How many requests the readers keep in flight at once; 1 reads one file
+  // or listing at a time, in the table's order.
+  int ShareRequests = kDefaultShareRequests;
 };
 
 // The order storage folder of `sort`: StoragePath + StorageDirPrefix +

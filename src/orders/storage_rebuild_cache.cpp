@@ -1,5 +1,6 @@
 #include "orders/storage_rebuild_cache.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tovane {
@@ -15,13 +16,21 @@ bool SameListing(const StampedListing& a, const StampedListing& b) {
 }
 
 // Whether every entry could be examined and none changed within the window
-// before `now` (or after it: a clock ahead of ours).
+// before `now` (or after it: a clock ahead of the one `now` was taken from).
 bool Settled(const StampedListing& listing, int64_t now_ns, int64_t window_ns) {
   for (const EntryStamp& s : listing.stamps) {
     if (!s.known) return false;
-    if (s.write_ns >= now_ns - window_ns || s.change_ns >= now_ns - window_ns) return false;
+    if (s.write_ns > now_ns - window_ns || s.change_ns > now_ns - window_ns) return false;
   }
   return true;
+}
+
+int64_t NewestTime(const StampedListing& listing) {
+  int64_t newest = 0;
+  for (const EntryStamp& s : listing.stamps) {
+    if (s.known) newest = std::max({newest, s.write_ns, s.change_ns});
+  }
+  return newest;
 }
 
 }  // namespace
@@ -34,7 +43,8 @@ void StorageRebuildCache::Clear() {
 }
 
 StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const OrdersTable& table,
-                                                int current_row, int visible_rows, bool full) {
+                                                int current_row, int visible_rows, bool full,
+                                                const CancelCheck& cancelled) {
   if (full || ctx.StoragePath != storage_path_ || ctx.StorageDirPrefix != dir_prefix_ ||
       ctx.DateText != date_text_) {
     Clear();
@@ -44,9 +54,37 @@ StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const 
   }
   ++generation_;
   stats_ = Stats{};
-  StorageUpdateResult result = BuildStorageUpdate(
-      ctx, table, current_row, visible_rows,
-      [this](const std::string& folder, const std::string& name) { return FolderFacts(folder, name); });
+  visits_.clear();
+  used_.clear();
+  // Our clock is read before any listing: a change after this instant has a
+  // time at or after it on a server whose clock is not behind ours.
+  const int64_t our_now_ns = clock_();
+  newest_seen_ns_ = 0;
+  OrderFolderSource source;
+  source.read = [this](const std::string& folder, const std::string& name) { return FolderFacts(folder, name); };
+  source.used = [this](const std::string& name) { used_.push_back(name); };
+  StorageUpdateResult result = BuildStorageUpdate(ctx, table, current_row, visible_rows, source, cancelled);
+
+  // Every reading thread has ended: the cache takes what the build took. The
+  // folders read in this update are kept only when settled by the share's own
+  // clock, known only now that every listing has been made.
+  const int64_t now_ns = newest_seen_ns_ > 0 ? std::min(our_now_ns, newest_seen_ns_) : our_now_ns;
+  for (const std::string& name : used_) {
+    auto visit = visits_.find(name);
+    if (visit == visits_.end()) continue;  // cancelled before it was read
+    if (visit->second.reused) {
+      entries_[name].seen = generation_;
+      ++stats_.folders_reused;
+      continue;
+    }
+    ++stats_.folders_read;
+    entries_.erase(name);  // stale, or the read failed
+    if (visit->second.keep && Settled(visit->second.keep->listing, now_ns, settle_window_ns_)) {
+      entries_[name] = std::move(*visit->second.keep);
+    }
+  }
+  visits_.clear();
+  used_.clear();
   // Only a rebuild that visited every folder of the day knows which are gone;
   // one that stopped early leaves the folders after the stop as they were.
   if (result.outcome == StorageUpdateOutcome::kSuccess) {
@@ -56,23 +94,26 @@ StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const 
   return result;
 }
 
+void StorageRebuildCache::Record(const std::string& name, Visit visit) {
+  std::lock_guard lock(visits_mutex_);
+  visits_[name] = std::move(visit);
+}
+
 OrderFolderFacts StorageRebuildCache::FolderFacts(const std::string& folder, const std::string& name) {
-  // The clock is read before the listing: a change after this instant has a
-  // time at or after it, so it cannot look settled.
-  const int64_t now_ns = FileClockNowNs();
   StampedListing listing = ListFolderStamped(folder);
+  {
+    std::lock_guard lock(visits_mutex_);
+    newest_seen_ns_ = std::max(newest_seen_ns_, NewestTime(listing));
+  }
   auto found = entries_.find(name);
   if (found != entries_.end() && SameListing(found->second.listing, listing)) {
-    found->second.seen = generation_;
-    ++stats_.folders_reused;
+    Record(name, Visit{true, std::nullopt});
     return found->second.facts;
   }
-  if (found != entries_.end()) entries_.erase(found);  // stale, and the read below may throw
-  ++stats_.folders_read;
+  // Recorded before the read, which may throw: the old entry goes either way.
+  Record(name, Visit{});
   OrderFolderFacts facts = ReadOrderFolderFacts(folder, name, listing.entries);
-  if (facts.complete && Settled(listing, now_ns, settle_window_ns_)) {
-    entries_[name] = Entry{std::move(listing), facts, generation_};
-  }
+  if (facts.complete) Record(name, Visit{false, Entry{std::move(listing), facts, generation_}});
   return facts;
 }
 

@@ -18,22 +18,31 @@
 //  - every file read for them could be opened (a file locked while the
 //    printer writes it is read again next time);
 //  - no entry's modification or change time lay within `settle_window` of
-//    our clock (or after it) when the folder was listed. Two writes of the
-//    same size within one tick of the file system's clock leave equal stamps;
-//    a folder changed that recently is read again on every rebuild until its
-//    stamps have settled, so a rewrite in the same tick as our read is still
-//    seen. The default window (3 s) covers a 2 s FAT tick and small clock
-//    differences with a server; a server whose clock runs behind ours by more
-//    than that, and writes twice within one of its ticks while we read, could
-//    keep a folder's old facts until that folder changes again, or REFRESH.
+//    "now" when the folder was listed. Two writes of the same size within one
+//    tick of the file system's clock leave equal stamps; a folder changed that
+//    recently is read again on every rebuild until its stamps have settled,
+//    so a rewrite in the same tick as our read is still seen. "Now" is the
+//    share's own time, not ours: the newest time in the listings this update
+//    made, or our clock when that is earlier. A server's clock may run
+//    minutes behind ours, and then every stamp would look old to our clock;
+//    the newest stamp the server gave is a time its clock has certainly
+//    reached. The default window (3 s) covers the 1 s tick of old SMB
+//    servers and the 2 s tick of FAT volumes: once the server's clock is a
+//    window past a stamp, any later write gets another stamp.
 // The signature is taken before the folder's files are read, so a change made
 // while they are read shows up as a changed listing next time.
 //
-// Not thread-safe: one worker thread owns it.
+// Not thread-safe: one worker thread owns it. With ctx.ShareRequests above 1
+// an Update reads the folders on threads of its own; they only look at what
+// the cache holds, and the cache itself changes on the calling thread once
+// they have all ended, from the folders the build took, in the table's order.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,11 +58,15 @@ class StorageRebuildCache {
  public:
   static constexpr std::chrono::milliseconds kDefaultSettleWindow{3000};
 
-  explicit StorageRebuildCache(std::chrono::nanoseconds settle_window = kDefaultSettleWindow)
-      : settle_window_ns_(settle_window.count()) {}
+  // `clock`: our file clock (FileClockNowNs); tests give a skewed one.
+  explicit StorageRebuildCache(std::chrono::nanoseconds settle_window = kDefaultSettleWindow,
+                               std::function<int64_t()> clock = FileClockNowNs)
+      : settle_window_ns_(settle_window.count()), clock_(std::move(clock)) {}
 
+  // `cancelled`: see BuildStorageUpdate; a cancelled update forgets nothing
+  // it did not read again.
   StorageUpdateResult Update(const OrdersContext& ctx, const OrdersTable& table, int current_row,
-                             int visible_rows, bool full);
+                             int visible_rows, bool full, const CancelCheck& cancelled = {});
   void Clear();
 
   // What the last Update did with the order folders it visited: for tests and
@@ -72,13 +85,26 @@ class StorageRebuildCache {
     uint64_t seen = 0;  // the update that last visited this folder
   };
 
+  // What reading one folder found, kept until the build has ended.
+  struct Visit {
+    bool reused = false;
+    std::optional<Entry> keep;  // the new entry, when the facts may be kept
+  };
+
+  // Runs on the reading threads: looks at entries_ but never changes it.
   OrderFolderFacts FolderFacts(const std::string& folder, const std::string& name);
+  void Record(const std::string& name, Visit visit);
 
   int64_t settle_window_ns_;
+  std::function<int64_t()> clock_;
   std::string storage_path_, dir_prefix_, date_text_;  // the day the cache holds
   std::map<std::string, Entry> entries_;               // by folder name
   uint64_t generation_ = 0;
   Stats stats_;
+  std::mutex visits_mutex_;  // guards visits_ and newest_seen_ns_
+  int64_t newest_seen_ns_ = 0;  // the newest stamp time of this update's listings
+  std::map<std::string, Visit> visits_;  // this update's reads, by folder name
+  std::vector<std::string> used_;        // the folders the build took, in order
 };
 
 }  // namespace tovane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -109,29 +110,91 @@ std::vector<std::string> DayFolderNames(const OrdersContext& ctx) {
   return names;
 }
 
+// The sort number of a folder of the day: its last four characters; when one
+// of them is not ASCII the bytes hold a non-digit, so reading bytes gives the
+// same "no number". Below 1: none.
+int FolderSort(const std::string& name) {
+  const std::string_view tail = std::string_view(name).substr(name.size() >= 4 ? name.size() - 4 : 0);
+  return DecimalIntOr(tail, -1);
+}
+
 class Builder {
  public:
-  Builder(const OrdersContext& ctx, const OrderFolderSource& source, int64_t& total)
-      : ctx_(ctx), source_(source), total_(total) {}
+  Builder(const OrdersContext& ctx, const OrderFolderSource& source, const CancelCheck& cancelled,
+          int64_t& total)
+      : ctx_(ctx), source_(source), cancelled_(cancelled), total_(total) {}
 
-  // Throws BadFolder, or whatever the log, the .ord files or anything else
-  // throws; total_ holds what was added before.
+  // Throws BadFolder, WorkCancelled, or whatever the log, the .ord files or
+  // anything else throws; total_ holds what was added before.
   ScratchTable Build() {
-    records_ = LoadPrintLog(ctx_.OrderPath, ctx_.DateText);
-    for (const std::string& name : DayFolderNames(ctx_)) AddFolder(name);
+    if (ctx_.ShareRequests <= 1) {
+      BuildOneAtATime();
+    } else {
+      BuildInParallel();
+    }
     return std::move(scratch_);
   }
 
  private:
-  void AddFolder(const std::string& name) {
-    const std::string folder = ctx_.StoragePath + name + "\\";
-    // The last four characters; when one of them is not ASCII the bytes hold
-    // a non-digit, so reading bytes gives the same "no number".
-    const std::string_view tail = std::string_view(name).substr(name.size() >= 4 ? name.size() - 4 : 0);
-    const int sort = DecimalIntOr(tail, -1);
-    if (sort < 1) throw BadFolder{folder};
+  void StopIfCancelled() const {
+    if (IsCancelled(cancelled_)) throw WorkCancelled{};
+  }
 
-    const OrderFolderFacts facts = source_(folder, name);
+  void BuildOneAtATime() {
+    StopIfCancelled();
+    records_ = LoadPrintLog(ctx_.OrderPath, ctx_.DateText);
+    StopIfCancelled();
+    for (const std::string& name : DayFolderNames(ctx_)) {
+      StopIfCancelled();
+      const int sort = FolderSort(name);
+      if (sort < 1) throw BadFolder{FolderOf(name)};
+      if (source_.used) source_.used(name);
+      AddFolder(source_.read(FolderOf(name), name), sort);
+    }
+  }
+
+  void BuildInParallel() {
+    // Declared first, so that it is stopped (pending reads dropped, running
+    // ones waited for) after the futures below and before anything here
+    // returns or throws.
+    TaskPool pool(ctx_.ShareRequests);
+    std::future<std::vector<TSortFormatCopies>> log = pool.Submit([this] {
+      if (IsCancelled(cancelled_)) throw WorkCancelled{};
+      return LoadPrintLog(ctx_.OrderPath, ctx_.DateText);
+    });
+    std::vector<std::string> names;
+    std::exception_ptr root_error;
+    try {
+      names = DayFolderNames(ctx_);
+    } catch (...) {
+      root_error = std::current_exception();
+    }
+    // No folder after the first without a sort number is ever taken.
+    size_t readable = 0;
+    while (readable < names.size() && FolderSort(names[readable]) >= 1) ++readable;
+    std::vector<std::future<OrderFolderFacts>> facts;
+    facts.reserve(readable);
+    for (size_t i = 0; i < readable; ++i) {
+      facts.push_back(pool.Submit([this, name = names[i]] {
+        if (IsCancelled(cancelled_)) throw WorkCancelled{};
+        return source_.read(FolderOf(name), name);
+      }));
+    }
+    // The log's error comes first, as when it is read first.
+    records_ = WaitUnlessCancelled(log, cancelled_);
+    if (root_error) std::rethrow_exception(root_error);
+    for (size_t i = 0; i < readable; ++i) {
+      StopIfCancelled();
+      if (source_.used) source_.used(names[i]);
+      AddFolder(WaitUnlessCancelled(facts[i], cancelled_), FolderSort(names[i]));
+    }
+    StopIfCancelled();
+    if (readable < names.size()) throw BadFolder{FolderOf(names[readable])};
+  }
+
+  std::string FolderOf(const std::string& name) const { return ctx_.StoragePath + name + "\\"; }
+
+  void AddFolder(const OrderFolderFacts& facts, int sort) {
     if (facts.splitter) {
       scratch_.Open(kColSort) = "*" + *facts.splitter;
       scratch_.Commit();
@@ -161,6 +224,7 @@ class Builder {
 
   const OrdersContext& ctx_;
   const OrderFolderSource& source_;
+  const CancelCheck& cancelled_;
   int64_t& total_;
   std::vector<TSortFormatCopies> records_;
   ScratchTable scratch_;
@@ -209,11 +273,12 @@ OrderFolderFacts ReadOrderFolderFacts(const std::string& folder, const std::stri
 }
 
 StorageUpdateResult BuildStorageUpdate(const OrdersContext& ctx, const OrdersTable& table, int current_row,
-                                       int visible_rows, const OrderFolderSource& source) {
+                                       int visible_rows, const OrderFolderSource& source,
+                                       const CancelCheck& cancelled) {
   StorageUpdateResult result;
   int64_t total = 0;
   try {
-    Builder builder(ctx, source, total);
+    Builder builder(ctx, source, cancelled, total);
     ScratchTable scratch = builder.Build();
     result.table = ReplaceRows(table, scratch);
     result.outcome = StorageUpdateOutcome::kSuccess;
@@ -223,6 +288,11 @@ StorageUpdateResult BuildStorageUpdate(const OrdersContext& ctx, const OrdersTab
     result.total = total;
     result.error_cause = "a folder of the day without a sort number of at least 1";
     result.error_file = bad.folder;
+    return result;
+  } catch (const WorkCancelled&) {
+    result.outcome = StorageUpdateOutcome::kCancelled;
+    result.table = table;
+    result.total = total;
     return result;
   } catch (const FileError& e) {
     result.outcome = StorageUpdateOutcome::kBuildError;

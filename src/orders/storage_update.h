@@ -12,24 +12,29 @@
 //    error (" 0 " when the log failed), `error_cause`/`error_file` say why;
 //  - kBadFolder (a folder of the day whose last four characters are no sort
 //    number of at least 1): nothing is to change, not even the label, the
-//    current row or the view; `error_file` names the folder.
+//    current row or the view; `error_file` names the folder;
+//  - kCancelled (the caller's cancel check said stop: its result is stale):
+//    nothing is to change, as after kBadFolder.
 // After kSuccess and kBuildError the view makes `current_row` current, scrolls
 // to `top_row` and refreshes the selection labels and group totals.
 //
 // One rebuild lists the storage root once and each order folder once, reads
 // the log once and each order file once, only the bytes the formats need.
+// The day's folders are read ctx.ShareRequests at a time (see
+// storage_table_builder.h); the result does not depend on how many.
 // Nothing is kept from one rebuild to the next; StorageRebuildCache
 // (storage_rebuild_cache.h) gives the same result reusing what it read before.
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "common/task_pool.h"
 #include "orders/orders_context.h"
 #include "orders/orders_table.h"
 
 namespace tovane {
 
-enum class StorageUpdateOutcome { kSuccess, kBuildError, kBadFolder };
+enum class StorageUpdateOutcome { kSuccess, kBuildError, kBadFolder, kCancelled };
 
 struct StorageUpdateResult {
   StorageUpdateOutcome outcome = StorageUpdateOutcome::kSuccess;
@@ -54,6 +59,6 @@ struct StorageUpdateResult {
 // grid's current row; `visible_rows`: how many of its rows below the header
 // are fully visible.
 StorageUpdateResult StorageUpdate(const OrdersContext& ctx, const OrdersTable& table, int current_row,
-                                  int visible_rows);
+                                  int visible_rows, const CancelCheck& cancelled = {});
 
 }  // namespace tovane

@@ -180,6 +180,25 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
     QVERIFY(mf_->Controller().StateUpdatePending);  // the printer state is re-read at the next tick
   }
 
+  // REFRESH clicked twenty times in a row: each click makes the rebuild
+  // before it stale, and a stale rebuild stops reading or never starts, so
+  // the window does one rebuild's work, not twenty.
+  void refreshClickedTwentyTimesGivesOneRebuild() {
+    const QDate today = QDate::currentDate();
+    for (int sort = 3; sort <= 250; ++sort) world_->WriteOrder(today, sort, {"9x13"}, {{"x.jpg", 1, 1}});
+    Start();
+    TickUntilGreen();
+    for (int i = 0; i < 20; ++i) QTest::mouseClick(mf_->btRefresh, Qt::LeftButton);
+    QCOMPARE(mf_->Controller().StorageUpdateRuns(), 20);
+    WaitIdle();
+    QCOMPARE(mf_->Controller().AppliedRebuilds(), 1);
+    // The last click's rebuild, and at most one that ended before the next
+    // click came.
+    QVERIFY2(mf_->Controller().CompletedRebuilds() <= 2,
+             qPrintable(QString::number(mf_->Controller().CompletedRebuilds()) + " rebuilds read the whole day"));
+    QCOMPARE(Rows(), 253);  // the header, orders 1 and 2 (three rows), 248 more and the closing row
+  }
+
   void dayChangeRebuildsEvenWithRedLamps() {
     const QDate yesterday = QDate::currentDate().addDays(-1);
     world_->WriteOrder(yesterday, 12, {"20x30"}, {{"old.jpg", 6, 1}});

@@ -194,6 +194,8 @@ TEST(CliCheckTest, AnInotifyLimitBelowTheFoldersNeededIsAProblem) {
   EXPECT_EQ(run.status, 1) << run.out;
   EXPECT_TRUE(Says(run, "PROBLEM: the watchers need 9 inotify watches (one per folder) but "
                         "fs.inotify.max_user_watches allows 8")) << run.out;
+  // The window does not go blind there: it polls what it cannot watch.
+  EXPECT_TRUE(Says(run, "the watchers fall back to polling those folders")) << run.out;
 }
 
 }  // namespace

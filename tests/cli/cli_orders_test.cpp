@@ -366,6 +366,34 @@ TEST(CliReportTest, NoStorageFolderWritesNoReport) {
   EXPECT_EQ(RunOnDay(shop, {"table"}).status, 0);
 }
 
+// A past day whose order folders were purged builds a table without orders;
+// the report written when the day was live keeps its figures, and check says
+// why no report would be written.
+TEST(CliReportTest, APurgedDayKeepsItsReport) {
+  TestShop shop;
+  BuildDay(shop);
+  const std::string report = shop.work_dir() + "/2016-03-05.QRNLog";
+  shop.WriteFile(report, "[Printed]\r\n10x15=30\r\nTotal= 30 \r\n");
+  for (int sort = 1; sort <= 3; ++sort) fs::remove_all(shop.OrderFolder(kDay, sort));
+  EXPECT_EQ(RunOnDay(shop, {"table"}).status, 0) << "the day itself builds, without orders";
+  const CliRun run = RunOnDay(shop, {"report"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find("the table holds no orders while the day's report " + report + " records 30 printed copies"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("no report written"), std::string::npos) << run.err;
+  EXPECT_EQ(shop.ReadFile(report), "[Printed]\r\n10x15=30\r\nTotal= 30 \r\n");
+  const CliRun check = RunOnDay(shop, {"check"});
+  EXPECT_NE(check.out.find("PROBLEM: the table holds no orders while the day's report " + report), std::string::npos)
+      << check.out;
+
+  // A report that records no prints yet may take the empty day.
+  shop.WriteFile(report, "[Printed]\r\nTotal= 0 \r\n");
+  EXPECT_EQ(RunOnDay(shop, {"report"}).status, 0);
+}
+
 TEST(CliSplitTest, UnsplitThatCannotDeleteFailsWithTheReason) {
   const std::vector<std::string> as_user = {"/usr/bin/unshare", "--user"};
   std::string why;

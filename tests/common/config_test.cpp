@@ -30,7 +30,7 @@ TEST(Settings, FirstStartUsesDefaultsAndSaveWritesEveryKeyInOrder) {
   want.push_back("NetworkRoot=/mnt/");
 #endif
   for (const char* l : {"[ColWidth]", "Col0=32", "Col1=76", "Col2=125", "Col3=39", "Col4=64", "[TotalColWidth]",
-                        "Col0=100", "Col1=31", "Col2=33"})
+                        "Col0=100", "Col1=31", "Col2=33", "[Share]", "Requests=16"})
     want.push_back(l);
   EXPECT_EQ(lines, want);
 }
@@ -60,6 +60,25 @@ TEST(Settings, LoadRules) {
             std::string::npos);
   EXPECT_NE(saved.find("Col2=125"), std::string::npos);
   EXPECT_NE(saved.find("[Mine]\r\nkeep=me\r\n"), std::string::npos);
+}
+
+// How many requests the share reader keeps in flight: 1 and up, at most 256;
+// anything else leaves the default.
+TEST(Settings, ShareRequests) {
+  const struct {
+    const char* text;  // the Share section's line, or none
+    int want;
+  } cases[] = {{"", 16}, {"Requests=1\r\n", 1}, {"Requests=64\r\n", 64}, {"Requests=0\r\n", 16},
+               {"Requests=-3\r\n", 16}, {"Requests=many\r\n", 16}, {"Requests=100000\r\n", 256}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "Config.ini", std::string("[Share]\r\n") + c.text);
+    Settings s;
+    s.share_requests = 3;  // not a default: the file decides
+    LoadSettings(dir.str() + "Config.ini", s);
+    EXPECT_EQ(s.share_requests, c.want);
+  }
 }
 
 TEST(Settings, SaveStopsAtTheFirstKeyThatCannotBeWritten) {

@@ -174,6 +174,35 @@ TEST(MonitorController, ADayPickedDuringARebuildDropsTheStaleResult) {
   EXPECT_EQ(shop.controller->Context().DateText, "20240114");
 }
 
+// REFRESH clicked again and again, then a change of day: each makes the
+// rebuild before it stale, which stops reading or never starts; the window
+// gets one table per click burst, not one rebuild per click.
+TEST(MonitorController, StaleRebuildsStopReading) {
+  Shop shop;
+  constexpr int kOrders = 250;
+  for (int sort = 1; sort <= kOrders; ++sort) shop.world.AddOrder(sort, 2, {"A4"}, {{1, 1}, {1, 2}});
+  shop.controller->Start();
+  shop.AllGreen();
+  shop.Tick().Fire();  // a tick's rebuild is reading
+  for (int i = 0; i < 20; ++i) shop.controller->btRefreshClick();
+  shop.WaitApplied();
+  EXPECT_EQ(shop.controller->StorageUpdateRuns(), 21);
+  EXPECT_EQ(shop.controller->AppliedRebuilds(), 1);
+  // The last click's rebuild, and at most one that ended before the next
+  // click came.
+  EXPECT_LE(shop.controller->CompletedRebuilds(), 2);
+  EXPECT_EQ(shop.view.table.RowCount(), kOrders + 2);
+
+  const int completed = shop.controller->CompletedRebuilds();
+  shop.controller->btRefreshClick();
+  shop.view.picked = CalendarDate{2024, 1, 14};
+  shop.controller->dtOrdersCommitted();
+  shop.WaitApplied();
+  EXPECT_EQ(shop.controller->AppliedRebuilds(), 2);
+  EXPECT_LE(shop.controller->CompletedRebuilds(), completed + 2);
+  EXPECT_EQ(shop.view.table.RowCount(), 2) << "the 14th has no orders";
+}
+
 TEST(MonitorController, AFailedRebuildKeepsTableSelectionAndWritesNoReport) {
   Shop shop;
   shop.world.AddOrder(1, 2, {"A4"}, {{1, 1}});

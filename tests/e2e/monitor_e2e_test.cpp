@@ -23,6 +23,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -354,6 +355,59 @@ TEST_F(MonitorEndToEnd, ReportFollowsThePrinterOverANetworkShare) {
     ASSERT_TRUE(ClosesOn(*monitor, SIGTERM));
   }
   EXPECT_GT(share->Requests()[latency_fs::Op::kReaddir], 0u) << "the window read nothing through the share";
+  share.reset();
+#endif
+}
+
+// The storage share drops under the window: its mount point shows through as
+// an empty folder. The day's report must keep what it records, byte for byte,
+// for as long as the share is away, and follow the printer again once it is
+// back, including what was printed meanwhile.
+TEST_F(MonitorEndToEnd, ReportSurvivesTheStorageShareDroppingUnderTheWindow) {
+#ifndef TOVANE_HAVE_LATENCY_FS
+  GTEST_SKIP() << "the latency file system was not built (libfuse3 missing at build time)";
+#else
+  MakeWorld();
+  const fs::path mount = scratch_.path() / "storage-share";
+  const auto mount_share = [&] { return latency_fs::Share::Mount((World() / "storage").string(), mount.string()); };
+  std::unique_ptr<latency_fs::Share> share;
+  try {
+    share = mount_share();
+  } catch (const latency_fs::Unavailable& e) {
+    GTEST_SKIP() << "no FUSE here: " << e.what();
+  }
+  // Only the storage folder is the share, mounted right at the folder.
+  std::string config = ReadFileBytes(World() / "Config.ini");
+  const std::string storage_line = "Storage=" + (World() / "storage").string() + "/";
+  const size_t at = config.find(storage_line);
+  ASSERT_NE(at, std::string::npos) << config;
+  config.replace(at, storage_line.size(), "Storage=" + mount.string() + "/");
+  {
+    std::ofstream out(World() / "Config.ini", std::ios::binary | std::ios::trunc);
+    out << config;
+    ASSERT_TRUE(out.good());
+  }
+
+  const std::map<std::string, std::string> tool_at_start = ToolReport();
+  const std::unique_ptr<ChildProcess> monitor = StartMonitor();
+  ASSERT_TRUE(ReportBecomes(tool_at_start)) << "after start, over the share";
+  const std::string recorded = ReadFileBytes(Report());
+
+  share.reset();  // unmounted: the empty mount point shows through
+  // Long enough for several polling passes, rebuilds and report timer runs.
+  std::this_thread::sleep_for(12s);
+  EXPECT_EQ(ReadFileBytes(Report()), recorded) << "while the share was away";
+
+  // The printer went on meanwhile, on the server's disk.
+  Sim({"run", World().string(), "--interval-ms", "100", "--steps", "4"});
+  const std::map<std::string, std::string> tool_after_run = ToolReport();
+  ASSERT_NE(tool_after_run, tool_at_start) << "the simulator's steps should have printed copies";
+  EXPECT_EQ(ReadFileBytes(Report()), recorded) << "while the share was away and the printer went on";
+
+  share = mount_share();
+  EXPECT_TRUE(ReportBecomes(tool_after_run)) << "after the share came back";
+  ASSERT_TRUE(ClosesOn(*monitor, SIGTERM));
+  EXPECT_EQ(PrintedKeys(ParseIni(ReadFileBytes(Report()))), tool_after_run) << "after closing";
   share.reset();
 #endif
 }

@@ -147,6 +147,12 @@ void TouchBothTimes(const fs::path& file) {
 }
 void SetAccessTimeOnly(const fs::path& file) { SetTimes(file, &kLongAgo, nullptr); }
 void SetModificationTimeOnly(const fs::path& file) { SetTimes(file, nullptr, &kLongAgo); }
+// What the printer's software does to its log after appending: the last
+// access set to now, the last write left as the write made it.
+void MarkAccessedNow(const fs::path& file) {
+  const FILETIME now = Now();
+  SetTimes(file, &now, nullptr);
+}
 void OverwriteSameSize(const fs::path& file) {
   std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
   ASSERT_TRUE(out.is_open());
@@ -170,6 +176,13 @@ void ChangeFolderMode(const fs::path& folder) { ASSERT_EQ(chmod(folder.c_str(), 
 void TouchBothTimes(const fs::path& file) { ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), nullptr, 0), 0); }
 void SetAccessTimeOnly(const fs::path& file) { SetTimes(file, {1000, 0}, {0, UTIME_OMIT}); }
 void SetModificationTimeOnly(const fs::path& file) { SetTimes(file, {0, UTIME_OMIT}, {1000, 0}); }
+// What the printer's software does to its log after appending: the access
+// time set to now, the modification time given as it stands.
+void MarkAccessedNow(const fs::path& file) {
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  SetTimes(file, {0, UTIME_NOW}, st.st_mtim);
+}
 void OverwriteSameSize(const fs::path& file) {
   int fd = open(file.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
@@ -206,6 +219,14 @@ const ChangeCase kChangeCases[] = {
      kWineIgnoresAccessTime},
     {"append to a file", [](const fs::path& r) { WriteBytes(r / "f.txt", "abcd"); },
      [](const fs::path& r) { AppendBytes(r / "f.txt", "more"); }, false, false, false, kWineReportsWrites},
+    // The write alone is not reported; the access time set after it, in the
+    // same polling pass, is.
+    {"append, then the access time set to now", [](const fs::path& r) { WriteBytes(r / "f.txt", "abcd"); },
+     [](const fs::path& r) {
+       AppendBytes(r / "f.txt", "more");
+       MarkAccessedNow(r / "f.txt");
+     },
+     true, true, true, kWineIgnoresAccessTime},
     {"overwrite in place, same size", [](const fs::path& r) { WriteBytes(r / "f.txt", "abcd"); },
      [](const fs::path& r) { OverwriteSameSize(r / "f.txt"); }, false, false, false, kWineReportsWrites},
     {"truncate and rewrite", [](const fs::path& r) { WriteBytes(r / "a/f.txt", "abcd"); },

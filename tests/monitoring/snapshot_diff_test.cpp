@@ -34,6 +34,27 @@ TEST(IsReportedChange, FollowsTheMetadataOnlyRule) {
       {"same-size overwrite: mtime and ctime", File(0644, 10, 2000, 2000), false},
       {"truncate to a smaller size", File(0644, 0, 2000, 2000), false},
       {"size alone (a server with coarse times)", File(0644, 20, 1000, 2000), false},
+      {"append, then the access time set to now: ctime and atime one instant after the new mtime",
+       [] {
+         SnapshotEntry e = File(0644, 20, 2000, 2500);
+         e.atime_ns = 2500;
+         return e;
+       }(),
+       true},
+      {"append, then a read: atime alone moved after the new mtime",
+       [] {
+         SnapshotEntry e = File(0644, 20, 2000, 2000);
+         e.atime_ns = 2500;
+         return e;
+       }(),
+       false},
+      {"modification time set back explicitly: ctime apart, atime untouched",
+       [] {
+         SnapshotEntry e = File(0644, 10, 500, 2500);
+         e.atime_ns = 1000;
+         return e;
+       }(),
+       false},
       {"times stepped back are changes too", File(0644, 10, 1000, 500), true},
       {"file became a folder",
        [] {
@@ -92,6 +113,21 @@ TEST(DiffSnapshots, CountsAddedRemovedAndReportedChanges) {
        }(),
        {0, 0, 1}},
       {"everything gone", Snapshot{}, {0, 5, 0}},
+      {"a file replaced by rename: another inode, size and times as a write left them",
+       [&] {
+         Snapshot s = before;
+         s["a"] = File(0644, 5, 2, 2);
+         s["a"].id = 77;
+         return s;
+       }(),
+       {1, 1, 0, 1}},
+      {"a folder now on another file system, same inode number",
+       [&] {
+         Snapshot s = before;
+         s["sub/c"].device = 9;
+         return s;
+       }(),
+       {1, 1, 0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,6 +135,7 @@ TEST(DiffSnapshots, CountsAddedRemovedAndReportedChanges) {
     EXPECT_EQ(d.added, c.expected.added);
     EXPECT_EQ(d.removed, c.expected.removed);
     EXPECT_EQ(d.changed, c.expected.changed);
+    EXPECT_EQ(d.replaced, c.expected.replaced);
     EXPECT_EQ(d.Any(), c.expected.Any());
   }
 }

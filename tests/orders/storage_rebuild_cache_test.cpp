@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#ifdef TOVANE_HAVE_LATENCY_FS
+#include "latency_fs/latency_fs.h"
+#endif
 #include "orders/order_world.h"
 #include "orders/storage_update.h"
 #include "support/temp_dir.h"
@@ -26,6 +30,7 @@ using testing::OrderWorld;
 using testing::OutBytes;
 using testing::PpcBytes;
 using testing::SrcBytes;
+using testing::TempDir;
 using testing::WriteBytes;
 
 // Every field of the result the view applies.
@@ -200,31 +205,46 @@ class PrinterChanges {
   std::vector<std::string> log_;
 };
 
+OrdersContext WithRequests(OrdersContext ctx, int requests) {
+  ctx.ShareRequests = requests;
+  return ctx;
+}
+
 // Random sequences of printer changes; after every step the incremental
-// rebuild must equal a full one. The short settle window lets the cache keep
-// folders a few steps old, so reuse is exercised, not only re-reading; now and
-// then a step waits past the window, so a folder read and kept is later
-// rewritten with the same size.
+// rebuild and the parallel readers must each equal a full rebuild that reads
+// one file at a time. The short settle window lets the cache keep folders a
+// few steps old, so reuse is exercised, not only re-reading; now and then a
+// step waits past the window, so a folder read and kept is later rewritten
+// with the same size (an .out among them: case 2 of the printer's changes).
 TEST(StorageRebuildCache, EqualsAFullRebuildAfterEveryPrinterChange) {
+  constexpr int kRequests[] = {1, 4, 16};
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     OrderWorld world;
     PrinterChanges printer(world, seed);
-    StorageRebuildCache cache(50ms);
+    std::deque<StorageRebuildCache> caches;  // not movable: built in place
+    for (size_t i = 0; i < std::size(kRequests); ++i) caches.emplace_back(50ms);
+    std::vector<size_t> reused(std::size(kRequests), 0);
     OrdersTable table = StartupOrdersTable();
-    size_t reused = 0;
     for (int step = 0; step < 70; ++step) {
       const std::string change = printer.Step();
       SCOPED_TRACE("step " + std::to_string(step) + ": " + change);
       if (step % 7 == 6) std::this_thread::sleep_for(60ms);
-      const StorageUpdateResult incremental = cache.Update(world.ctx(), table, 3, 12, false);
-      const StorageUpdateResult full = StorageUpdate(world.ctx(), table, 3, 12);
-      ExpectSameResult(incremental, full);
+      const StorageUpdateResult sequential = StorageUpdate(WithRequests(world.ctx(), 1), table, 3, 12);
+      for (size_t i = 0; i < std::size(kRequests); ++i) {
+        SCOPED_TRACE("requests " + std::to_string(kRequests[i]));
+        const OrdersContext ctx = WithRequests(world.ctx(), kRequests[i]);
+        ExpectSameResult(caches[i].Update(ctx, table, 3, 12, false), sequential);
+        reused[i] += caches[i].LastStats().folders_reused;
+        if (kRequests[i] > 1) ExpectSameResult(StorageUpdate(ctx, table, 3, 12), sequential);
+      }
       if (::testing::Test::HasFailure()) return;
-      reused += cache.LastStats().folders_reused;
-      table = full.table;
+      table = sequential.table;
     }
-    EXPECT_GT(reused, 0u) << "the cache never reused a folder: the test did not exercise it";
+    for (size_t i = 0; i < std::size(kRequests); ++i) {
+      EXPECT_GT(reused[i], 0u) << "the cache reading " << kRequests[i]
+                               << " at a time never reused a folder: the test did not exercise it";
+    }
   }
 }
 
@@ -294,6 +314,77 @@ TEST(StorageRebuildCache, KeepsNothingUnreadableOrUnsettled) {
   EXPECT_EQ(before.table.rows[1][4], "2");
   EXPECT_EQ(after.table.rows[1][4], "7");
 }
+
+#ifdef TOVANE_HAVE_LATENCY_FS
+// The printer's folders on a share whose server stamps times in coarse ticks
+// (1 s on old SMB servers, 2 s on FAT volumes) on a clock away from ours. A
+// same-size rewrite within one tick leaves the listing unchanged; the cache
+// must not have kept the folder's facts from the first write, however old
+// the server's stamps look to our clock. Every step changes a file on the
+// server's disk, rebuilds through the share incrementally and in full, and
+// compares; every fourth step rewrites an image twice within a tick, with a
+// rebuild between the two writes.
+TEST(StorageRebuildCache, EqualsAFullRebuildOnACoarseShareWhoseClockIsElsewhere) {
+  if (const std::string why = latency_fs::WhyUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const struct {
+    const char* name;
+    std::chrono::nanoseconds tick;
+    std::chrono::nanoseconds server_offset;  // the server's clock against the disk's
+    std::chrono::nanoseconds our_offset;     // our clock against the disk's
+  } cases[] = {
+      {"1 s ticks, the server 10 s behind", 1s, -10s, 0s},
+      {"2 s ticks (FAT), the server 3 min behind", 2s, -3min, 0s},
+      {"1 s ticks, our clock 10 min ahead", 1s, 0s, 10min},
+      {"2 s ticks, the server 2 min ahead", 2s, 2min, 0s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrderWorld world;
+    for (int sort = 1; sort <= 3; ++sort) world.AddOrder(sort, 2, {"A4"}, {{1, 2}, {1, 3}});
+    world.WriteLog({LogRecord("1", "M", "A4", "2")});
+    TempDir mount_dir;
+    latency_fs::Options options;
+    options.round_trip = 100us;
+    options.attr_timeout = 0ms;  // what the cache sees is what the server has
+    options.timestamp_tick = c.tick;
+    options.clock_offset = c.server_offset;
+    std::unique_ptr<latency_fs::Share> share;
+    try {
+      share = latency_fs::Share::Mount(world.dir().str(), (mount_dir / "share").string(), options);
+    } catch (const latency_fs::Unavailable& e) {
+      GTEST_SKIP() << e.what();
+    }
+    OrdersContext ctx = world.ctx();
+    ctx.StoragePath = (mount_dir / "share" / "Storage").string() + "/";
+    ctx.OrderPath = (mount_dir / "share" / "Log").string() + "/";
+    const int64_t our_offset = c.our_offset.count();
+    StorageRebuildCache cache(StorageRebuildCache::kDefaultSettleWindow,
+                              [our_offset] { return FileClockNowNs() + our_offset; });
+    PrinterChanges printer(world, 7);
+    OrdersTable table = StartupOrdersTable();
+    for (int step = 0; step < 16; ++step) {
+      std::string change;
+      if (step % 4 == 3) {
+        // The first write, read and possibly kept; the second within the tick.
+        const int sort = 1 + step % 3;
+        WriteBytes(world.Folder(sort) / "IMG001.out", OutBytes(static_cast<uint16_t>(10 + step), 1));
+        cache.Update(ctx, table, 3, 12, false);
+        WriteBytes(world.Folder(sort) / "IMG001.out", OutBytes(static_cast<uint16_t>(40 + step), 1));
+        change = "IMG001.out of order " + std::to_string(sort) + " rewritten twice within a tick";
+      } else {
+        change = printer.Step();
+      }
+      SCOPED_TRACE("step " + std::to_string(step) + ": " + change);
+      const StorageUpdateResult incremental = cache.Update(ctx, table, 3, 12, false);
+      const StorageUpdateResult full = StorageUpdate(ctx, table, 3, 12);
+      ExpectSameResult(incremental, full);
+      if (::testing::Test::HasFailure()) return;
+      table = full.table;
+      std::this_thread::sleep_for(150ms);
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace tovane

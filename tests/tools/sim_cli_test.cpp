@@ -46,6 +46,10 @@ TEST(SimCli, BadArgumentsExitTwoWithOneLine) {
       {"run", dir, "--orders", "3"},
       {"run"},
       {"total"},
+      {"stop"},
+      {"stop", dir, "--steps", "1"},
+      // Linux reaches the controller's folders through NetworkRoot already.
+      {"init", dir, "--no-share"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -133,7 +137,7 @@ TEST(SimCli, OneRunPerWorld) {
 TEST(SimCli, HelpNamesEveryCommand) {
   const SimResult r = RunSim({"--help"});
   EXPECT_EQ(r.exit_code, 0);
-  for (const char* word : {"init DIR", "run DIR", "total DIR", "--date", "--orders", "--seed", "--interval-ms", "--steps"})
+  for (const char* word : {"init DIR", "run DIR", "stop DIR", "total DIR", "--date", "--orders", "--seed", "--interval-ms", "--steps"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

@@ -182,6 +182,33 @@ TEST_P(SimRunSignal, StopsBetweenStepsWithCompleteFiles) {
   ExpectNoLeftovers(dir);
 }
 
+// 'tovane-sim stop DIR' (how demo.cmd ends the printer on Windows, where
+// there is no signal to send) ends the run between steps like Ctrl-C, and
+// waits for it; with no run it says so and changes nothing.
+TEST(SimRun, StopCommandEndsTheRunBetweenStepsWithCompleteFiles) {
+  TempFolder tmp;
+  const fs::path dir = tmp.path() / "world";
+  ASSERT_EQ(RunSim({"init", dir.string(), "--date", kDay, "--seed", "9", "--orders", "4"}).exit_code, 0);
+  const SimResult idle = RunSim({"stop", dir.string()});
+  EXPECT_EQ(idle.exit_code, 0) << idle.err;
+  EXPECT_EQ(idle.out, "no simulator is running on " + dir.string() + "\n");
+
+  const fs::path out_file = tmp.path() / "out", err_file = tmp.path() / "err";
+  const pid_t pid = StartSim({"run", dir.string(), "--interval-ms", "20"}, out_file, err_file);
+  auto lines_out = [&] { return Lines(ReadBytes(out_file)).size(); };
+  for (int i = 0; i < 500 && lines_out() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const SimResult stop = RunSim({"stop", dir.string()});
+  EXPECT_EQ(stop.exit_code, 0) << stop.err;
+  EXPECT_EQ(stop.out, "stopped the simulator on " + dir.string() + "\n");
+  // stop returned after the run ended: the run's last line is already there.
+  const std::vector<std::string> out = Lines(ReadBytes(out_file));
+  ASSERT_GE(out.size(), 5u);
+  EXPECT_EQ(WaitSim(pid), 0) << ReadBytes(err_file);
+  const std::string total = std::to_string(MonitorTotal(ReadWorld(dir, kDate)));
+  EXPECT_EQ(out.back(), "total printed copies of 2024-05-15: " + total);
+  ExpectNoLeftovers(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, SimRunSignal, ::testing::Values(SIGINT, SIGTERM),
                          [](const ::testing::TestParamInfo<int>& param) {
                            return param.param == SIGINT ? "Interrupt" : "Terminate";

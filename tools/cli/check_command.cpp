@@ -16,6 +16,7 @@
 #include "common/paths.h"
 #include "common/text_file.h"
 #include "monitoring/watch_backend.h"
+#include "orders/daily_report.h"
 #include "orders/print_log.h"
 #include "orders/storage_update.h"
 #include "printer_state/comma_text.h"
@@ -195,14 +196,16 @@ void CheckWatchedFolders(const CliWorld& world, CheckReport& report) {
 #if !defined(_WIN32)
   // Every watcher on a local file system takes one inotify watch per folder
   // of its tree, from a limit shared by every program of the user. Beyond it
-  // the watcher fails: its lamp goes red and the table is never built.
+  // the watcher polls the tree instead: its lamp stays green, but changes
+  // are seen a pass later and every pass lists the tree.
   const uint64_t limit = InotifyWatchLimit();
   if (inotify_watches > 0 && limit > 0) {
     if (inotify_watches > limit) {
       report.Problem("the watchers need " + std::to_string(inotify_watches) +
                      " inotify watches (one per folder) but fs.inotify.max_user_watches allows " +
                      std::to_string(limit) +
-                     ": the table is never rebuilt; raise the limit, e.g. sysctl fs.inotify.max_user_watches=" +
+                     ": the watchers fall back to polling those folders (a pass every second or more, so "
+                     "changes show later); raise the limit, e.g. sysctl fs.inotify.max_user_watches=" +
                      std::to_string(std::max<uint64_t>(inotify_watches * 2, 65536)) +
                      " (and put it in /etc/sysctl.d/ to keep it)");
     } else {
@@ -304,6 +307,11 @@ void CheckOrders(const CliWorld& world, bool print_log_fit, CheckReport& report)
                    "): the table cannot be built and the window keeps its old table");
     return;
   }
+  if (const std::optional<StorageRootFault> fault = CheckStorageRoot(ctx, std::nullopt)) {
+    report.Problem(StorageRootFaultText(*fault) +
+                   ": the table cannot be built, the window keeps its old table and no report is written");
+    return;
+  }
   for (const DirEntry& entry : listing.entries) {
     if (entry.is_dir && !entry.name.starts_with(".") && MatchesPattern(entry.name, prefix + "*")) ++folders;
   }
@@ -313,6 +321,12 @@ void CheckOrders(const CliWorld& world, bool print_log_fit, CheckReport& report)
   if (built.outcome == StorageUpdateOutcome::kSuccess) {
     report.out << "  the table builds: " << built.table.RowCount() - 2 << " order and splitter row(s), total"
                << built.total_text.value_or("") << '\n';
+    // What `tovane report` and the window would refuse to write.
+    const std::string day_report =
+        ReportFilePath(world.app_dir, world.day.year, world.day.month, world.day.day);
+    if (const std::optional<std::string> why = WhyReportIsKept(built.table, day_report)) {
+      report.Problem(*why + "; no report is written");
+    }
   } else if (!print_log_fit && built.outcome == StorageUpdateOutcome::kBuildError) {
     report.out << "  the table cannot be built: the print log above\n";
   } else {

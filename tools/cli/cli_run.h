@@ -7,6 +7,7 @@
 
 #include "cli_options.h"
 #include "common/config.h"
+#include "orders/storage_root_check.h"
 #include "orders/storage_update.h"
 
 namespace tovane::cli {
@@ -46,6 +47,8 @@ OrdersContext OrdersContextOf(const CliWorld& world);
 // One line naming why StorageUpdate failed and the file, as this machine
 // reaches it.
 std::string BuildErrorText(const StorageUpdateResult& result);
+// A storage folder fault in one line, the folder as this machine reaches it.
+std::string StorageRootFaultText(const StorageRootFault& fault);
 int RunReport(const CliWorld& world, std::ostream& out, std::ostream& err);
 // IN and OUT are the operands, already absolute.
 int RunThumb(const CliOptions& options, std::ostream& out, std::ostream& err);

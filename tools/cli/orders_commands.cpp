@@ -11,6 +11,7 @@
 #include "orders/daily_report.h"
 #include "orders/selection.h"
 #include "orders/splitters.h"
+#include "orders/storage_root_check.h"
 #include "orders/storage_update.h"
 
 namespace tovane::cli {
@@ -79,13 +80,6 @@ std::string EscapeCell(std::string_view cell) {
   return out;
 }
 
-// The folder the day's order folders are searched in, as the rebuild lists it.
-std::string StorageSearchFolder(const OrdersContext& ctx) {
-  const std::string search = ctx.StoragePath + ctx.StorageDirPrefix;
-  const size_t cut = search.find_last_of("\\/");
-  return cut == std::string::npos ? "." : search.substr(0, cut + 1);
-}
-
 }  // namespace
 
 OrdersContext OrdersContextOf(const CliWorld& world) {
@@ -93,6 +87,7 @@ OrdersContext OrdersContextOf(const CliWorld& world) {
   ctx.StoragePath = world.settings.storage_path;
   ctx.OrderPath = world.settings.order_path;
   ctx.DateText = world.date_text;
+  ctx.ShareRequests = world.settings.share_requests;
   return ctx;
 }
 
@@ -179,11 +174,10 @@ int RunReport(const CliWorld& world, std::ostream& out, std::ostream& err) {
   // A report is the shop's record of the day: one rewritten from a table
   // that saw no order folders at all (the share not mounted when a cron job
   // runs) would turn the day's total into 0. An unreadable folder fails the
-  // build below; a missing one is refused here.
-  const std::string folder = StorageSearchFolder(OrdersContextOf(world));
-  if (ProbePath(folder).kind == PathKind::kMissing) {
-    err << "tovane: the storage folder " << ToSystemPath(folder)
-        << " does not exist; no report written (the day's report keeps what it holds)\n";
+  // build below; a missing one is refused here, as the window refuses it.
+  const OrdersContext ctx = OrdersContextOf(world);
+  if (const std::optional<StorageRootFault> fault = CheckStorageRoot(ctx, std::nullopt)) {
+    err << "tovane: " << StorageRootFaultText(*fault) << "; no report written (the day's report keeps what it holds)\n";
     return kExitFailed;
   }
   const std::optional<StorageUpdateResult> built = BuildTable(world, err);
@@ -192,11 +186,24 @@ int RunReport(const CliWorld& world, std::ostream& out, std::ostream& err) {
     const std::string path = CreateReportFile(built->table, built->total_text.value_or(""), world.day.year,
                                               world.day.month, world.day.day, world.app_dir);
     out << ToSystemPath(path) << '\n';
+  } catch (const ReportKeptError& e) {
+    err << "tovane: " << e.what() << "; no report written\n";
+    return kExitFailed;
   } catch (const FileError& e) {
     err << "tovane: cannot write the report: " << e.what() << '\n';
     return kExitFailed;
   }
   return kExitOk;
+}
+
+std::string StorageRootFaultText(const StorageRootFault& fault) {
+  std::string text = fault.cause;
+  for (size_t at = 0; (at = text.find(fault.folder, at)) != std::string::npos;) {
+    const std::string local = ToSystemPath(fault.folder);
+    text.replace(at, fault.folder.size(), local);
+    at += local.size();
+  }
+  return text;
 }
 
 }  // namespace tovane::cli

@@ -29,7 +29,8 @@ void AppendToFile(const fs::path& path, std::string_view bytes);
 // watch. Both times must be given: Linux reports a utimensat() that changes
 // both as IN_ATTRIB, but one that changes the access time alone as IN_ACCESS,
 // which the watchers leave out because every read raises it. On Windows the
-// same call is a last-access change, which the watchers do notice.
+// same call is a last-access change, which the watchers do notice (and, under
+// Wine, an attribute change: see file_output_win32.cpp).
 void TouchAccessTime(const fs::path& path);
 
 // Creates the folder and its missing parents.

@@ -87,15 +87,23 @@ void AppendToFile(const fs::path& path, std::string_view bytes) {
 }
 
 void TouchAccessTime(const fs::path& path) {
-  // Only the last-access time is given; the others stay as they are.
+  // The last-access time becomes now and the last-write time is given again
+  // as it is. On Windows the access time alone is what the watchers see (a
+  // last-access change); the unchanged write time costs nothing there. Wine
+  // turns a last-access-only change into a Linux access-only time change,
+  // which its change notification never reports (it maps the last-access
+  // filter to content writes); with both times given Linux reports an
+  // attribute change, which Wine passes on as one. So the monitor follows
+  // the simulator under Wine as it does on Windows.
   // FILE_FLAG_BACKUP_SEMANTICS lets the same call open a folder.
-  Handle h(CreateFileW(path.wstring().c_str(), FILE_WRITE_ATTRIBUTES,
+  Handle h(CreateFileW(path.wstring().c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (h.get() == INVALID_HANDLE_VALUE) Fail("cannot touch", path, GetLastError());
-  FILETIME now;
+  FILETIME now, written;
+  if (!GetFileTime(h.get(), nullptr, nullptr, &written)) Fail("cannot touch", path, GetLastError());
   GetSystemTimeAsFileTime(&now);
-  if (!SetFileTime(h.get(), nullptr, &now, nullptr)) Fail("cannot touch", path, GetLastError());
+  if (!SetFileTime(h.get(), nullptr, &now, &written)) Fail("cannot touch", path, GetLastError());
 }
 
 void MakeFolders(const fs::path& path) {

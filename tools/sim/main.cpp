@@ -1,8 +1,9 @@
 // tovane-sim: a stand-in for the minilab printer's control software, for the
 // demo and the end-to-end tests of the monitor.
 //
-//   tovane-sim init DIR [--date YYYY-MM-DD] [--orders N] [--seed S] [--host NAME] [--force]
+//   tovane-sim init DIR [--date YYYY-MM-DD] [--orders N] [--seed S] [--host NAME] [--force] [--no-share]
 //   tovane-sim run DIR [--interval-ms N] [--steps N]
+//   tovane-sim stop DIR
 //   tovane-sim total DIR
 //   tovane-sim --help | --version
 //
@@ -35,9 +36,16 @@ constexpr const char* kUsage =
     "      folder (order/), the order storage folders (storage/) and Config.ini for the monitor.\n"
     "      Defaults: today, 24 orders, seed 1, host MINILAB-PC. DIR must be empty or new;\n"
     "      --force replaces an earlier simulator world in DIR.\n"
+#if defined(_WIN32)
+    "      --no-share: Config.ini leads the monitor to the controller's folders in DIR itself\n"
+    "      (MachineNetworkName=?\\DIR\\net\\HOST), so that no share \\\\HOST is needed.\n"
+#endif
     "  tovane-sim run DIR [--interval-ms N] [--steps N]\n"
     "      goes on with the day: prints, takes in orders, changes paper channels. One line per\n"
-    "      step; stops after N steps, or on Ctrl-C, with every file complete. Default interval 3000.\n"
+    "      step; stops after N steps, on Ctrl-C or on 'tovane-sim stop DIR', with every file\n"
+    "      complete. Default interval 3000.\n"
+    "  tovane-sim stop DIR\n"
+    "      asks the simulator running on DIR to finish its step and end, and waits for it.\n"
     "  tovane-sim total DIR\n"
     "      prints the day's printed copies as the monitor counts them.\n"
     "  tovane-sim --version\n"
@@ -54,7 +62,7 @@ struct Args {
   std::vector<std::string> flags;
 };
 
-bool IsFlag(const std::string& name) { return name == "force"; }
+bool IsFlag(const std::string& name) { return name == "force" || name == "no-share"; }
 
 Args ParseArgs(int argc, char** argv, const std::vector<std::string>& allowed) {
   Args args;
@@ -178,6 +186,14 @@ int Init(const Args& args) {
     options.host = *v;
   }
 
+  if (Flag(args, "no-share")) {
+#if defined(_WIN32)
+    options.no_share = true;
+#else
+    throw UsageError("--no-share is for Windows; on Linux NetworkRoot in Config.ini already leads into DIR");
+#endif
+  }
+
   const fs::path dir = Absolute(args.dir);
   std::error_code ec;
   if (fs::exists(dir, ec)) {
@@ -201,9 +217,20 @@ int Init(const Args& args) {
   return 0;
 }
 
-void SleepMs(long ms) {
-  // Sleeps in short slices so that Ctrl-C ends the wait at once.
-  while (ms > 0 && !g_stop) {
+// The request of 'tovane-sim stop': a file in the staging area, which only
+// the running simulator removes.
+fs::path StopRequest(const WorldLayout& layout) { return layout.staging / "stop"; }
+
+bool StopRequested(const fs::path& request) {
+  std::error_code ec;
+  if (fs::exists(request, ec)) g_stop = 1;
+  return g_stop != 0;
+}
+
+void SleepMs(long ms, const fs::path& stop_request) {
+  // Sleeps in short slices so that Ctrl-C or a stop request ends the wait at
+  // once.
+  while (ms > 0 && !StopRequested(stop_request)) {
     const long slice = ms < 100 ? ms : 100;
     std::this_thread::sleep_for(std::chrono::milliseconds(slice));
     ms -= slice;
@@ -222,6 +249,10 @@ int Run(const Args& args) {
   const WorldLayout layout(dir, world.host);
   MakeFolders(layout.staging);
   const ExclusiveLock lock(layout.staging / "run.lock");
+  // A request left by a stop that found nobody running is not for this run.
+  const fs::path stop_request = StopRequest(layout);
+  std::error_code ignored;
+  fs::remove(stop_request, ignored);
 
   // A signal only raises the flag: the step under way finishes, so every file
   // is complete when the program ends.
@@ -238,11 +269,37 @@ int Run(const Args& args) {
 #endif
 
   for (long long i = 0; !g_stop && (!steps || i < *steps); ++i) {
-    if (i > 0) SleepMs(interval);
-    if (g_stop) break;
+    if (i > 0) SleepMs(interval, stop_request);
+    if (StopRequested(stop_request)) break;
     std::cout << RunStep(world, layout) << std::endl;
   }
+  fs::remove(stop_request, ignored);
   std::cout << "total printed copies of " << DashDate(world.date) << ": " << world.Total() << std::endl;
+  return 0;
+}
+
+bool RunLockHeld(const WorldLayout& layout) {
+  try {
+    const ExclusiveLock probe(layout.staging / "run.lock");
+    return false;
+  } catch (const IoError&) {
+    return true;
+  }
+}
+
+int Stop(const Args& args) {
+  const fs::path dir = Absolute(args.dir);
+  const WorldLayout layout(dir, LoadWorld(dir).host);
+  MakeFolders(layout.staging);
+  if (!RunLockHeld(layout)) {
+    std::cout << "no simulator is running on " << dir.string() << "\n";
+    return 0;
+  }
+  WriteFile(StopRequest(layout), "");
+  // A step takes well under a second; the wait is bounded all the same.
+  for (int i = 0; i < 300 && RunLockHeld(layout); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (RunLockHeld(layout)) throw IoError("the simulator on '" + dir.string() + "' did not stop within 30 s");
+  std::cout << "stopped the simulator on " << dir.string() << "\n";
   return 0;
 }
 
@@ -264,7 +321,9 @@ int Main(int argc, char** argv) {
     std::cout << "tovane-sim " TOVANE_VERSION "\n";
     return 0;
   }
-  if (command == "init") return Init(ParseArgs(argc, argv, {"date", "orders", "seed", "host", "force"}));
+  if (command == "init")
+    return Init(ParseArgs(argc, argv, {"date", "orders", "seed", "host", "force", "no-share"}));
+  if (command == "stop") return Stop(ParseArgs(argc, argv, {}));
   if (command == "run") return Run(ParseArgs(argc, argv, {"interval-ms", "steps"}));
   if (command == "total") return Total(ParseArgs(argc, argv, {}));
   throw UsageError("unknown command '" + command + "'");

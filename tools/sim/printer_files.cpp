@@ -217,7 +217,7 @@ std::string EncodeConfigIni(const ConfigPaths& paths) {
   line("Order=" + paths.order);
   line("Storage=" + paths.storage);
   line("MachineNetworkName=" + paths.host);
-  line("NetworkRoot=" + paths.network_root);
+  if (!paths.network_root.empty()) line("NetworkRoot=" + paths.network_root);
   line("[ColWidth]");
   line("Col0=32");
   line("Col1=76");

@@ -101,10 +101,10 @@ std::string EncodeLogLine(const LogRecord& record);
 // ---- The monitor's Config.ini ----------------------------------------------
 
 struct ConfigPaths {
-  std::string order;         // ends with '/'
-  std::string storage;       // ends with '/'
-  std::string host;
-  std::string network_root;  // ends with '/'
+  std::string order;         // ends with the system's separator
+  std::string storage;       // ends with the system's separator
+  std::string host;          // MachineNetworkName
+  std::string network_root;  // ends with '/'; empty: no NetworkRoot key (Windows has none)
 };
 std::string EncodeConfigIni(const ConfigPaths& paths);
 

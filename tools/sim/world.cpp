@@ -335,6 +335,29 @@ void WriteChanFiles(const World& world, const WorldLayout& layout) {
   ReplaceFile(layout.chan / "M-ch.usr", EncodeMCh(world.printer), layout.staging);
 }
 
+// What Config.ini tells the monitor: the folders in the system's own spelling,
+// each ending with its separator. On Linux the shares are reached through
+// NetworkRoot (DIR/net/); Windows has no such key: there the controller is
+// reached as \\HOST\..., or, without a share, as \\?\DIR\net\HOST\...,
+// which the monitor forms as "\\" + MachineNetworkName + "\QDWatch\".
+ConfigPaths MonitorPaths(const WorldLayout& layout, const std::string& host, bool no_share) {
+#if defined(_WIN32)
+  auto folder = [](const fs::path& p) { return p.string() + "\\"; };
+  std::string machine = host;
+  if (no_share) {
+    // The long-path prefix takes a full local path as it is; a world on a
+    // share (\\server\folder) takes the prefix's UNC form.
+    const std::string local = (layout.network_root / host).string();
+    machine = local.rfind("\\\\", 0) == 0 ? "?\\UNC\\" + local.substr(2) : "?\\" + local;
+  }
+  return ConfigPaths{folder(layout.order), folder(layout.storage), machine, ""};
+#else
+  (void)no_share;
+  auto folder = [](const fs::path& p) { return p.string() + "/"; };
+  return ConfigPaths{folder(layout.order), folder(layout.storage), host, folder(layout.network_root)};
+#endif
+}
+
 std::string RemainText(int mm) { return std::to_string(mm / 1000) + "." + Padded(mm % 1000 / 10, 2) + " m"; }
 
 }  // namespace
@@ -443,9 +466,7 @@ void InitWorld(const WorldLayout& layout, const InitOptions& options) {
   WriteFile(layout.LogFile(world.date), EncodeLogHeader(world.date, world.host) + batch.log);
   WriteChanFiles(world, layout);
   WriteFile(layout.qdwatch / "RDStatus.sts", EncodeRdStatus(world.printer));
-  auto with_slash = [](const fs::path& p) { return p.string() + "/"; };
-  WriteFile(layout.config, EncodeConfigIni(ConfigPaths{with_slash(layout.order), with_slash(layout.storage),
-                                                       world.host, with_slash(layout.network_root)}));
+  WriteFile(layout.config, EncodeConfigIni(MonitorPaths(layout, world.host, options.no_share)));
   SaveWorld(world, layout);
 }
 

@@ -73,6 +73,10 @@ struct InitOptions {
   int orders = 24;
   std::uint64_t seed = 1;
   std::string host = "MINILAB-PC";
+  // Windows: Config.ini leads the monitor to the controller's folders in the
+  // world itself, through the local path \\?\DIR\net\HOST, instead of
+  // through the share \\HOST, so no share is needed.
+  bool no_share = false;
 };
 
 // Lays out a new world in layout.dir, which must be empty or missing.
