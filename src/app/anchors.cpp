@@ -2,6 +2,8 @@
 
 #include <QResizeEvent>
 
+#include "controller/anchor_layout.h"
+
 namespace tovane::app {
 
 Anchors::Anchors(QWidget* parent) : QObject(parent), parent_(parent), laid_out_(parent->size()) {
@@ -47,27 +49,20 @@ void Anchors::KeepLeftOf(QWidget* child, QWidget* neighbour) {
 void Anchors::Settle(Entry& e) {
   if (!e.child || !e.clear_of) return;
   QRect g = e.child->geometry();
-  g.moveLeft(qMin(laid_out_.width() - e.left_from_right, e.clear_of->x() - g.width()));
+  g.moveLeft(KeepClearLeft(e.left_from_right, laid_out_.width(), g.width(), e.clear_of->x()));
   e.child->setGeometry(g);
   e.right_margin = laid_out_.width() - (g.x() + g.width());
 }
 
 void Anchors::Apply(Entry& e) {
   if (!e.child) return;
-  QRect g = e.child->geometry();
-  const int pw = laid_out_.width();
-  const int ph = laid_out_.height();
-  if ((e.anchors & kRight) && (e.anchors & kLeft)) {
-    g.setWidth(qMax(0, pw - e.right_margin - g.x()));
-  } else if (e.anchors & kRight) {
-    g.moveLeft(pw - e.right_margin - g.width());
-  }
-  if ((e.anchors & kBottom) && (e.anchors & kTop)) {
-    g.setHeight(qMax(0, ph - e.bottom_margin - g.y()));
-  } else if (e.anchors & kBottom) {
-    g.moveTop(ph - e.bottom_margin - g.height());
-  }
-  e.child->setGeometry(g);
+  const QRect g = e.child->geometry();
+  // The margins were measured at the previous laid-out size: the size that
+  // gives them around the child's present rectangle.
+  const LayoutSize was{g.x() + g.width() + e.right_margin, g.y() + g.height() + e.bottom_margin};
+  const LayoutRect r = Anchored({g.x(), g.y(), g.width(), g.height()}, static_cast<unsigned>(e.anchors), was,
+                                {laid_out_.width(), laid_out_.height()});
+  e.child->setGeometry(r.x, r.y, r.width, r.height);
 }
 
 bool Anchors::eventFilter(QObject* watched, QEvent* event) {

@@ -9,7 +9,8 @@
 // (a stored window size applied to a window not yet shown, or a window
 // manager answering later); a label that sizes itself to its text in between
 // must not be measured against a size its siblings have not been moved to.
-// A child that changes its own size calls Remember afterwards.
+// A child that changes its own size calls Remember afterwards. The arithmetic
+// is the core's (controller/anchor_layout.h), shared with the Win32 view.
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -18,7 +19,7 @@
 
 namespace tovane::app {
 
-enum Anchor { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8, kAll = 15 };
+enum Anchor { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8, kAll = 15 };  // as tovane::Anchor
 
 class Anchors : public QObject {
   Q_OBJECT
@@ -51,8 +52,8 @@ class Anchors : public QObject {
   struct Entry {
     QPointer<QWidget> child;
     int anchors = kLeft | kTop;
-    int right_margin = 0;   // laid-out width - child's right edge
-    int bottom_margin = 0;  // laid-out height - child's bottom edge
+    int right_margin = 0;        // laid-out width - child's right edge
+    int bottom_margin = 0;       // laid-out height - child's bottom edge
     QPointer<QWidget> clear_of;  // KeepLeftOf's neighbour
     int left_from_right = 0;     // laid-out width - child's left edge, for KeepLeftOf
   };

@@ -7,16 +7,17 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
-#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
-#include <QSessionManager>
 #include <QScrollBar>
+#include <QSessionManager>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -30,9 +31,10 @@
 #include "app/splitter_bar_widget.h"
 #include "app/storage_info_window.h"
 #include "app/text_label.h"
-#include "controller/window_placement.h"
 #include "common/numbers.h"
 #include "common/paths.h"
+#include "controller/window_design.h"
+#include "controller/window_placement.h"
 #include "orders/cell_rules.h"
 
 namespace tovane::app {
@@ -48,9 +50,35 @@ QFont PixelFont(const char* family, int pixels, bool bold = false) {
   return f;
 }
 
-QFrame* MakePanel(QWidget* parent, const char* name, bool raised, uint32_t colour) {
+QFont PixelFont(const DesignFont& d) {
+  QFont f = PixelFont(d.family, d.pixels, d.bold);
+  if (d.underline) f.setUnderline(true);
+  return f;
+}
+
+bool SameFont(const DesignFont& a, const DesignFont& b) {
+  return std::string_view(a.family) == b.family && a.pixels == b.pixels && a.bold == b.bold &&
+         a.underline == b.underline;
+}
+
+Qt::Alignment AlignmentOf(TextAlign align) {
+  switch (align) {
+    case TextAlign::kLeftCentre:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+    case TextAlign::kLeftTop:
+      return Qt::AlignLeft | Qt::AlignTop;
+    case TextAlign::kCentre:
+      return Qt::AlignCenter;
+    case TextAlign::kRightCentre:
+      break;
+  }
+  return Qt::AlignRight | Qt::AlignVCenter;
+}
+
+QRect RectOf(const LayoutRect& r) { return QRect(r.x, r.y, r.width, r.height); }
+
+QFrame* MakePanel(QWidget* parent, bool raised, uint32_t colour) {
   auto* p = new QFrame(parent);
-  p->setObjectName(name);
   if (raised) {
     p->setFrameShape(QFrame::Panel);
     p->setFrameShadow(QFrame::Raised);
@@ -65,26 +93,20 @@ QFrame* MakePanel(QWidget* parent, const char* name, bool raised, uint32_t colou
   return p;
 }
 
-struct LabelLook {
-  const char* family = "Arial";
-  int pixels = 11;
-  bool bold = false;
-  uint32_t text = kClBlack;
-  int64_t background = -1;  // -1: transparent
-  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
-  bool auto_size = false;
-};
-
-TextLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const LabelLook& look) {
+TextLabel* MakeLabel(QWidget* parent, const ControlDesign& d) {
   auto* l = new TextLabel(parent);
-  l->setObjectName(name);
-  l->setFont(PixelFont(look.family, look.pixels, look.bold));
-  l->SetForeground(FromBgr(look.text));
-  l->SetBackground(look.background < 0 ? QColor() : FromBgr(static_cast<uint32_t>(look.background)));
-  l->setAlignment(look.align);
-  l->SetAutoSize(look.auto_size);
-  l->SetText(text);
+  l->SetForeground(FromBgr(d.text_colour));
+  l->SetBackground(d.background == kTransparent ? QColor() : FromBgr(static_cast<uint32_t>(d.background)));
+  l->setAlignment(AlignmentOf(d.align));
+  l->SetAutoSize(d.auto_size);
   return l;
+}
+
+// The member a control of the design is kept in, found by its name.
+template <class T>
+void Bind(T*& member, const QHash<QString, QWidget*>& made, const char* name) {
+  member = qobject_cast<T*>(made.value(QString::fromLatin1(name)));
+  Q_ASSERT(member);
 }
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
@@ -97,7 +119,7 @@ char DecimalSeparator() {
   return '.';
 }
 
-constexpr int kRowHeight = 16;
+constexpr int kRowHeight = kGridRowHeight;
 
 }  // namespace
 
@@ -147,8 +169,7 @@ void TMF::RepaintAll() {
 // --- Controls ---------------------------------------------------------------
 
 void TMF::BuildGrid(QTableView* grid, int header_height) {
-  grid->setFont(PixelFont("Tahoma", 11));
-  grid->horizontalHeader()->setFont(PixelFont("Tahoma", 8, true));
+  grid->horizontalHeader()->setFont(PixelFont(kGridHeaderFont));
   grid->verticalHeader()->hide();
   grid->verticalHeader()->setMinimumSectionSize(1);
   grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -174,204 +195,184 @@ void TMF::BuildGrid(QTableView* grid, int header_height) {
   grid->setFrameShape(QFrame::Box);
 }
 
+QWidget* TMF::MakeControl(const ControlDesign& d, QWidget* parent, QWidget* docked_below) {
+  switch (d.kind) {
+    case ControlKind::kPanel:
+    case ControlKind::kRaisedPanel:
+      return MakePanel(parent, d.kind == ControlKind::kRaisedPanel, static_cast<uint32_t>(d.background));
+    case ControlKind::kLabel:
+      return MakeLabel(parent, d);
+    case ControlKind::kLink: {
+      TextLabel* link = MakeLabel(parent, d);
+      link->setCursor(Qt::PointingHandCursor);
+      return link;
+    }
+    case ControlKind::kLamp:
+      return new LampWidget(parent);
+    case ControlKind::kDatePicker: {
+      auto* picker = new DatePicker(parent);
+      picker->setCalendarPopup(true);
+      picker->setDisplayFormat(PickerDateFormat(QLocale::system()));
+      // The widest four-digit-year date in the designed font needs one pixel
+      // more than the text area the style leaves inside 81 pixels; the line
+      // edit's own blank margins give it.
+      if (auto* text = picker->findChild<QLineEdit*>()) text->setTextMargins(-1, 0, -1, 0);
+      return picker;
+    }
+    case ControlKind::kButton:
+      return new QPushButton(QString::fromLatin1(d.caption), parent);
+    case ControlKind::kEdit:
+      return new QLineEdit(QString::fromLatin1(d.caption), parent);
+    case ControlKind::kOrdersGrid: {
+      auto* grid = new QTableView(parent);
+      orders_model_ = new OrdersModel(this);
+      grid->setModel(orders_model_);
+      return grid;
+    }
+    case ControlKind::kTotalsGrid: {
+      auto* grid = new QTableView(parent);
+      totals_model_ = new TotalsModel(this);
+      grid->setModel(totals_model_);
+      return grid;
+    }
+    case ControlKind::kSplitterBar: {
+      auto* bar = new SplitterBar(docked_below, parent);
+      QPalette pal = bar->palette();
+      pal.setColor(QPalette::Window, FromBgr(static_cast<uint32_t>(d.background)));
+      bar->setPalette(pal);
+      bar->setAutoFillBackground(true);
+      return bar;
+    }
+  }
+  return nullptr;
+}
+
 void TMF::BuildControls() {
-  resize(204, 730);
-  setMinimumSize(220 - kFrameWidth, 200 - kFrameHeight);
-  setFont(PixelFont("Arial", 11));
+  const WindowDesign& design = MainWindowDesign();
+  resize(design.client.width, design.client.height);
+  setMinimumSize(design.min_size.width - kFrameWidth, design.min_size.height - kFrameHeight);
+  setFont(PixelFont(design.font));
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, FromBgr(0xA6918C));
+  pal.setColor(QPalette::Window, FromBgr(design.colour));
   setPalette(pal);
   setAutoFillBackground(true);
-  Anchors* form = Anchors::Of(this);
 
-  // Printer state panel.
-  Panel3 = MakePanel(this, "Panel3", true, kClSilver);
-  form->Place(Panel3, {8, 8, 188, 113}, kLeft | kTop | kRight);
-  Anchors* p3 = Anchors::Of(Panel3);
-  const auto centred = Qt::AlignCenter;
-  lbCurrentWidthRoll = MakeLabel(Panel3, "lbCurrentWidthRoll", "254",
-                                 {"Arial", 35, true, kClLime, kClBlack, centred, false});
-  p3->Place(lbCurrentWidthRoll, {7, 7, 90, 38}, kLeft | kTop);
-  lbCurrentSurface = MakeLabel(Panel3, "lbCurrentSurface", "GLOSSY",
-                               {"Arial", 16, true, 0x8080FF, kClBlack, centred, false});
-  p3->Place(lbCurrentSurface, {7, 46, 90, 26}, kLeft | kTop);
-  struct LampDef {
-    LampWidget** lamp;
-    const char* name;
-    const char* hint;
-    int top;
+  // Every control of the design, parents first. Anchored ones are placed at
+  // once; docked ones are stacked in their parent's column afterwards.
+  QHash<QString, QWidget*> made;
+  made.insert(QString(), this);
+  struct Docked {
+    QWidget* widget;
+    Dock dock;
   };
-  for (const LampDef& d : {LampDef{&shpOrderMonitor, "shpOrderMonitor", "Orders", 15},
-                           LampDef{&shpStorageMonitor, "shpStorageMonitor", "Storage", 35},
-                           LampDef{&shpStateMonitor, "shpStateMonitor", "State", 55}}) {
-    *d.lamp = new LampWidget(Panel3);
-    (*d.lamp)->setObjectName(d.name);
-    (*d.lamp)->setToolTip(d.hint);
-    p3->Place(*d.lamp, {101, d.top, 10, 9}, kLeft | kTop);
+  QHash<QWidget*, QList<Docked>> docked;
+  QList<QWidget*> dock_parents;
+  QHash<QWidget*, bool> raised;
+  for (const ControlDesign& d : design.controls) {
+    QWidget* parent = made.value(QString::fromLatin1(d.parent));
+    QWidget* below = nullptr;
+    for (const Docked& sibling : docked.value(parent)) {
+      if (sibling.dock == Dock::kBottom) below = sibling.widget;
+    }
+    QWidget* w = MakeControl(d, parent, below);
+    w->setObjectName(QString::fromLatin1(d.name));
+    made.insert(w->objectName(), w);
+    raised.insert(w, d.kind == ControlKind::kRaisedPanel);
+    if (!SameFont(d.font, design.font) && d.kind != ControlKind::kLamp &&
+        d.kind != ControlKind::kSplitterBar && d.kind != ControlKind::kPanel &&
+        d.kind != ControlKind::kRaisedPanel) {
+      w->setFont(PixelFont(d.font));
+    }
+    if (*d.hint) w->setToolTip(QString::fromLatin1(d.hint));
+    if (!d.enabled) w->setEnabled(false);
+    auto* label = qobject_cast<TextLabel*>(w);
+    const QString caption = QString::fromLatin1(d.caption);
+    if (d.dock != Dock::kNone) {
+      if (d.dock != Dock::kFill) {
+        w->setFixedHeight(d.rect.height);
+        w->resize(d.rect.width, d.rect.height);
+      }
+      if (!docked.contains(parent)) dock_parents.append(parent);
+      docked[parent].append(Docked{w, d.dock});
+      if (label) label->SetText(caption);
+    } else if (label && d.auto_size) {
+      // Sized to its text: placed where its caption puts it, a right-aligned
+      // one by its right edge, then given the caption.
+      const QSize size = d.align == TextAlign::kRightCentre ? label->FittedSize(caption) : QSize(1, 1);
+      Anchors::Of(parent)->Place(w, QRect(QPoint(d.rect.x, d.rect.y), size), d.anchors);
+      label->SetText(caption);
+    } else {
+      if (label) label->SetText(caption);
+      Anchors::Of(parent)->Place(w, RectOf(d.rect), d.anchors);
+    }
   }
-  struct RightLabel {
-    TextLabel** label;
-    const char* name;
-    const char* text;
-    QRect rect;
-    LabelLook look;
-  };
-  for (const RightLabel& d : {
-           RightLabel{&Label1, "Label1", "P-CHANNEL", {125, 4, 57, 10}, {"Arial", 8, true, kClBlack, kClYellow, centred, false}},
-           RightLabel{&lbCurrentPaperChannel, "lbCurrentPaperChannel", "99", {125, 14, 57, 21},
-                      {"Arial", 16, true, kClYellow, kClBlack, centred, false}},
-           RightLabel{&Label2, "Label2", "EMULSION", {125, 41, 57, 10}, {"Arial", 8, true, kClBlack, kClAqua, centred, false}},
-           RightLabel{&lbCurrentEmulseNumber, "lbCurrentEmulseNumber", "6500", {125, 51, 57, 19},
-                      {"Arial", 16, true, kClAqua, kClBlack, centred, false}},
-           RightLabel{&Label3, "Label3", "LENGHT", {125, 76, 57, 10}, {"Arial", 8, true, kClBlack, kClWhite, centred, false}},
-           RightLabel{&lbCurrentRemainLenght, "lbCurrentRemainLenght", "999,99", {125, 86, 57, 21},
-                      {"Arial", 16, true, kClWhite, kClBlack, centred, false}},
-       }) {
-    *d.label = MakeLabel(Panel3, d.name, d.text, d.look);
-    p3->Place(*d.label, d.rect, kTop | kRight);
-  }
-  struct SmallLabel {
-    TextLabel** label;
-    const char* name;
-    const char* text;
-    QPoint at;
-    bool bold;
-  };
-  for (const SmallLabel& d : {SmallLabel{&Label4, "Label4", "EST-M", {7, 81}, false},
-                              SmallLabel{&lbMasterChanellEST, "lbMasterChanellEST", "-9999:-9999:-9999", {47, 81}, true},
-                              SmallLabel{&Label7, "Label7", "EST-CH", {7, 95}, false},
-                              SmallLabel{&lbCurrentChanellEST, "lbCurrentChanellEST", "-9999:-9999:-9999", {47, 95}, true}}) {
-    *d.label = MakeLabel(Panel3, d.name, "", {"Arial", 9, d.bold, kClBlack, -1, Qt::AlignLeft | Qt::AlignTop, true});
-    p3->Place(*d.label, {d.at, QSize(1, 1)}, kLeft | kTop);
-    (*d.label)->SetText(d.text);
+  for (QWidget* parent : dock_parents) {
+    auto* column = new QVBoxLayout(parent);
+    const int bevel = raised.value(parent) ? 1 : 0;
+    column->setContentsMargins(bevel, bevel, bevel, bevel);
+    column->setSpacing(0);
+    const QList<Docked>& children = docked.value(parent);
+    for (const Docked& c : children) {
+      if (c.dock == Dock::kTop) column->addWidget(c.widget);
+    }
+    for (const Docked& c : children) {
+      if (c.dock == Dock::kFill) column->addWidget(c.widget, 1);
+    }
+    for (auto c = children.crbegin(); c != children.crend(); ++c) {
+      if (c->dock == Dock::kBottom) column->addWidget(c->widget);
+    }
   }
 
-  // Orders area.
-  Panel1 = MakePanel(this, "Panel1", false, 0xA6918C);
-  form->Place(Panel1, {8, 126, 188, 582}, kAll);
-  auto* column = new QVBoxLayout(Panel1);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  Bind(Panel3, made, "Panel3");
+  Bind(lbCurrentWidthRoll, made, "lbCurrentWidthRoll");
+  Bind(lbCurrentSurface, made, "lbCurrentSurface");
+  Bind(shpOrderMonitor, made, "shpOrderMonitor");
+  Bind(shpStorageMonitor, made, "shpStorageMonitor");
+  Bind(shpStateMonitor, made, "shpStateMonitor");
+  Bind(Label1, made, "Label1");
+  Bind(lbCurrentPaperChannel, made, "lbCurrentPaperChannel");
+  Bind(Label2, made, "Label2");
+  Bind(lbCurrentEmulseNumber, made, "lbCurrentEmulseNumber");
+  Bind(Label3, made, "Label3");
+  Bind(lbCurrentRemainLenght, made, "lbCurrentRemainLenght");
+  Bind(Label4, made, "Label4");
+  Bind(lbMasterChanellEST, made, "lbMasterChanellEST");
+  Bind(Label7, made, "Label7");
+  Bind(lbCurrentChanellEST, made, "lbCurrentChanellEST");
+  Bind(Panel1, made, "Panel1");
+  Bind(Panel4, made, "Panel4");
+  Bind(dtOrders, made, "dtOrders");
+  Bind(btRefresh, made, "btRefresh");
+  Bind(sgOrders, made, "sgOrders");
+  Bind(Splitter, made, "Splitter");
+  Bind(Panel2, made, "Panel2");
+  Bind(Panel6, made, "Panel6");
+  Bind(lbSelectedSplitter, made, "lbSelectedSplitter");
+  Bind(sgTotals, made, "sgTotals");
+  Bind(Panel5, made, "Panel5");
+  Bind(edBreakName, made, "edBreakName");
+  Bind(btCreateBreak, made, "btCreateBreak");
+  Bind(btDeleteBreak, made, "btDeleteBreak");
+  Bind(lbTotalCount, made, "lbTotalCount");
+  Bind(URL, made, "URL");
+  Bind(lbSelectedSort, made, "lbSelectedSort");
+  Bind(lbSelectedCount, made, "lbSelectedCount");
 
-  Panel4 = MakePanel(Panel1, "Panel4", true, kClSilver);
-  Panel4->setFixedHeight(30);
-  Panel4->resize(188, 30);
-  Anchors* p4 = Anchors::Of(Panel4);
-  dtOrders = new DatePicker(Panel4);
-  dtOrders->setObjectName("dtOrders");
-  dtOrders->setFont(PixelFont("Arial", 11, true));
-  dtOrders->setToolTip("Date of day");
-  dtOrders->setCalendarPopup(true);
-  dtOrders->setDisplayFormat(PickerDateFormat(QLocale::system()));
-  // The widest four-digit-year date in the designed font needs one pixel more
-  // than the text area the style leaves inside 81 pixels; the line edit's own
-  // blank margins give it.
-  if (auto* text = dtOrders->findChild<QLineEdit*>()) text->setTextMargins(-1, 0, -1, 0);
-  p4->Place(dtOrders, {3, 4, 81, 22}, kLeft | kTop);
-  btRefresh = new QPushButton("REFRESH", Panel4);
-  btRefresh->setObjectName("btRefresh");
-  btRefresh->setFont(PixelFont("Arial", 9, true));
-  btRefresh->setToolTip("Refresh list");
-  p4->Place(btRefresh, {90, 4, 95, 22}, kLeft | kTop | kRight);
-  column->addWidget(Panel4);
-
-  sgOrders = new QTableView(Panel1);
-  sgOrders->setObjectName("sgOrders");
-  orders_model_ = new OrdersModel(this);
-  sgOrders->setModel(orders_model_);
   BuildGrid(sgOrders, kRowHeight + 1);
-  orders_delegate_ = new OrdersDelegate(
-      [this]() -> const OrdersTable& { return Table(); },
-      [this] {
-        if (controller_) controller_->TestAndSelected();
-      },
-      [this] { AEException(); }, sgOrders);
+  orders_delegate_ = new OrdersDelegate([this]() -> const OrdersTable& { return Table(); },
+                                        [this] {
+                                          if (controller_) controller_->TestAndSelected();
+                                        },
+                                        [this] { AEException(); }, sgOrders);
   orders_delegate_->Attach(sgOrders);
-  const int order_widths[] = {32, 76, 125, 39, 64};
-  for (int i = 0; i < 5; ++i) sgOrders->horizontalHeader()->resizeSection(i, order_widths[i]);
-  column->addWidget(sgOrders, 1);
-
-  Panel2 = MakePanel(Panel1, "Panel2", false, kClSilver);
-  Splitter = new SplitterBar(Panel2, Panel1);
-  Splitter->setObjectName("Splitter");
-  QPalette bar = Splitter->palette();
-  bar.setColor(QPalette::Window, FromBgr(kClSilver));
-  Splitter->setPalette(bar);
-  Splitter->setAutoFillBackground(true);
-  column->addWidget(Splitter);
-  Panel2->setFixedHeight(142);
-  column->addWidget(Panel2);
-
-  auto* p2 = new QVBoxLayout(Panel2);
-  p2->setContentsMargins(0, 0, 0, 0);
-  Panel6 = MakePanel(Panel2, "Panel6", true, kClSilver);
-  p2->addWidget(Panel6);
-  auto* p6 = new QVBoxLayout(Panel6);
-  p6->setContentsMargins(1, 1, 1, 1);
-  p6->setSpacing(0);
-  lbSelectedSplitter = MakeLabel(Panel6, "lbSelectedSplitter", "",
-                                 {"Arial", 11, true, kClWhite, 0x004000, Qt::AlignCenter, false});
-  lbSelectedSplitter->setToolTip("Total printed");
-  lbSelectedSplitter->setFixedHeight(18);
-  p6->addWidget(lbSelectedSplitter);
-  sgTotals = new QTableView(Panel6);
-  sgTotals->setObjectName("sgTotals");
-  totals_model_ = new TotalsModel(this);
-  sgTotals->setModel(totals_model_);
+  for (int col = 0; col < kOrdersColumns; ++col) {
+    sgOrders->horizontalHeader()->resizeSection(col, kOrdersColumnSpecs[static_cast<size_t>(col)].width);
+  }
   BuildGrid(sgTotals, kRowHeight + 1);
-  const int total_widths[] = {100, 31, 33};
-  for (int i = 0; i < 3; ++i) sgTotals->horizontalHeader()->resizeSection(i, total_widths[i]);
-  p6->addWidget(sgTotals, 1);
-
-  Panel5 = MakePanel(Panel6, "Panel5", true, kClSilver);
-  Panel5->setFixedHeight(30);
-  Panel5->resize(186, 30);
-  Anchors* p5 = Anchors::Of(Panel5);
-  edBreakName = new QLineEdit("Untitled", Panel5);
-  edBreakName->setObjectName("edBreakName");
-  edBreakName->setToolTip("Splitter name");
-  p5->Place(edBreakName, {3, 5, 114, 20}, kLeft | kTop | kRight);
-  btCreateBreak = new QPushButton("SPLIT", Panel5);
-  btCreateBreak->setObjectName("btCreateBreak");
-  btCreateBreak->setFont(PixelFont("Arial", 8, true));
-  btCreateBreak->setToolTip("Create named splitter");
-  btCreateBreak->setEnabled(false);
-  p5->Place(btCreateBreak, {121, 5, 36, 20}, kTop | kRight);
-  btDeleteBreak = new QPushButton("DEL", Panel5);
-  btDeleteBreak->setObjectName("btDeleteBreak");
-  btDeleteBreak->setFont(PixelFont("Arial", 8, true));
-  btDeleteBreak->setToolTip("Delete splitter");
-  btDeleteBreak->setEnabled(false);
-  p5->Place(btDeleteBreak, {159, 5, 22, 20}, kTop | kRight);
-  p6->addWidget(Panel5);
-
-  // Status line.
-  lbTotalCount = MakeLabel(this, "lbTotalCount", "",
-                           {"Arial", 11, true, kClWhite, 0x804000, Qt::AlignLeft | Qt::AlignVCenter, true});
-  lbTotalCount->setToolTip("Total printed");
-  form->Place(lbTotalCount, {8, 711, 1, 1}, kLeft | kBottom);
-  lbTotalCount->SetText(" 00000 ");
-  URL = MakeLabel(this, "URL", "www.danrik.example", {"Arial", 11, false, kClWhite, -1, Qt::AlignLeft | Qt::AlignVCenter, false});
-  QFont link = URL->font();
-  link.setUnderline(true);
-  URL->setFont(link);
-  URL->setCursor(Qt::PointingHandCursor);
-  URL->setToolTip("More programs");
-  form->Place(URL, {48, 711, 75, 14}, kLeft | kRight | kBottom);
-  lbSelectedSort = MakeLabel(this, "lbSelectedSort", "",
-                             {"Arial", 11, true, kClWhite, kClOlive, Qt::AlignLeft | Qt::AlignVCenter, true});
-  lbSelectedSort->setToolTip("Total printed");
-  form->Place(lbSelectedSort, {127, 711, 1, 1}, kRight | kBottom);
-  lbSelectedSort->SetText("s0000");
-  lbSelectedCount = MakeLabel(this, "lbSelectedCount", "",
-                              {"Arial", 11, true, kClWhite, kClMaroon, Qt::AlignRight | Qt::AlignVCenter, true});
-  lbSelectedCount->setToolTip("Selected printed");
-  // Designed at x=160 with its designed text, which puts its right edge next
-  // to the panels' right edge; from there it grows leftwards with its text,
-  // and the selected sort beside it gives way rather than be covered.
-  form->Place(lbSelectedCount, {QPoint(160, 711), lbSelectedCount->FittedSize(" 00000 ")}, kRight | kBottom);
-  lbSelectedCount->SetText(" 00000 ");
-  form->KeepLeftOf(lbSelectedSort, lbSelectedCount);
+  for (int col = 0; col < kTotalsColumns; ++col) {
+    sgTotals->horizontalHeader()->resizeSection(col, kTotalsColumnSpecs[static_cast<size_t>(col)].width);
+  }
+  Anchors::Of(this)->KeepLeftOf(made.value(kKeepsClear), made.value(kKeptClearOf));
 }
 
 void TMF::ConnectEvents() {
@@ -389,7 +390,8 @@ void TMF::ConnectEvents() {
   connect(dtOrders, &QDateEdit::editingFinished, this, forward(&TMonitorController::dtOrdersCommitted));
   // A day chosen in the calendar counts at once. These connections come after
   // the popup's own, so the picker holds the chosen day when they run.
-  connect(dtOrders->calendarWidget(), &QCalendarWidget::clicked, this, forward(&TMonitorController::dtOrdersCommitted));
+  connect(dtOrders->calendarWidget(), &QCalendarWidget::clicked, this,
+          forward(&TMonitorController::dtOrdersCommitted));
   connect(dtOrders->calendarWidget(), &QCalendarWidget::activated, this,
           forward(&TMonitorController::dtOrdersCommitted));
   // The wheel steps the day only in a picker that has the keyboard focus; a
@@ -433,7 +435,8 @@ bool TMF::eventFilter(QObject* watched, QEvent* event) {
     // The row under the mouse now, at the click: the listing that follows
     // runs off the UI thread, and nothing later moves the current row.
     const int view_row = sgOrders->rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
-    if (view_row >= 0 && controller_) Guarded([this, view_row] { controller_->sgOrdersDblClick(view_row + 1); });
+    if (view_row >= 0 && controller_)
+      Guarded([this, view_row] { controller_->sgOrdersDblClick(view_row + 1); });
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -512,7 +515,8 @@ void TMF::SetCurrentRow(int row) {
   // the row is meant here, and the columns the operator scrolled to (the
   // printed and ordered counts) stay in view through every rebuild.
   const int across = sgOrders->horizontalScrollBar()->value();
-  sgOrders->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  sgOrders->selectionModel()->setCurrentIndex(
+      i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   sgOrders->horizontalScrollBar()->setValue(across);
 }
 
@@ -532,7 +536,11 @@ void TMF::ShowSelectedCount(const SelectedCount& c) {
 void TMF::ShowSplitterTotals(const SplitterTotals& t) {
   lbSelectedSplitter->SetText(Q(t.group_name));
   std::vector<TotalsModel::Row> rows;
-  rows.push_back({"FORMAT", "cPRN", "cSRT"});
+  TotalsModel::Row header;
+  for (int col = 0; col < kTotalsColumns; ++col) {
+    header[static_cast<size_t>(col)] = kTotalsColumnSpecs[static_cast<size_t>(col)].header;
+  }
+  rows.push_back(std::move(header));
   rows.insert(rows.end(), t.rows.begin(), t.rows.end());
   if (rows.size() < 2) rows.push_back({});
   totals_model_->SetRows(std::move(rows));
@@ -572,8 +580,9 @@ void TMF::ReadLayout(Settings& s) const {
   s.width = width() + kFrameWidth;
   s.height = height() + kFrameHeight;
   s.splitter = Panel2->height();
-  for (int i = 0; i < 5; ++i) s.col_widths[static_cast<size_t>(i)] = sgOrders->columnWidth(i);
-  for (int i = 0; i < 3; ++i) s.total_col_widths[static_cast<size_t>(i)] = sgTotals->columnWidth(i);
+  for (int i = 0; i < kOrdersColumns; ++i) s.col_widths[static_cast<size_t>(i)] = sgOrders->columnWidth(i);
+  for (int i = 0; i < kTotalsColumns; ++i)
+    s.total_col_widths[static_cast<size_t>(i)] = sgTotals->columnWidth(i);
 }
 
 void TMF::ApplyLayout(const Settings& s) {
@@ -592,13 +601,16 @@ void TMF::ApplyLayout(const Settings& s) {
         areas.push_back(r);
       }
     }
-    placement = FitWindowPlacement(placement, minimumWidth() + kFrameWidth, minimumHeight() + kFrameHeight, areas);
+    placement =
+        FitWindowPlacement(placement, minimumWidth() + kFrameWidth, minimumHeight() + kFrameHeight, areas);
   }
   move(placement.left, placement.top);
-  resize(qMax(minimumWidth(), placement.width - kFrameWidth), qMax(minimumHeight(), placement.height - kFrameHeight));
+  resize(qMax(minimumWidth(), placement.width - kFrameWidth),
+         qMax(minimumHeight(), placement.height - kFrameHeight));
   Panel2->setFixedHeight(qMax(0, s.splitter));
-  for (int i = 0; i < 5; ++i) sgOrders->horizontalHeader()->resizeSection(i, s.col_widths[static_cast<size_t>(i)]);
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < kOrdersColumns; ++i)
+    sgOrders->horizontalHeader()->resizeSection(i, s.col_widths[static_cast<size_t>(i)]);
+  for (int i = 0; i < kTotalsColumns; ++i)
     sgTotals->horizontalHeader()->resizeSection(i, s.total_col_widths[static_cast<size_t>(i)]);
 }
 

@@ -15,6 +15,7 @@
 #include "app/ui_services_qt.h"
 #include "controller/monitor_controller.h"
 #include "controller/monitor_view.h"
+#include "controller/window_design.h"
 #include "monitoring/mon_dir_thread.h"
 #include "orders/orders_table.h"
 #include "orders/selection.h"
@@ -38,8 +39,8 @@ struct TotalsTable {
   std::vector<TotalsRow> rows;
 };
 
-using OrdersModel = StringGridModel<OrdersTable, 5>;
-using TotalsModel = StringGridModel<TotalsTable, 3>;
+using OrdersModel = StringGridModel<OrdersTable, kOrdersColumns>;
+using TotalsModel = StringGridModel<TotalsTable, kTotalsColumns>;
 
 // Outer size of a sizeable window around the client area, as the stored
 // placement counts it. Kept constant rather than asked of the window manager
@@ -138,8 +139,8 @@ class TMF : public QWidget, public IMonitorView {
   OrdersModel* OrdersGrid() const { return orders_model_; }
   TotalsModel* TotalsGrid() const { return totals_model_; }
 
-  static inline const char* kTitle = "Danrik Tovane Monitor v1.3";
-  static inline const char* kPublisherUrl = "https://www.danrik.example/";
+  static inline const char* kTitle = kMainTitle;
+  static inline const char* kPublisherUrl = tovane::kPublisherUrl;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -160,6 +161,9 @@ class TMF : public QWidget, public IMonitorView {
 
   void BuildControls();
   void BuildGrid(QTableView* grid, int header_height);
+  // One control of the design, of its kind, in `parent`; a splitter bar
+  // controls `docked_below`.
+  QWidget* MakeControl(const ControlDesign& d, QWidget* parent, QWidget* docked_below);
   void ConnectEvents();
 
   OrdersModel* orders_model_ = nullptr;

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "common/grid_columns.h"
+
 namespace tovane {
 
 struct Settings {
@@ -23,9 +25,10 @@ struct Settings {
   std::string machine_network_name;
   std::string network_root;  // Linux only: where \\HOST\SHARE is mounted
 
-  // Column widths of the orders grid and the totals grid.
-  std::array<int, 5> col_widths{32, 76, 125, 39, 64};
-  std::array<int, 3> total_col_widths{100, 31, 33};
+  // Column widths of the orders grid and the totals grid, by column; the
+  // designed widths by default.
+  std::array<int, kOrdersColumns> col_widths = DesignedWidths(kOrdersColumnSpecs);
+  std::array<int, kTotalsColumns> total_col_widths = DesignedWidths(kTotalsColumnSpecs);
 
   // Share section: how many file requests the rebuild keeps in flight at
   // once (1: one at a time). A share serves many at once.
@@ -49,7 +52,8 @@ void LoadSettings(const std::string& path, Settings& settings);
 
 // Writes every key in the fixed order (Window: Left, Top, Width, Height,
 // Splitter; Path: Order, Storage, MachineNetworkName[, NetworkRoot]; ColWidth:
-// Col0..Col4; TotalColWidth: Col0..Col2; Share: Requests), key by key. Throws FileError at the
+// Col0.. one per orders column; TotalColWidth: Col0.. one per totals
+// column; Share: Requests), key by key. Throws FileError at the
 // first key that cannot be written; the keys before it stay written.
 void SaveSettings(const std::string& path, const Settings& settings);
 

@@ -6,17 +6,31 @@ namespace tovane {
 
 uint32_t BackgroundOf(CellColours colours) {
   switch (colours) {
-    case CellColours::kGreenWhite: return kColourGreen;
-    case CellColours::kMaroonWhite: return kColourMaroon;
-    case CellColours::kOliveWhite: return kColourOlive;
-    case CellColours::kGrid: break;
+    case CellColours::kGreenWhite:
+      return kColourGreen;
+    case CellColours::kMaroonWhite:
+      return kColourMaroon;
+    case CellColours::kOliveWhite:
+      return kColourOlive;
+    case CellColours::kGrid:
+      break;
   }
   return 0;
 }
 
-uint32_t TextColourOf(CellColours colours) {
-  return colours == CellColours::kGrid ? 0 : kColourWhite;
+CellAlign AlignOf(ColumnAlign align) {
+  switch (align) {
+    case ColumnAlign::kLeft:
+      return CellAlign::kLeft;
+    case ColumnAlign::kRight:
+      return CellAlign::kRight;
+    case ColumnAlign::kCentre:
+      break;
+  }
+  return CellAlign::kCentre;
 }
+
+uint32_t TextColourOf(CellColours colours) { return colours == CellColours::kGrid ? 0 : kColourWhite; }
 
 CellPaint OrdersCellRule(const OrdersTable& table, int col, int row) {
   CellPaint paint;
@@ -30,59 +44,46 @@ CellPaint OrdersCellRule(const OrdersTable& table, int col, int row) {
     return paint;
   }
   paint.text = table.Cell(col, row);
+  const ColumnSpec& spec = kOrdersColumnSpecs[static_cast<size_t>(col)];
 
   if (IsSplitterRow(table, row)) {
-    switch (col) {
-      case 0:
-      case 1:
-        paint.paint = false;
-        paint.run_selection_check = false;
-        return paint;
-      case 2:
-        paint.text = table.Cell(0, row).substr(1);
-        paint.colours = CellColours::kGreenWhite;
-        paint.bold = true;
-        paint.align = CellAlign::kCentre;
-        paint.widen_to_column0 = true;
-        return paint;
-      default: {
-        paint.bold = true;
-        paint.align = CellAlign::kRight;
-        // No group below (the next row is a splitter or there is none): the
-        // cell keeps its own blank text in the grid's colours.
-        if (row + 1 >= table.RowCount() || IsSplitterRow(table, row + 1)) return paint;
-        int64_t sum = 0;
-        for (int r = row + 1; r < table.RowCount() && !IsSplitterRow(table, r); ++r) {
-          sum += DecimalIntOr(table.Cell(col, r), 0);
-        }
-        paint.text = std::to_string(sum);
-        paint.colours = CellColours::kGreenWhite;
-        return paint;
-      }
-    }
-  }
-
-  switch (col) {
-    case 0:
-    case 1:
+    if (col == kColFormat) {
+      // The group's name, in a band that covers the columns left of it.
+      paint.text = table.Cell(kColSort, row).substr(1);
+      paint.colours = CellColours::kGreenWhite;
       paint.bold = true;
       paint.align = CellAlign::kCentre;
-      break;
-    case 2:
-      paint.align = CellAlign::kLeft;
-      break;
-    case 3:
-      paint.bold = true;
-      paint.align = CellAlign::kRight;
-      if (paint.text == "0") {
-        paint.colours = CellColours::kMaroonWhite;
-      } else if (DecimalIntOr(table.Cell(4, row), 0) > DecimalIntOr(paint.text, 0)) {
-        paint.colours = CellColours::kOliveWhite;
-      }
-      break;
-    default:
-      paint.align = CellAlign::kRight;
-      break;
+      paint.widen_to_column0 = true;
+      return paint;
+    }
+    if (!IsCount(spec.holds)) {
+      // Under the name's band.
+      paint.paint = false;
+      paint.run_selection_check = false;
+      return paint;
+    }
+    paint.bold = true;
+    paint.align = CellAlign::kRight;
+    // No group below (the next row is a splitter or there is none): the
+    // cell keeps its own blank text in the grid's colours.
+    if (row + 1 >= table.RowCount() || IsSplitterRow(table, row + 1)) return paint;
+    int64_t sum = 0;
+    for (int r = row + 1; r < table.RowCount() && !IsSplitterRow(table, r); ++r) {
+      sum += DecimalIntOr(table.Cell(col, r), 0);
+    }
+    paint.text = std::to_string(sum);
+    paint.colours = CellColours::kGreenWhite;
+    return paint;
+  }
+
+  paint.bold = spec.bold;
+  paint.align = AlignOf(spec.align);
+  if (col == kColPrinted) {
+    if (paint.text == "0") {
+      paint.colours = CellColours::kMaroonWhite;
+    } else if (DecimalIntOr(table.Cell(kColOrdered, row), 0) > DecimalIntOr(paint.text, 0)) {
+      paint.colours = CellColours::kOliveWhite;
+    }
   }
   return paint;
 }
@@ -90,9 +91,15 @@ CellPaint OrdersCellRule(const OrdersTable& table, int col, int row) {
 TextOffset CellTextOffset(int cell_width, int cell_height, int text_width, int text_height, CellAlign align) {
   TextOffset offset;
   switch (align) {
-    case CellAlign::kLeft: offset.x = 1; break;
-    case CellAlign::kRight: offset.x = cell_width - text_width - 1; break;
-    case CellAlign::kCentre: offset.x = (cell_width - text_width) / 2; break;
+    case CellAlign::kLeft:
+      offset.x = 1;
+      break;
+    case CellAlign::kRight:
+      offset.x = cell_width - text_width - 1;
+      break;
+    case CellAlign::kCentre:
+      offset.x = (cell_width - text_width) / 2;
+      break;
   }
   offset.y = (cell_height - text_height) / 2;
   return offset;

@@ -1,8 +1,8 @@
 #pragma once
 // How each cell of the orders table is drawn, as a pure function of the table:
 // bold sort and media columns, the printed column coloured by how far printing
-// has come, splitter rows as green bands over columns 0 to 2 carrying the name,
-// and the group's printed and ordered sums in columns 3 and 4. The painter only
+// has come, splitter rows as green bands over the sort, service and format
+// columns carrying the name, and the group's sums in the count columns. The painter only
 // measures text and draws what this says; it keeps nothing between cells.
 #include <cstdint>
 #include <string>
@@ -28,25 +28,28 @@ uint32_t TextColourOf(CellColours colours);  // meaningful for all but kGrid
 
 enum class CellAlign { kLeft, kRight, kCentre };
 
+// A column's designed alignment as the cell painting takes it.
+CellAlign AlignOf(ColumnAlign align);
+
 struct CellPaint {
-  bool paint = true;            // false: draw nothing in this cell
+  bool paint = true;                // false: draw nothing in this cell
   bool run_selection_check = true;  // TestAndSelected after the cell
   std::string text;
   CellColours colours = CellColours::kGrid;
-  bool bold = false;            // bold added to the grid's font; else its font unchanged
+  bool bold = false;  // bold added to the grid's font; else its font unchanged
   CellAlign align = CellAlign::kLeft;
   bool widen_to_column0 = false;  // the rect starts at column 0's left and top edge
 };
 
 // Header row: nothing painted (the grid draws it), the check still runs.
-// Splitter row, columns 0 and 1: nothing at all, not even the check; column
-// 2's band covers them. Splitter column 2: the name without '*', green/white,
-// bold, centred, widened. Splitter columns 3/4: the group's sum of that column
+// Splitter row: the format column shows the name without '*', green/white,
+// bold, centred, widened over the columns left of it, which draw nothing at
+// all, not even the check. Count columns: the group's sum of that column
 // (rows below down to the next splitter row or the end), green/white, bold,
 // right; when the next row is a splitter row or there is none, the cell keeps
-// its own text in the grid's colours. Other rows: columns 0 and 1 bold
-// centred, 2 plain left, 3 bold right (maroon when "0", olive when column 4
-// reads higher, empty counting 0), 4 plain right.
+// its own text in the grid's colours. Other rows: each column's designed
+// alignment and weight (see grid_columns.h); the printed column maroon when
+// "0", olive when the ordered column reads higher (empty counting 0).
 CellPaint OrdersCellRule(const OrdersTable& table, int col, int row);
 
 struct TextOffset {

@@ -24,9 +24,9 @@ std::vector<std::pair<std::string, std::string>> ReportEntries(const OrdersTable
   };
   std::vector<Entry> entries;
   for (int row = 1; row <= table.RowCount() - 2; ++row) {
-    const std::string& format = table.Cell(2, row);
+    const std::string& format = table.Cell(kColFormat, row);
     if (format.empty() || format == " ") continue;
-    const std::string& printed = table.Cell(3, row);
+    const std::string& printed = table.Cell(kColPrinted, row);
     auto found = std::find_if(entries.begin(), entries.end(),
                               [&](const Entry& e) { return FormatNamesEqual(e.name, format); });
     if (found == entries.end()) {

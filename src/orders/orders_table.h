@@ -1,7 +1,7 @@
 #pragma once
 // The orders table: the content of the window's orders grid as a plain value.
-// Row 0 is the header ("SRT", "SRV", "FORMAT", "cPRN", "cSRT"); below it, per
-// order of the day, an optional splitter row ("*" + name in column 0), the
+// Row 0 is the header (the columns' header texts); below it, per order of the
+// day, an optional splitter row ("*" + name in the sort column), the
 // order row and one continuation row per further format; always one empty
 // last row. After a successful build every cell below the header that has no
 // content holds a single space " "; right after the grid was emptied (a change
@@ -10,22 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "common/grid_columns.h"
+
 namespace tovane {
 
-inline constexpr int kOrdersColumns = 5;
 using OrdersRow = std::array<std::string, kOrdersColumns>;
 
 struct OrdersTable {
   std::vector<OrdersRow> rows;  // rows[0] is the header
 
   int RowCount() const { return static_cast<int>(rows.size()); }
-  const std::string& Cell(int col, int row) const { return rows[static_cast<size_t>(row)][static_cast<size_t>(col)]; }
+  const std::string& Cell(int col, int row) const {
+    return rows[static_cast<size_t>(row)][static_cast<size_t>(col)];
+  }
 };
 
 // The grid's start-up content: the header and one empty row.
 OrdersTable StartupOrdersTable();
 
-// A row is a splitter row when its column 0 begins with '*'.
+// A row is a splitter row when its sort column begins with '*'.
 bool IsSplitterRow(const OrdersTable& table, int row);
 
 // ClearGrid on the orders table: every row below the header emptied, then

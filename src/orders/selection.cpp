@@ -28,8 +28,8 @@ SelectedCount UpdateSelectedCount(const OrdersTable& table, int current_row, con
   const int first = std::max(selection.top, 0);
   const int last = std::min(selection.bottom, table.RowCount() - 1);
   for (int row = first; row <= last; ++row) {
-    result.printed += CellNumber(table.Cell(3, row));
-    result.ordered += CellNumber(table.Cell(4, row));
+    result.printed += CellNumber(table.Cell(kColPrinted, row));
+    result.ordered += CellNumber(table.Cell(kColOrdered, row));
   }
   result.count_label = " " + std::to_string(result.printed) + "/" + std::to_string(result.ordered) + " ";
   return result;
@@ -40,7 +40,7 @@ SplitterTotals CalcTotalInSelectedSplitter(const OrdersTable& table, int current
   int group_start = 1;
   for (int row = std::min(current_row, table.RowCount() - 1); row >= 1; --row) {
     if (IsSplitterRow(table, row)) {
-      result.group_name = table.Cell(0, row).substr(1);
+      result.group_name = table.Cell(kColSort, row).substr(1);
       group_start = row + 1;
       break;
     }
@@ -57,19 +57,23 @@ SplitterTotals CalcTotalInSelectedSplitter(const OrdersTable& table, int current
   const int end = table.RowCount() - 1;  // the closing empty row is never read
   for (int row = group_start; row < end; ++row) {
     if (IsSplitterRow(table, row)) break;
-    const std::string& format = table.Cell(2, row);
+    const std::string& format = table.Cell(kColFormat, row);
     if (format.empty()) continue;  // a single blank is a format name here
     auto found = std::find_if(entries.begin(), entries.end(),
-                              [&](const Entry& e) { return FormatNamesEqual(e.texts[0], format); });
+                              [&](const Entry& e) { return FormatNamesEqual(e.texts[kTotFormat], format); });
     if (found == entries.end()) {
-      entries.push_back(Entry{{format, table.Cell(3, row), table.Cell(4, row)},
-                              CellNumber(table.Cell(3, row)),
-                              CellNumber(table.Cell(4, row))});
+      Entry entry;
+      entry.texts[kTotFormat] = format;
+      entry.texts[kTotPrinted] = table.Cell(kColPrinted, row);
+      entry.texts[kTotOrdered] = table.Cell(kColOrdered, row);
+      entry.printed = CellNumber(table.Cell(kColPrinted, row));
+      entry.ordered = CellNumber(table.Cell(kColOrdered, row));
+      entries.push_back(std::move(entry));
     } else {
-      found->printed += CellNumber(table.Cell(3, row));
-      found->ordered += CellNumber(table.Cell(4, row));
-      found->texts[1] = std::to_string(found->printed);
-      found->texts[2] = std::to_string(found->ordered);
+      found->printed += CellNumber(table.Cell(kColPrinted, row));
+      found->ordered += CellNumber(table.Cell(kColOrdered, row));
+      found->texts[kTotPrinted] = std::to_string(found->printed);
+      found->texts[kTotOrdered] = std::to_string(found->ordered);
     }
   }
   for (Entry& entry : entries) result.rows.push_back(std::move(entry.texts));

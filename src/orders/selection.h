@@ -30,7 +30,7 @@ struct SelectedCount {
 SelectedCount UpdateSelectedCount(const OrdersTable& table, int current_row, const GridSelection& selection);
 
 // One row of the totals grid: format, printed, ordered.
-using TotalsRow = std::array<std::string, 3>;
+using TotalsRow = std::array<std::string, kTotalsColumns>;
 
 struct SplitterTotals {
   std::string group_name;       // lbSelectedSplitter: the splitter's name without '*', or empty

@@ -13,7 +13,7 @@ constexpr const char* kBreakFileName = "Break.txt";
 
 int CellAsSort(const OrdersTable& table, int row) {
   if (row < 1 || row >= table.RowCount()) return -1;
-  return DecimalIntOr(table.Cell(0, row), -1);
+  return DecimalIntOr(table.Cell(kColSort, row), -1);
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ int GetCurrentSortFromRow(const OrdersTable& table, int row) {
   if (row < 1 || row >= table.RowCount()) return -1;
   if (IsSplitterRow(table, row)) return CellAsSort(table, row + 1);
   for (int r = row; r >= 1; --r) {
-    const int value = DecimalIntOr(table.Cell(0, r), -1);
+    const int value = DecimalIntOr(table.Cell(kColSort, r), -1);
     if (value > 0) return value;
   }
   return -1;

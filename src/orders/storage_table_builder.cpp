@@ -196,28 +196,28 @@ class Builder {
 
   void AddFolder(const OrderFolderFacts& facts, int sort) {
     if (facts.splitter) {
-      scratch_.Open(0) = "*" + *facts.splitter;
+      scratch_.Open(kColSort) = "*" + *facts.splitter;
       scratch_.Commit();
     }
     AddOrderRows(facts.formats, sort, facts.ord_value);
   }
 
   void AddOrderRows(const std::vector<TFormatAndCopies>& formats, int sort, uint16_t ord_value) {
-    scratch_.Open(0) = std::to_string(sort);
+    scratch_.Open(kColSort) = std::to_string(sort);
     if (!formats.empty()) {
       // Only the first format decides the media letter.
       if (const TSortFormatCopies* first = FindRecord(records_, sort, formats.front().FormatName)) {
-        scratch_.Open(1) = first->MediaType;
+        scratch_.Open(kColService) = first->MediaType;
       }
     }
-    if (scratch_.Open(1).empty()) scratch_.Open(1) = MediaLetter(ord_value);
+    if (scratch_.Open(kColService).empty()) scratch_.Open(kColService) = MediaLetter(ord_value);
     for (const TFormatAndCopies& format : formats) {
-      scratch_.Open(2) = format.FormatName;
+      scratch_.Open(kColFormat) = format.FormatName;
       if (const TSortFormatCopies* record = FindRecord(records_, sort, format.FormatName)) {
-        scratch_.Open(3) = std::to_string(record->TotalCopies);
+        scratch_.Open(kColPrinted) = std::to_string(record->TotalCopies);
         total_ += record->TotalCopies;
       }
-      scratch_.Open(4) = std::to_string(format.TotalCopies);
+      scratch_.Open(kColOrdered) = std::to_string(format.TotalCopies);
       scratch_.Commit();
     }
   }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "controller/anchor_layout.h"
+#include "controller/window_design.h"
 #include "controller/window_placement.h"
 #include "orders/cell_rules.h"
 #include "win32_view/label_control.h"
@@ -18,25 +20,15 @@ namespace tovane::win32 {
 
 namespace {
 
-// Colours of the design, as COLORREF (the same $00BBGGRR layout).
-constexpr COLORREF kFormColour = 0x00A6918C;
-constexpr COLORREF kClSilver = 0x00C0C0C0;
-constexpr COLORREF kClBlack = 0x00000000;
-constexpr COLORREF kClWhite = 0x00FFFFFF;
-constexpr COLORREF kClLime = 0x0000FF00;
-constexpr COLORREF kClYellow = 0x0000FFFF;
-constexpr COLORREF kClAqua = 0x00FFFF00;
-constexpr COLORREF kClOlive = 0x00008080;
-constexpr COLORREF kClMaroon = 0x00000080;
-constexpr COLORREF kSurfaceColour = 0x008080FF;
-constexpr COLORREF kGroupLabelColour = 0x00004000;
-constexpr COLORREF kTotalLabelColour = 0x00804000;
-
-// The design's client area and the window's minimum outer size, at 96 dpi.
-constexpr int kClientWidth = 204;
-constexpr int kClientHeight = 730;
-constexpr int kMinWidth = 220;
-constexpr int kMinHeight = 200;
+// The window's design: colours as COLORREF (the same $00BBGGRR layout), the
+// client area and the least outer size at 96 dpi.
+const WindowDesign& kDesign = MainWindowDesign();
+const COLORREF kFormColour = kDesign.colour;
+constexpr COLORREF kClSilver = kDesignSilver;
+const int kClientWidth = kDesign.client.width;
+const int kClientHeight = kDesign.client.height;
+const int kMinWidth = kDesign.min_size.width;
+const int kMinHeight = kDesign.min_size.height;
 constexpr int kSplitterHeight = 8;
 constexpr int kSplitterMinPanel = 30;  // the least room the splitter leaves either side
 constexpr DWORD kStyle =
@@ -130,6 +122,27 @@ struct MonitorWindow::Fonts {
         tahoma8_bold(MakeFont(L"Tahoma", s(8), true)) {}
   GdiObject<HFONT> arial11, arial11_bold, arial11_link, arial35_bold, arial16_bold, arial8_bold, arial9,
       arial9_bold, tahoma11, tahoma11_bold, tahoma8_bold;
+
+  // The font made for a font of the design.
+  HFONT For(const DesignFont& d) const {
+    if (std::string_view(d.family) == "Tahoma") {
+      if (d.pixels == 8) return tahoma8_bold;
+      return d.bold ? tahoma11_bold : tahoma11;
+    }
+    if (d.underline) return arial11_link;
+    switch (d.pixels) {
+      case 35:
+        return arial35_bold;
+      case 16:
+        return arial16_bold;
+      case 8:
+        return arial8_bold;
+      case 9:
+        return d.bold ? arial9_bold : arial9;
+      default:
+        return d.bold ? arial11_bold : arial11;
+    }
+  }
 };
 
 template <class F>
@@ -197,40 +210,113 @@ MonitorWindow::~MonitorWindow() {
 
 // --- Controls ------------------------------------------------------------------
 
-void MonitorWindow::CreateControls() {
-  const auto label = [&](int id, const wchar_t* text, COLORREF fg, COLORREF bg, UINT align) {
-    LabelStyle style;
-    style.text = fg;
-    style.background = bg;
-    style.align = align;
-    return CreateLabel(hwnd_, id, text, style);
+namespace {
+
+UINT DrawTextAlign(TextAlign align) {
+  switch (align) {
+    case TextAlign::kLeftCentre:
+      return DT_LEFT | DT_VCENTER;
+    case TextAlign::kLeftTop:
+      return DT_LEFT | DT_TOP;
+    case TextAlign::kCentre:
+      return DT_CENTER | DT_VCENTER;
+    case TextAlign::kRightCentre:
+      break;
+  }
+  return DT_RIGHT | DT_VCENTER;
+}
+
+// The first id of the labels that only the design names.
+constexpr int kIdDesignedLabels = 400;
+
+// A transparent control shows its parent's colour.
+COLORREF BackgroundOf(const ControlDesign& d) {
+  if (d.background != kTransparent) return static_cast<COLORREF>(d.background);
+  if (*d.parent == '\0') return kDesign.colour;
+  return BackgroundOf(DesignOf(kDesign, d.parent));
+}
+
+}  // namespace
+
+HWND MonitorWindow::ByName(std::string_view name) const {
+  const std::pair<const char*, HWND> named[] = {
+      {"lbCurrentWidthRoll", lbCurrentWidthRoll},
+      {"lbCurrentSurface", lbCurrentSurface},
+      {"shpOrderMonitor", shpOrderMonitor},
+      {"shpStorageMonitor", shpStorageMonitor},
+      {"shpStateMonitor", shpStateMonitor},
+      {"Label1", Label1},
+      {"lbCurrentPaperChannel", lbCurrentPaperChannel},
+      {"Label2", Label2},
+      {"lbCurrentEmulseNumber", lbCurrentEmulseNumber},
+      {"Label3", Label3},
+      {"lbCurrentRemainLenght", lbCurrentRemainLenght},
+      {"Label4", Label4},
+      {"lbMasterChanellEST", lbMasterChanellEST},
+      {"Label7", Label7},
+      {"lbCurrentChanellEST", lbCurrentChanellEST},
+      {"dtOrders", dtOrders},
+      {"btRefresh", btRefresh},
+      {"sgOrders", sgOrders},
+      {"lbSelectedSplitter", lbSelectedSplitter},
+      {"sgTotals", sgTotals},
+      {"edBreakName", edBreakName},
+      {"btCreateBreak", btCreateBreak},
+      {"btDeleteBreak", btDeleteBreak},
+      {"lbTotalCount", lbTotalCount},
+      {"URL", URL},
+      {"lbSelectedSort", lbSelectedSort},
+      {"lbSelectedCount", lbSelectedCount},
   };
-  const UINT centred = DT_CENTER | DT_VCENTER;
-  const UINT left = DT_LEFT | DT_VCENTER;
-  const UINT left_top = DT_LEFT | DT_TOP;
+  for (const auto& [n, hwnd] : named) {
+    if (name == n) return hwnd;
+  }
+  for (const auto& [n, hwnd] : designed_labels_) {
+    if (name == n) return hwnd;
+  }
+  return nullptr;
+}
+
+void MonitorWindow::CreateControls() {
+  const auto label = [&](int id, const char* name) {
+    const ControlDesign& d = DesignOf(kDesign, name);
+    LabelStyle style;
+    style.text = d.text_colour;
+    style.background = BackgroundOf(d);
+    style.align = DrawTextAlign(d.align);
+    return CreateLabel(hwnd_, id, Wide(d.caption), style);
+  };
+  const auto button = [&](int id, const char* name) {
+    const ControlDesign& d = DesignOf(kDesign, name);
+    return Child(hwnd_, L"BUTTON", Wide(d.caption).c_str(),
+                 WS_TABSTOP | BS_PUSHBUTTON | (d.enabled ? 0 : WS_DISABLED), id);
+  };
+  const auto lamp = [&](int id, const char* name) {
+    return CreateLamp(hwnd_, id, Wide(DesignOf(kDesign, name).hint));
+  };
 
   // Printer state panel (Panel3).
-  lbCurrentWidthRoll = label(kIdWidthRoll, L"254", kClLime, kClBlack, centred);
-  lbCurrentSurface = label(kIdSurface, L"GLOSSY", kSurfaceColour, kClBlack, centred);
-  shpOrderMonitor = CreateLamp(hwnd_, kIdOrderLamp, L"Orders");
-  shpStorageMonitor = CreateLamp(hwnd_, kIdStorageLamp, L"Storage");
-  shpStateMonitor = CreateLamp(hwnd_, kIdStateLamp, L"State");
-  Label1 = label(kIdLabel1, L"P-CHANNEL", kClBlack, kClYellow, centred);
-  lbCurrentPaperChannel = label(kIdPaperChannel, L"99", kClYellow, kClBlack, centred);
-  Label2 = label(kIdLabel2, L"EMULSION", kClBlack, kClAqua, centred);
-  lbCurrentEmulseNumber = label(kIdEmulseNumber, L"6500", kClAqua, kClBlack, centred);
-  Label3 = label(kIdLabel3, L"LENGHT", kClBlack, kClWhite, centred);
-  lbCurrentRemainLenght = label(kIdRemainLength, L"999,99", kClWhite, kClBlack, centred);
-  Label4 = label(kIdLabel4, L"EST-M", kClBlack, kClSilver, left_top);
-  lbMasterChanellEST = label(kIdMasterEst, L"-9999:-9999:-9999", kClBlack, kClSilver, left_top);
-  Label7 = label(kIdLabel7, L"EST-CH", kClBlack, kClSilver, left_top);
-  lbCurrentChanellEST = label(kIdChannelEst, L"-9999:-9999:-9999", kClBlack, kClSilver, left_top);
+  lbCurrentWidthRoll = label(kIdWidthRoll, "lbCurrentWidthRoll");
+  lbCurrentSurface = label(kIdSurface, "lbCurrentSurface");
+  shpOrderMonitor = lamp(kIdOrderLamp, "shpOrderMonitor");
+  shpStorageMonitor = lamp(kIdStorageLamp, "shpStorageMonitor");
+  shpStateMonitor = lamp(kIdStateLamp, "shpStateMonitor");
+  Label1 = label(kIdLabel1, "Label1");
+  lbCurrentPaperChannel = label(kIdPaperChannel, "lbCurrentPaperChannel");
+  Label2 = label(kIdLabel2, "Label2");
+  lbCurrentEmulseNumber = label(kIdEmulseNumber, "lbCurrentEmulseNumber");
+  Label3 = label(kIdLabel3, "Label3");
+  lbCurrentRemainLenght = label(kIdRemainLength, "lbCurrentRemainLenght");
+  Label4 = label(kIdLabel4, "Label4");
+  lbMasterChanellEST = label(kIdMasterEst, "lbMasterChanellEST");
+  Label7 = label(kIdLabel7, "Label7");
+  lbCurrentChanellEST = label(kIdChannelEst, "lbCurrentChanellEST");
 
   // Orders area (Panel1): Panel4's picker and button, the grid, the splitter
   // bar and Panel2 with the group totals and the splitter controls.
   dtOrders = Child(hwnd_, DATETIMEPICK_CLASSW, L"", WS_TABSTOP | DTS_SHORTDATEFORMAT, kIdDatePicker);
   SetWindowSubclass(dtOrders, &MonitorWindow::PickerProc, 1, reinterpret_cast<DWORD_PTR>(this));
-  btRefresh = Child(hwnd_, L"BUTTON", L"REFRESH", WS_TABSTOP | BS_PUSHBUTTON, kIdRefresh);
+  btRefresh = button(kIdRefresh, "btRefresh");
 
   StringGrid::Callbacks orders;
   orders.paint_cell = [this](const StringGrid::CellContext& c) { PaintOrdersCell(&c); };
@@ -247,91 +333,98 @@ void MonitorWindow::CreateControls() {
       StringGrid::Create(hwnd_, kIdOrdersGrid, kOrdersColumns, nullptr, nullptr, nullptr, std::move(orders));
   StringGrid::From(sgOrders)->SetRows(GridRows(StartupOrdersTable()));
   table_ = StartupOrdersTable();
-  const int order_widths[] = {32, 76, 125, 39, 64};
-  for (int i = 0; i < kOrdersColumns; ++i) StringGrid::From(sgOrders)->SetColumnWidth(i, order_widths[i]);
+  for (int i = 0; i < kOrdersColumns; ++i) {
+    StringGrid::From(sgOrders)->SetColumnWidth(i, kOrdersColumnSpecs[static_cast<size_t>(i)].width);
+  }
 
-  lbSelectedSplitter = label(kIdSelectedSplitter, L"", kClWhite, kGroupLabelColour, centred);
+  lbSelectedSplitter = label(kIdSelectedSplitter, "lbSelectedSplitter");
   StringGrid::Callbacks totals;
   totals.on_error = orders.on_error;
-  sgTotals = StringGrid::Create(hwnd_, kIdTotalsGrid, 3, nullptr, nullptr, nullptr, std::move(totals));
-  StringGrid::From(sgTotals)->SetRows({{"FORMAT", "cPRN", "cSRT"}, {"", "", ""}});
+  sgTotals =
+      StringGrid::Create(hwnd_, kIdTotalsGrid, kTotalsColumns, nullptr, nullptr, nullptr, std::move(totals));
+  ShowSplitterTotals(SplitterTotals{});
   StringGrid::From(sgTotals)->HideSelectionUntilPicked();
-  const int total_widths[] = {100, 31, 33};
-  for (int i = 0; i < 3; ++i) StringGrid::From(sgTotals)->SetColumnWidth(i, total_widths[i]);
+  for (int i = 0; i < kTotalsColumns; ++i) {
+    StringGrid::From(sgTotals)->SetColumnWidth(i, kTotalsColumnSpecs[static_cast<size_t>(i)].width);
+  }
 
   edBreakName = CreateWindowExW(
-      WS_EX_CLIENTEDGE, L"EDIT", L"Untitled", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 1, 1,
-      hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdBreakName)), GetModuleHandleW(nullptr), nullptr);
+      WS_EX_CLIENTEDGE, L"EDIT", Wide(DesignOf(kDesign, "edBreakName").caption).c_str(),
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 1, 1, hwnd_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdBreakName)), GetModuleHandleW(nullptr), nullptr);
   SetWindowSubclass(edBreakName, &MonitorWindow::NameBoxProc, 1, reinterpret_cast<DWORD_PTR>(this));
-  btCreateBreak = Child(hwnd_, L"BUTTON", L"SPLIT", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kIdCreateBreak);
-  btDeleteBreak = Child(hwnd_, L"BUTTON", L"DEL", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kIdDeleteBreak);
+  btCreateBreak = button(kIdCreateBreak, "btCreateBreak");
+  btDeleteBreak = button(kIdDeleteBreak, "btDeleteBreak");
 
   // Status line.
-  lbTotalCount = label(kIdTotalCount, L" 00000 ", kClWhite, kTotalLabelColour, left);
+  lbTotalCount = label(kIdTotalCount, "lbTotalCount");
   {
+    const ControlDesign& d = DesignOf(kDesign, "URL");
     LabelStyle link;
-    link.text = kClWhite;
-    link.background = kFormColour;
-    link.align = left;
+    link.text = d.text_colour;
+    link.background = BackgroundOf(d);
+    link.align = DrawTextAlign(d.align);
     link.on_click = [this] { Guarded([this] { OpenPublisherLink(); }); };
-    URL = CreateLabel(hwnd_, kIdUrl, kPublisherText, std::move(link));
+    URL = CreateLabel(hwnd_, kIdUrl, Wide(d.caption), std::move(link));
   }
-  lbSelectedSort = label(kIdSelectedSort, L"s0000", kClWhite, kClOlive, left);
-  lbSelectedCount = label(kIdSelectedCount, L" 00000 ", kClWhite, kClMaroon, DT_RIGHT | DT_VCENTER);
+  lbSelectedSort = label(kIdSelectedSort, kKeepsClear);
+  lbSelectedCount = label(kIdSelectedCount, kKeptClearOf);
+
+  // Any further label of the design.
+  for (const ControlDesign& d : kDesign.controls) {
+    if (d.kind != ControlKind::kLabel || ByName(d.name)) continue;
+    designed_labels_.emplace_back(
+        d.name, label(kIdDesignedLabels + static_cast<int>(designed_labels_.size()), d.name));
+  }
 
   tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
-  AddTooltip(shpOrderMonitor, L"Orders");
-  AddTooltip(shpStorageMonitor, L"Storage");
-  AddTooltip(shpStateMonitor, L"State");
-  AddTooltip(dtOrders, L"Date of day");
-  AddTooltip(btRefresh, L"Refresh list");
-  AddTooltip(lbSelectedSplitter, L"Total printed");
-  AddTooltip(edBreakName, L"Splitter name");
-  AddTooltip(btCreateBreak, L"Create named splitter");
-  AddTooltip(btDeleteBreak, L"Delete splitter");
-  AddTooltip(lbTotalCount, L"Total printed");
-  AddTooltip(URL, L"More programs");
-  AddTooltip(lbSelectedSort, L"Total printed");
-  AddTooltip(lbSelectedCount, L"Selected printed");
+  for (const ControlDesign& d : kDesign.controls) {
+    if (*d.hint == '\0') continue;
+    if (const HWND control = ByName(d.name)) AddTooltip(control, d.hint);
+  }
 }
 
-void MonitorWindow::AddTooltip(HWND control, const wchar_t* hint) {
+void MonitorWindow::AddTooltip(HWND control, const char* hint) {
+  std::wstring text = Wide(hint);  // the tooltip control keeps a copy
   TOOLINFOW ti{};
   ti.cbSize = sizeof(ti);
   ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   ti.hwnd = hwnd_;
   ti.uId = reinterpret_cast<UINT_PTR>(control);
-  ti.lpszText = const_cast<wchar_t*>(hint);
+  ti.lpszText = text.data();
   SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 void MonitorWindow::ApplyFonts() {
   Fonts& f = *fonts_;
-  const auto set = [](HWND control, HFONT font) {
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  };
-  SetLabelFont(lbCurrentWidthRoll, f.arial35_bold);
-  SetLabelFont(lbCurrentSurface, f.arial16_bold);
-  for (HWND l : {Label1, Label2, Label3}) SetLabelFont(l, f.arial8_bold);
-  for (HWND l : {lbCurrentPaperChannel, lbCurrentEmulseNumber, lbCurrentRemainLenght})
-    SetLabelFont(l, f.arial16_bold);
-  for (HWND l : {Label4, Label7}) SetLabelFont(l, f.arial9);
-  for (HWND l : {lbMasterChanellEST, lbCurrentChanellEST}) SetLabelFont(l, f.arial9_bold);
-  set(dtOrders, f.arial11_bold);
-  set(btRefresh, f.arial9_bold);
-  StringGrid::From(sgOrders)->SetFonts(f.tahoma11, f.tahoma11_bold, f.tahoma8_bold);
-  StringGrid::From(sgTotals)->SetFonts(f.tahoma11, f.tahoma11_bold, f.tahoma8_bold);
-  StringGrid::From(sgOrders)->SetDpi(dpi_.dpi);
-  StringGrid::From(sgTotals)->SetDpi(dpi_.dpi);
-  SetLabelFont(lbSelectedSplitter, f.arial11_bold);
-  set(edBreakName, f.arial11);
-  set(btCreateBreak, f.arial8_bold);
-  set(btDeleteBreak, f.arial8_bold);
-  for (HWND l : {lbTotalCount, lbSelectedSort, lbSelectedCount}) SetLabelFont(l, f.arial11_bold);
-  SetLabelFont(URL, f.arial11_link);
-  set(tooltips_, f.arial11);
+  for (const ControlDesign& d : kDesign.controls) {
+    const HWND control = ByName(d.name);
+    if (!control) continue;
+    switch (d.kind) {
+      case ControlKind::kLabel:
+      case ControlKind::kLink:
+        SetLabelFont(control, f.For(d.font));
+        break;
+      case ControlKind::kDatePicker:
+      case ControlKind::kButton:
+      case ControlKind::kEdit:
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(f.For(d.font)), TRUE);
+        break;
+      case ControlKind::kOrdersGrid:
+      case ControlKind::kTotalsGrid: {
+        DesignFont bold = d.font;
+        bold.bold = true;
+        StringGrid::From(control)->SetFonts(f.For(d.font), f.For(bold), f.For(kGridHeaderFont));
+        StringGrid::From(control)->SetDpi(dpi_.dpi);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  SendMessageW(tooltips_, WM_SETFONT, reinterpret_cast<WPARAM>(f.For(kDesign.font)), TRUE);
 }
 
 // --- Layout --------------------------------------------------------------------
@@ -364,65 +457,81 @@ void MonitorWindow::Layout() {
   const Dpi& s = dpi_;
   RECT c;
   GetClientRect(hwnd_, &c);
-  const int cw = c.right;
-  const int ch = c.bottom;
+  const LayoutSize client{static_cast<int>(c.right), static_cast<int>(c.bottom)};
 
-  // Panel3 at 8,8, anchored left, top and right.
-  const int p3x = s(8), p3y = s(8), p3w = cw - s(16);
-  Place(lbCurrentWidthRoll, p3x + s(7), p3y + s(7), s(90), s(38));
-  Place(lbCurrentSurface, p3x + s(7), p3y + s(46), s(90), s(26));
-  Place(shpOrderMonitor, p3x + s(101), p3y + s(15), s(10), s(9));
-  Place(shpStorageMonitor, p3x + s(101), p3y + s(35), s(10), s(9));
-  Place(shpStateMonitor, p3x + s(101), p3y + s(55), s(10), s(9));
-  const int right_x = p3x + p3w - s(188 - 125);
-  Place(Label1, right_x, p3y + s(4), s(57), s(10));
-  Place(lbCurrentPaperChannel, right_x, p3y + s(14), s(57), s(21));
-  Place(Label2, right_x, p3y + s(41), s(57), s(10));
-  Place(lbCurrentEmulseNumber, right_x, p3y + s(51), s(57), s(19));
-  Place(Label3, right_x, p3y + s(76), s(57), s(10));
-  Place(lbCurrentRemainLenght, right_x, p3y + s(86), s(57), s(21));
-  const auto fit = [&](HWND label, HFONT font, int x, int y) {
-    const SIZE size = MeasureText(font, WindowText(label));
-    Place(label, x, y, size.cx, size.cy);
+  // A control of the design anchored in a panel placed at `panel` (the
+  // panel's rectangle in the client area now); an auto-sized label takes its
+  // text's size at the anchored place.
+  const auto place = [&](const char* name, const LayoutRect& panel, LayoutSize designed_panel) {
+    const ControlDesign& d = DesignOf(kDesign, name);
+    const HWND control = ByName(name);
+    LayoutRect r = Anchored(d.rect, d.anchors, designed_panel, {panel.width, panel.height}, s.dpi);
+    if (d.auto_size) {
+      const SIZE size = MeasureText(fonts_->For(d.font), WindowText(control));
+      r.width = size.cx;
+      r.height = size.cy;
+    }
+    Place(control, panel.x + r.x, panel.y + r.y, r.width, r.height);
+    return r;
   };
-  fit(Label4, fonts_->arial9, p3x + s(7), p3y + s(81));
-  fit(lbMasterChanellEST, fonts_->arial9_bold, p3x + s(47), p3y + s(81));
-  fit(Label7, fonts_->arial9, p3x + s(7), p3y + s(95));
-  fit(lbCurrentChanellEST, fonts_->arial9_bold, p3x + s(47), p3y + s(95));
+  const auto panel_of = [&](const char* name) {
+    const LayoutRect& r = DesignOf(kDesign, name).rect;
+    return LayoutSize{r.width, r.height};
+  };
 
-  // Panel1 at 8,126, anchored on all four sides.
-  const int p1x = s(8), p1y = s(126), p1w = std::max(0, cw - s(16));
-  Place(dtOrders, p1x + s(3), p1y + s(4), s(81), s(22));
-  Place(btRefresh, p1x + s(90), p1y + s(4), p1w - s(93), s(22));
+  // The panels the anchored controls sit in, where they are now: Panel3
+  // anchored left, top and right; Panel1 at 8,126 anchored on all four sides,
+  // with Panel4 docked at its top and Panel5 at the bottom of Panel6, inside
+  // Panel2's one-pixel bevel, below the splitter bar.
+  const LayoutRect p3 = Anchored(DesignOf(kDesign, "Panel3").rect, DesignOf(kDesign, "Panel3").anchors,
+                                 kDesign.client, client, s.dpi);
+  const int p1x = s(8), p1y = s(126), p1w = std::max(0, client.width - s(16));
   const RECT bar = SplitterBarRect();
-  const int grid_top = p1y + s(30);
-  Place(sgOrders, p1x, grid_top, p1w, bar.top - grid_top);
   const int p2y = bar.bottom;
   const int p2h = p1y + Panel1Height() - p2y;
-  // Panel6 fills Panel2 inside its one-pixel bevel.
-  Place(lbSelectedSplitter, p1x + 1, p2y + 1, p1w - 2, s(18));
-  const int p5y = p2y + p2h - 1 - s(30);
-  const int p5x = p1x + 1, p5w = p1w - 2;
-  const int totals_top = p2y + 1 + s(18);
-  Place(sgTotals, p1x + 1, totals_top, p1w - 2, p5y - totals_top);
-  Place(edBreakName, p5x + s(3), p5y + s(5), p5w - s(72), s(20));
-  Place(btCreateBreak, p5x + p5w - s(65), p5y + s(5), s(36), s(20));
-  Place(btDeleteBreak, p5x + p5w - s(27), p5y + s(5), s(22), s(20));
+  const LayoutRect p4{p1x, p1y, p1w, s(30)};
+  const LayoutRect p5{p1x + 1, p2y + p2h - 1 - s(30), p1w - 2, s(30)};
+  const LayoutRect whole{0, 0, client.width, client.height};
+  for (const ControlDesign& d : kDesign.controls) {
+    if (d.dock != Dock::kNone || !ByName(d.name)) continue;
+    const std::string_view parent = d.parent;
+    if (parent.empty()) {
+      // The status line; the two labels side by side follow below.
+      const std::string_view name = d.name;
+      if (name != kKeepsClear && name != kKeptClearOf) place(d.name, whole, kDesign.client);
+    } else if (parent == "Panel3") {
+      place(d.name, p3, panel_of("Panel3"));
+    } else if (parent == "Panel4") {
+      place(d.name, p4, panel_of("Panel4"));
+    } else if (parent == "Panel5") {
+      place(d.name, p5, panel_of("Panel5"));
+    }
+  }
 
-  // Status line at 711 of 730: anchored to the bottom edge.
-  const int y = ch - s(kClientHeight - 711);
-  fit(lbTotalCount, fonts_->arial11_bold, s(8), y);
-  Place(URL, s(48), y, cw - s(kClientWidth - 75), s(14));
-  // Right-aligned and sized to its text: its right edge keeps the designed
-  // distance that " 00000 " gave it at 160; it grows leftwards, and the
+  // The docked ones: the grid fills Panel1 between Panel4 and the splitter
+  // bar; Panel6 fills Panel2 inside its bevel, the group's name at its top.
+  const int grid_top = p1y + s(30);
+  Place(sgOrders, p1x, grid_top, p1w, bar.top - grid_top);
+  Place(lbSelectedSplitter, p1x + 1, p2y + 1, p1w - 2, s(18));
+  const int totals_top = p2y + 1 + s(18);
+  Place(sgTotals, p1x + 1, totals_top, p1w - 2, p5.y - totals_top);
+
+  // The status line's selected count, right-aligned and sized to its text: its right edge keeps the distance
+  // its caption gave it at its designed place; it grows leftwards, and the
   // selected sort beside it gives way rather than be covered.
-  const SIZE designed = MeasureText(fonts_->arial11_bold, L" 00000 ");
-  const int right_edge = cw - (s(kClientWidth - 160) - designed.cx);
-  const SIZE now = MeasureText(fonts_->arial11_bold, WindowText(lbSelectedCount));
-  Place(lbSelectedCount, right_edge - now.cx, y, now.cx, now.cy);
-  const SIZE sort = MeasureText(fonts_->arial11_bold, WindowText(lbSelectedSort));
-  Place(lbSelectedSort, std::min(cw - s(kClientWidth - 127), right_edge - static_cast<int>(now.cx + sort.cx)),
-        y, sort.cx, sort.cy);
+  const ControlDesign& count = DesignOf(kDesign, kKeptClearOf);
+  const HFONT count_font = fonts_->For(count.font);
+  const SIZE designed = MeasureText(count_font, Wide(count.caption));
+  const int right_margin = s(kDesign.client.width - count.rect.x) - designed.cx;
+  const SIZE now = MeasureText(count_font, WindowText(lbSelectedCount));
+  const LayoutRect at = Anchored(count.rect, count.anchors, kDesign.client, client, s.dpi);
+  const LayoutRect count_rect = GrowLeft(right_margin, client.width, at.y, now.cx, now.cy);
+  Place(lbSelectedCount, count_rect.x, count_rect.y, count_rect.width, count_rect.height);
+  const ControlDesign& sort = DesignOf(kDesign, kKeepsClear);
+  const SIZE sort_size = MeasureText(fonts_->For(sort.font), WindowText(lbSelectedSort));
+  Place(lbSelectedSort,
+        KeepClearLeft(s(kDesign.client.width - sort.rect.x), client.width, sort_size.cx, count_rect.x), at.y,
+        sort_size.cx, sort_size.cy);
 }
 
 void MonitorWindow::Paint(HDC dc, const RECT& client) {
@@ -732,9 +841,10 @@ void MonitorWindow::ShowSelectedCount(const SelectedCount& count) {
 void MonitorWindow::ShowSplitterTotals(const SplitterTotals& totals) {
   SetLabelText(lbSelectedSplitter, Wide(totals.group_name));
   std::vector<std::vector<std::string>> rows;
-  rows.push_back({"FORMAT", "cPRN", "cSRT"});
+  const auto headers = HeaderTexts(kTotalsColumnSpecs);
+  rows.emplace_back(headers.begin(), headers.end());
   for (const TotalsRow& r : totals.rows) rows.emplace_back(r.begin(), r.end());
-  if (rows.size() < 2) rows.emplace_back(3);
+  if (rows.size() < 2) rows.emplace_back(kTotalsColumns);
   StringGrid::From(sgTotals)->SetRows(std::move(rows));
 }
 
@@ -795,7 +905,8 @@ void MonitorWindow::ReadLayout(Settings& settings) const {
   const StringGrid* totals = StringGrid::From(sgTotals);
   for (int i = 0; i < kOrdersColumns; ++i)
     settings.col_widths[static_cast<size_t>(i)] = orders->ColumnWidth(i);
-  for (int i = 0; i < 3; ++i) settings.total_col_widths[static_cast<size_t>(i)] = totals->ColumnWidth(i);
+  for (int i = 0; i < kTotalsColumns; ++i)
+    settings.total_col_widths[static_cast<size_t>(i)] = totals->ColumnWidth(i);
 }
 
 void MonitorWindow::ApplyLayout(const Settings& settings) {
@@ -816,7 +927,8 @@ void MonitorWindow::ApplyLayout(const Settings& settings) {
   StringGrid* totals = StringGrid::From(sgTotals);
   for (int i = 0; i < kOrdersColumns; ++i)
     orders->SetColumnWidth(i, settings.col_widths[static_cast<size_t>(i)]);
-  for (int i = 0; i < 3; ++i) totals->SetColumnWidth(i, settings.total_col_widths[static_cast<size_t>(i)]);
+  for (int i = 0; i < kTotalsColumns; ++i)
+    totals->SetColumnWidth(i, settings.total_col_widths[static_cast<size_t>(i)]);
   Layout();
   InvalidateRect(hwnd_, nullptr, FALSE);
 }

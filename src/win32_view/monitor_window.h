@@ -10,6 +10,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "controller/monitor_controller.h"
 #include "controller/monitor_view.h"
@@ -69,7 +72,10 @@ class MonitorWindow final : public IMonitorView {
   LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
   void CreateControls();
   void ApplyFonts();
-  void AddTooltip(HWND control, const wchar_t* hint);
+  void AddTooltip(HWND control, const char* hint);
+  // The control of the window's design called `name`; nullptr for the panels,
+  // which are painted, not created.
+  HWND ByName(std::string_view name) const;
   void Layout();
   void Paint(HDC dc, const RECT& client);
   RECT SplitterBarRect() const;
@@ -116,8 +122,11 @@ class MonitorWindow final : public IMonitorView {
   HWND lbSelectedSort = nullptr;
   HWND lbSelectedCount = nullptr;
   HWND tooltips_ = nullptr;
+  // Labels of the design that no behaviour addresses: created, lettered and
+  // placed from the design alone.
+  std::vector<std::pair<const char*, HWND>> designed_labels_;
 
-  int panel2_height_ = 142;  // design pixels: the splitter-group panel
+  int panel2_height_ = 142;        // design pixels: the splitter-group panel
   bool picker_had_focus_ = false;  // the picker had the focus when it was disabled
   bool dragging_splitter_ = false;
   int drag_start_y_ = 0;

@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/monitor_application.h"
 #include "app/text_label.h"
+#include "controller/window_design.h"
 #include "orders/cell_rules.h"
 #include "printer_world.h"
 #include "window_test_base.h"
@@ -76,6 +77,31 @@ class WindowLookTest : public tovane::app::test::WindowTestBase {
     world_->WritePrintLog(today, {{1, 'F', "10x15", 3}, {2, 'M', "10x15", 2}});
   }
   void cleanup() { Finish(); }
+
+  // The window is built from its design: every control of it exists under
+  // its name, in its parent, with its hint, enabled as designed, in its
+  // font's pixel size and weight; a fixed-size control that is not docked
+  // and anchored left and top stands at its designed rectangle.
+  void everyControlOfTheDesignIsThere() {
+    StartAndBuild();
+    for (const tovane::ControlDesign& d : tovane::MainWindowDesign().controls) {
+      const QString name = QString::fromLatin1(d.name);
+      auto* w = mf_->findChild<QWidget*>(name);
+      QVERIFY2(w, qPrintable(name));
+      const QString parent = QString::fromLatin1(d.parent);
+      QCOMPARE(w->parentWidget()->objectName(), parent.isEmpty() ? QStringLiteral("MF") : parent);
+      QCOMPARE(w->toolTip(), QString::fromLatin1(d.hint));
+      if (d.kind != tovane::ControlKind::kButton) QCOMPARE(w->isEnabled(), d.enabled);
+      if (d.kind == tovane::ControlKind::kLabel || d.kind == tovane::ControlKind::kButton) {
+        QVERIFY2(w->font().pixelSize() == d.font.pixels, qPrintable(name));
+        QVERIFY2(w->font().bold() == d.font.bold, qPrintable(name));
+      }
+      const unsigned left_top = tovane::kAnchorLeft | tovane::kAnchorTop;
+      if (d.dock == tovane::Dock::kNone && !d.auto_size && d.anchors == left_top) {
+        QCOMPARE(w->geometry(), QRect(d.rect.x, d.rect.y, d.rect.width, d.rect.height));
+      }
+    }
+  }
 
   // The splitter band is one green rectangle over columns 0 to 2: no grid
   // line crosses it.

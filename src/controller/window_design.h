@@ -1,0 +1,108 @@
+#pragma once
+// What the windows look like, as data: every control with its kind, parent,
+// designed rectangle (pixels at 96 dpi, in its parent), anchors or docking,
+// font, colours, caption and hint, and the grids' columns. Both views create
+// their controls by walking this list in order, the way a form designer's
+// file describes a form; adding a label is a line here plus its behaviour.
+//
+// Colours are $00BBGGRR, the layout both toolkits' colour values are read
+// from. A parent is named; the window itself is the empty name.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "common/grid_columns.h"
+#include "controller/anchor_layout.h"
+
+namespace tovane {
+
+inline constexpr uint32_t kDesignBlack = 0x000000;
+inline constexpr uint32_t kDesignWhite = 0xFFFFFF;
+inline constexpr uint32_t kDesignSilver = 0xC0C0C0;
+inline constexpr uint32_t kDesignLime = 0x00FF00;
+inline constexpr uint32_t kDesignYellow = 0x00FFFF;
+inline constexpr uint32_t kDesignAqua = 0xFFFF00;
+inline constexpr uint32_t kDesignOlive = 0x008080;
+inline constexpr uint32_t kDesignMaroon = 0x000080;
+inline constexpr int64_t kTransparent = -1;
+
+// The grids' header row font and row height (the header is one pixel taller).
+inline constexpr int kGridRowHeight = 16;
+
+enum class ControlKind {
+  kPanel,        // a plain area in its colour
+  kRaisedPanel,  // an area in its colour inside a one-pixel raised bevel
+  kLabel,
+  kLink,  // a label that opens the publisher's page when clicked
+  kLamp,  // a monitor's state lamp
+  kDatePicker,
+  kButton,
+  kEdit,
+  kOrdersGrid,
+  kTotalsGrid,
+  kSplitterBar,  // drags the height of the control docked below it
+};
+
+// Docking inside the parent, in the order the list gives: kTop controls
+// stack downwards from the top edge, kBottom controls upwards from the bottom
+// edge, both across the parent's width at their designed height; kFill takes
+// what is left. Inside a raised panel they keep clear of its one-pixel bevel.
+// A splitter bar controls the height of the control docked just below it
+// (the kBottom control before it in the list). kNone: the rectangle and its
+// anchors.
+enum class Dock { kNone, kTop, kFill, kBottom };
+
+enum class TextAlign { kLeftCentre, kLeftTop, kCentre, kRightCentre };
+
+struct DesignFont {
+  const char* family = "Arial";
+  int pixels = 11;
+  bool bold = false;
+  bool underline = false;
+};
+
+inline constexpr DesignFont kGridHeaderFont{"Tahoma", 8, true, false};
+
+struct ControlDesign {
+  const char* name;
+  ControlKind kind;
+  const char* parent;  // "" for the window
+  LayoutRect rect;     // an auto-sized label's width and height are its text's
+  unsigned anchors = kAnchorLeft | kAnchorTop;
+  Dock dock = Dock::kNone;
+  DesignFont font{};
+  uint32_t text_colour = kDesignBlack;
+  int64_t background = kTransparent;  // panels and labels; kTransparent: the parent's
+  TextAlign align = TextAlign::kLeftCentre;
+  bool auto_size = false;  // a label sized to its text
+  const char* caption = "";
+  const char* hint = "";  // the tooltip; "" for none
+  bool enabled = true;
+};
+
+struct WindowDesign {
+  const char* name;
+  const char* title;
+  LayoutSize client;    // the designed client area
+  LayoutSize min_size;  // the least outer size
+  uint32_t colour;
+  DesignFont font;
+  std::span<const ControlDesign> controls;
+};
+
+// The monitor window. Its grids' columns are kOrdersColumnSpecs and
+// kTotalsColumnSpecs; the status line's selected sort keeps clear of the
+// selected count (KeepClearLeft).
+const WindowDesign& MainWindowDesign();
+
+inline constexpr const char* kMainTitle = "Danrik Tovane Monitor v1.3";
+inline constexpr const char* kPublisherUrl = "https://www.danrik.example/";
+inline constexpr const char* kPublisherText = "www.danrik.example";
+// The label that gives way and the one it keeps clear of.
+inline constexpr const char* kKeepsClear = "lbSelectedSort";
+inline constexpr const char* kKeptClearOf = "lbSelectedCount";
+
+// The control called `name`; throws std::out_of_range when there is none.
+const ControlDesign& DesignOf(const WindowDesign& window, std::string_view name);
+
+}  // namespace tovane
