@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/grid_geometry.h"
 #include "win32_view/win32_util.h"
 
 namespace tovane::win32 {
@@ -66,13 +67,13 @@ class StringGrid {
   void SetDpi(int dpi);
   void SetFonts(HFONT body_font, HFONT body_bold_font, HFONT header_font);
 
-  int CurrentRow() const { return current_; }
-  int SelectionTop() const { return std::min(anchor_, current_); }
-  int SelectionBottom() const { return std::max(anchor_, current_); }
+  int CurrentRow() const { return geometry_.CurrentRow(); }
+  int SelectionTop() const { return geometry_.SelectionTop(); }
+  int SelectionBottom() const { return geometry_.SelectionBottom(); }
   void SetCurrentRow(int row);
   void ScrollToRow(int top_row);
-  int TopRow() const { return top_row_; }
-  int VisibleRows() const;
+  int TopRow() const { return geometry_.TopRow(); }
+  int VisibleRows() const { return Geometry().VisibleRows(); }
   // The rectangle of a cell in client coordinates (grid lines excluded).
   RECT CellRect(int col, int row) const;
   void RepaintNow();
@@ -83,17 +84,13 @@ class StringGrid {
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
   void Paint(HDC dc, const RECT& client);
-  int RowHeight() const { return dpi_(16); }
-  int HeaderHeight() const { return dpi_(17); }
-  int ColumnLeft(int col) const;  // client x, scroll included
-  int TotalWidth() const;
-  int RowAt(int y) const;        // body row under client y, clamped to the rows
-  int SeparatorAt(int x) const;  // column whose right edge is near x, or -1
-  int MaxTopRow() const;
+  // The geometry with the client size the window has now (showing a scroll
+  // bar changes it between two questions).
+  const GridGeometry& Geometry() const;
+  GridGeometry& Geometry();
   void UpdateScrollBars();
   void SetTopRow(int top);
   void MoveCurrent(int row, bool extend);
-  void EnsureVisible(int row);
   void Changed();
   std::wstring AllText() const;
   template <class F>
@@ -104,13 +101,10 @@ class StringGrid {
   HFONT body_font_ = nullptr;
   HFONT body_bold_font_ = nullptr;
   HFONT header_font_ = nullptr;
-  Dpi dpi_;
   std::vector<std::vector<std::string>> rows_;
-  std::vector<int> widths_;  // design pixels
-  int anchor_ = 1;
-  int current_ = 1;
-  int top_row_ = 1;
-  int x_offset_ = 0;
+  // Widths, dpi, rows, scrolling and selection; its client size is refreshed from
+  // the window before every question (see Geometry()).
+  mutable GridGeometry geometry_;
   bool selecting_ = false;
   int resizing_col_ = -1;
   int resize_start_x_ = 0;      // where the drag of a separator began
