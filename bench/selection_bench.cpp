@@ -87,8 +87,8 @@ void RegisterBenchmarks(const Options& options) {
     for (auto _ : state) benchmark::DoNotOptimize(CallNothing(tracker, 1000));
     state.SetItemsProcessed(state.iterations() * 1000);
   });
-  AddRatio("TestAndSelected, selection unmoved (1000 calls vs empty loop)", "selection/TestAndSelected_unmoved",
-           "selection/floor_empty_loop", 0, Goal::kNone);
+  AddRatio("TestAndSelected, selection unmoved (1000 calls vs empty loop)",
+           "selection/TestAndSelected_unmoved", "selection/floor_empty_loop", 0, Goal::kNone);
 }
 
 }  // namespace tovane::bench

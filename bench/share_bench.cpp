@@ -59,8 +59,8 @@ constexpr const char* kHost = "MINILAB-PC";
 // A printer's world on the "server": order/, storage/ and the controller's
 // status folder, the day `kToday` and `older_days` days before it.
 struct World {
-  Day today;               // paths on the server (the backing folder)
-  std::string status_path; // net/HOST/QDWatch/
+  Day today;                // paths on the server (the backing folder)
+  std::string status_path;  // net/HOST/QDWatch/
   int older_folders = 0;
 };
 
@@ -252,7 +252,8 @@ WatchersFigure RunIdleWatchers(const Mounted& m, const Day& day, const std::stri
   return figure;
 }
 
-void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const World& full, const World& alone) {
+void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const World& full,
+                   const World& alone) {
   const bool small = options.small;
   const Day& today = full.today;
   const Day shared_today{Through(today.root, m->server, m->mount),
@@ -270,60 +271,78 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
 
   // Once untimed: the day must build, over the share as on the disk.
   {
-    const StorageUpdateResult local = StorageUpdate(ContextOf(today), StartupOrdersTable(), 1, 30);
-    const StorageUpdateResult shared = StorageUpdate(ContextOf(shared_today), StartupOrdersTable(), 1, 30);
+    const StorageUpdateResult local = StorageUpdate(ContextOf(today), StartupOrdersTable());
+    const StorageUpdateResult shared = StorageUpdate(ContextOf(shared_today), StartupOrdersTable());
     if (local.outcome != StorageUpdateOutcome::kSuccess || shared.outcome != StorageUpdateOutcome::kSuccess)
-      throw std::runtime_error("the share's day does not build: " + shared.error_cause + " " + local.error_cause);
+      throw std::runtime_error("the share's day does not build: " + shared.error_cause + " " +
+                               local.error_cause);
     if (shared.table.RowCount() != local.table.RowCount())
       throw std::runtime_error("the day over the share gives another table than on the disk");
   }
 
-  benchmark::RegisterBenchmark("share/full_rebuild", [m, shared_today, label](benchmark::State& state) {
-    const OrdersContext ctx = ContextOf(shared_today);
-    const OrdersTable startup = StartupOrdersTable();
-    for (auto _ : state) {
-      state.PauseTiming();
-      m->share->WaitForCacheExpiry();  // rebuilds come seconds apart
-      const Counts before = m->share->Requests();
-      const auto start = Steady::now();
-      state.ResumeTiming();
-      StorageUpdateResult result = StorageUpdate(ctx, startup, 1, 30);
-      benchmark::DoNotOptimize(result);
-      state.PauseTiming();
-      const double took = std::chrono::duration<double>(Steady::now() - start).count();
-      const Counts made = m->share->Requests() - before;
-      AddNote("share: full rebuild, " + label, made.Describe() + "; " + Seconds(took));
-      state.ResumeTiming();
-    }
-  })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(small ? 1 : 3);
-  benchmark::RegisterBenchmark("share/full_rebuild_local", [today](benchmark::State& state) {
-    const OrdersContext ctx = ContextOf(today);
-    const OrdersTable startup = StartupOrdersTable();
-    for (auto _ : state) {
-      StorageUpdateResult result = StorageUpdate(ctx, startup, 1, 30);
-      benchmark::DoNotOptimize(result);
-    }
-  })->Unit(benchmark::kMillisecond)->UseRealTime();
-  AddRatio("full rebuild of " + std::to_string(today.orders) + " orders over the share, against the local disk",
-           "share/full_rebuild", "share/full_rebuild_local", 0, Goal::kNone, Clock::kReal);
+  benchmark::RegisterBenchmark(
+      "share/full_rebuild",
+      [m, shared_today, label](benchmark::State& state) {
+        const OrdersContext ctx = ContextOf(shared_today);
+        const OrdersTable startup = StartupOrdersTable();
+        for (auto _ : state) {
+          state.PauseTiming();
+          m->share->WaitForCacheExpiry();  // rebuilds come seconds apart
+          const Counts before = m->share->Requests();
+          const auto start = Steady::now();
+          state.ResumeTiming();
+          StorageUpdateResult result = StorageUpdate(ctx, startup);
+          benchmark::DoNotOptimize(result);
+          state.PauseTiming();
+          const double took = std::chrono::duration<double>(Steady::now() - start).count();
+          const Counts made = m->share->Requests() - before;
+          AddNote("share: full rebuild, " + label, made.Describe() + "; " + Seconds(took));
+          state.ResumeTiming();
+        }
+      })
+      ->Unit(benchmark::kSecond)
+      ->UseRealTime()
+      ->Iterations(1)
+      ->Repetitions(small ? 1 : 3);
+  benchmark::RegisterBenchmark("share/full_rebuild_local",
+                               [today](benchmark::State& state) {
+                                 const OrdersContext ctx = ContextOf(today);
+                                 const OrdersTable startup = StartupOrdersTable();
+                                 for (auto _ : state) {
+                                   StorageUpdateResult result = StorageUpdate(ctx, startup);
+                                   benchmark::DoNotOptimize(result);
+                                 }
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  AddRatio(
+      "full rebuild of " + std::to_string(today.orders) + " orders over the share, against the local disk",
+      "share/full_rebuild", "share/full_rebuild_local", 0, Goal::kNone, Clock::kReal);
 
   // The floor of the rebuild after one new order, with the order of the
   // first figure's day that has the most files standing in for the new one.
   const std::string new_folder = shared_today.storage_path + "01" + today.date + "0001/";
-  benchmark::RegisterBenchmark("share/floor_after_new_order", [m, shared_today, new_folder](benchmark::State& state) {
-    for (auto _ : state) {
-      state.PauseTiming();
-      m->share->WaitForCacheExpiry();
-      const Counts before = m->share->Requests();
-      state.ResumeTiming();
-      benchmark::DoNotOptimize(IncrementalFloor(shared_today, new_folder));
-      state.PauseTiming();
-      AddNote("share: floor after one new order (root and each folder of the day listed, the new order's files "
-              "and the log read)",
-              (m->share->Requests() - before).Describe());
-      state.ResumeTiming();
-    }
-  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(small ? 1 : 3);
+  benchmark::RegisterBenchmark("share/floor_after_new_order",
+                               [m, shared_today, new_folder](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   state.PauseTiming();
+                                   m->share->WaitForCacheExpiry();
+                                   const Counts before = m->share->Requests();
+                                   state.ResumeTiming();
+                                   benchmark::DoNotOptimize(IncrementalFloor(shared_today, new_folder));
+                                   state.PauseTiming();
+                                   AddNote(
+                                       "share: floor after one new order (root and each folder of the day "
+                                       "listed, the new order's files "
+                                       "and the log read)",
+                                       (m->share->Requests() - before).Describe());
+                                   state.ResumeTiming();
+                                 }
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1)
+      ->Repetitions(small ? 1 : 3);
 
   // The rebuild after one new order, with the rebuild cache: the printer
   // writes a new order folder (as many images as the floor's stand-in) and a
@@ -343,51 +362,60 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
   auto incremental = std::make_shared<Incremental>();
   incremental->server_day = today;
   incremental->shape = TodayShape(small);
-  benchmark::RegisterBenchmark("share/incremental_after_new_order", [m, incremental](benchmark::State& state) {
-    std::lock_guard<std::mutex> lock(incremental->mutex);
-    Incremental& inc = *incremental;
-    const auto settle = StorageRebuildCache::kDefaultSettleWindow + std::chrono::milliseconds(200);
-    Day shared = inc.server_day;
-    for (auto _ : state) {
-      state.PauseTiming();
-      if (!inc.warm) {  // the day as the window had it before the new order
-        std::this_thread::sleep_for(settle);
-        inc.table = inc.cache.Update(ContextOf(Through(inc.server_day, m->server, m->mount)), inc.table, 1, 30, true).table;
-        inc.warm = true;
-      }
-      std::this_thread::sleep_for(settle);
-      AddOrder(inc.server_day, inc.shape, 7);
-      shared = Through(inc.server_day, m->server, m->mount);
-      m->share->WaitForCacheExpiry();
-      const Counts before = m->share->Requests();
-      const auto start = Steady::now();
-      state.ResumeTiming();
-      StorageUpdateResult result = inc.cache.Update(ContextOf(shared), inc.table, 1, 30, false);
-      state.PauseTiming();
-      const double took = std::chrono::duration<double>(Steady::now() - start).count();
-      const Counts made = m->share->Requests() - before;
-      const StorageRebuildCache::Stats stats = inc.cache.LastStats();
-      if (result.outcome != StorageUpdateOutcome::kSuccess) {
-        state.SkipWithError(("the rebuild failed: " + result.error_cause).c_str());
-        break;
-      }
-      // The table must be the one a full rebuild gives (checked on the
-      // server's side, where it costs nothing).
-      const StorageUpdateResult whole = StorageUpdate(ContextOf(inc.server_day), inc.table, 1, 30);
-      if (whole.table.RowCount() != result.table.RowCount()) {
-        state.SkipWithError("the incremental rebuild's table differs from a full rebuild's");
-        break;
-      }
-      inc.table = std::move(result.table);
-      char verdict[160];
-      std::snprintf(verdict, sizeof verdict, "goal <= 1,000 requests %s, <= 1 s %s",
-                    made.Total() <= 1000 ? "met" : "MISSED", took <= 1.0 ? "met" : "MISSED");
-      AddNote("share: rebuild after one new order, rebuild cache",
-              made.Describe() + "; " + Seconds(took) + " (" + verdict + "); folders read " +
-                  std::to_string(stats.folders_read) + ", reused " + std::to_string(stats.folders_reused));
-      state.ResumeTiming();
-    }
-  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(small ? 1 : 3);
+  benchmark::RegisterBenchmark(
+      "share/incremental_after_new_order",
+      [m, incremental](benchmark::State& state) {
+        std::lock_guard<std::mutex> lock(incremental->mutex);
+        Incremental& inc = *incremental;
+        const auto settle = StorageRebuildCache::kDefaultSettleWindow + std::chrono::milliseconds(200);
+        Day shared = inc.server_day;
+        for (auto _ : state) {
+          state.PauseTiming();
+          if (!inc.warm) {  // the day as the window had it before the new order
+            std::this_thread::sleep_for(settle);
+            inc.table =
+                inc.cache.Update(ContextOf(Through(inc.server_day, m->server, m->mount)), inc.table, true)
+                    .table;
+            inc.warm = true;
+          }
+          std::this_thread::sleep_for(settle);
+          AddOrder(inc.server_day, inc.shape, 7);
+          shared = Through(inc.server_day, m->server, m->mount);
+          m->share->WaitForCacheExpiry();
+          const Counts before = m->share->Requests();
+          const auto start = Steady::now();
+          state.ResumeTiming();
+          StorageUpdateResult result = inc.cache.Update(ContextOf(shared), inc.table, false);
+          state.PauseTiming();
+          const double took = std::chrono::duration<double>(Steady::now() - start).count();
+          const Counts made = m->share->Requests() - before;
+          const StorageRebuildCache::Stats stats = inc.cache.LastStats();
+          if (result.outcome != StorageUpdateOutcome::kSuccess) {
+            state.SkipWithError(("the rebuild failed: " + result.error_cause).c_str());
+            break;
+          }
+          // The table must be the one a full rebuild gives (checked on the
+          // server's side, where it costs nothing).
+          const StorageUpdateResult whole = StorageUpdate(ContextOf(inc.server_day), inc.table);
+          if (whole.table.RowCount() != result.table.RowCount()) {
+            state.SkipWithError("the incremental rebuild's table differs from a full rebuild's");
+            break;
+          }
+          inc.table = std::move(result.table);
+          char verdict[160];
+          std::snprintf(verdict, sizeof verdict, "goal <= 1,000 requests %s, <= 1 s %s",
+                        made.Total() <= 1000 ? "met" : "MISSED", took <= 1.0 ? "met" : "MISSED");
+          AddNote("share: rebuild after one new order, rebuild cache",
+                  made.Describe() + "; " + Seconds(took) + " (" + verdict + "); folders read " +
+                      std::to_string(stats.folders_read) + ", reused " +
+                      std::to_string(stats.folders_reused));
+          state.ResumeTiming();
+        }
+      })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1)
+      ->Repetitions(small ? 1 : 3);
   AddRatio("rebuild after one new order over the share (rebuild cache), against its floor",
            "share/incremental_after_new_order", "share/floor_after_new_order", 0, Goal::kNone, Clock::kReal);
 
@@ -415,45 +443,52 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
                                        std::to_string(world.older_folders) + " older"
                                  : std::to_string(world.today.orders) + " folders today, no older days";
     const bool older = c.world->older_folders > 0;
-    benchmark::RegisterBenchmark(name.c_str(), [m, world, idle, what, rates, older](benchmark::State& state) {
-      for (auto _ : state) {
-        m->share->WaitForCacheExpiry();
-        const Counts before = m->share->Requests();
-        WatchFloor(Day{Through(world.today.root, m->server, m->mount),
-                       Through(world.today.order_path, m->server, m->mount),
-                       Through(world.today.storage_path, m->server, m->mount), world.today.date, 0, 0, 0},
-                   Through(world.status_path, m->server, m->mount));
-        const uint64_t pass = (m->share->Requests() - before).Total();
-        m->share->WaitForCacheExpiry();
+    benchmark::RegisterBenchmark(
+        name.c_str(),
+        [m, world, idle, what, rates, older](benchmark::State& state) {
+          for (auto _ : state) {
+            m->share->WaitForCacheExpiry();
+            const Counts before = m->share->Requests();
+            WatchFloor(Day{Through(world.today.root, m->server, m->mount),
+                           Through(world.today.order_path, m->server, m->mount),
+                           Through(world.today.storage_path, m->server, m->mount), world.today.date, 0, 0, 0},
+                       Through(world.status_path, m->server, m->mount));
+            const uint64_t pass = (m->share->Requests() - before).Total();
+            m->share->WaitForCacheExpiry();
 
-        std::string failure;
-        const WatchersFigure figure = RunIdleWatchers(*m, world.today, world.status_path, idle, &failure);
-        if (!failure.empty()) {
-          state.SkipWithError(failure.c_str());
-          break;
-        }
-        state.SetIterationTime(figure.startup_s);
-        char ratio[96];
-        std::snprintf(ratio, sizeof ratio, "%.2f listing passes/s (goal <= 1) %s",
-                      figure.per_second / static_cast<double>(pass),
-                      figure.per_second <= static_cast<double>(pass) ? "met" : "MISSED");
-        AddNote("share: three watchers idle, " + what,
-                PerSecond(figure.per_second) +
-                    " (" + figure.idle.Describe() + " in " + Seconds(idle) + "); one listing pass of the root, " +
-                    "today's folders, the log and status folders: " + std::to_string(pass) + " requests; " + ratio +
-                    "; all three watching after " + Seconds(figure.startup_s));
-        std::lock_guard<std::mutex> lock(rates->mutex);
-        (older ? rates->with_older : rates->alone) = figure.per_second;
-        if (rates->with_older >= 0 && rates->alone > 0) {
-          // "The same with or without the older folders": within a tenth.
-          const double times = rates->with_older / rates->alone;
-          char text[128];
-          std::snprintf(text, sizeof text, "%.2f times the requests per second without them (goal <= 1.10) %s",
-                        times, times <= 1.10 ? "met" : "MISSED");
-          AddNote("share: three watchers idle, with the older days", text);
-        }
-      }
-    })->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(1);
+            std::string failure;
+            const WatchersFigure figure = RunIdleWatchers(*m, world.today, world.status_path, idle, &failure);
+            if (!failure.empty()) {
+              state.SkipWithError(failure.c_str());
+              break;
+            }
+            state.SetIterationTime(figure.startup_s);
+            char ratio[96];
+            std::snprintf(ratio, sizeof ratio, "%.2f listing passes/s (goal <= 1) %s",
+                          figure.per_second / static_cast<double>(pass),
+                          figure.per_second <= static_cast<double>(pass) ? "met" : "MISSED");
+            AddNote("share: three watchers idle, " + what,
+                    PerSecond(figure.per_second) + " (" + figure.idle.Describe() + " in " + Seconds(idle) +
+                        "); one listing pass of the root, " +
+                        "today's folders, the log and status folders: " + std::to_string(pass) +
+                        " requests; " + ratio + "; all three watching after " + Seconds(figure.startup_s));
+            std::lock_guard<std::mutex> lock(rates->mutex);
+            (older ? rates->with_older : rates->alone) = figure.per_second;
+            if (rates->with_older >= 0 && rates->alone > 0) {
+              // "The same with or without the older folders": within a tenth.
+              const double times = rates->with_older / rates->alone;
+              char text[128];
+              std::snprintf(text, sizeof text,
+                            "%.2f times the requests per second without them (goal <= 1.10) %s", times,
+                            times <= 1.10 ? "met" : "MISSED");
+              AddNote("share: three watchers idle, with the older days", text);
+            }
+          }
+        })
+        ->Unit(benchmark::kSecond)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(1);
   }
 }
 

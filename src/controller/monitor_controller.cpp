@@ -161,7 +161,8 @@ TMonitorController::TMonitorController(IMonitorView& view, IUiServices& ui, Cont
     : view_(view), ui_(ui), options_(std::move(options)), alive_(std::make_shared<bool>(true)) {
   tmUpdate_ = ui_.CreateTimer(kUpdateIntervalMs, false, [this] { Guarded([this] { tmUpdateTimer(); }); });
   Timer1_ = ui_.CreateTimer(kReportIntervalMs, false, [this] { Guarded([this] { Timer1Timer(); }); });
-  pick_timer_ = ui_.CreateTimer(options_.pick_settle_ms, true, [this] { Guarded([this] { dtOrdersChange(); }); });
+  pick_timer_ =
+      ui_.CreateTimer(options_.pick_settle_ms, true, [this] { Guarded([this] { dtOrdersChange(); }); });
   std::weak_ptr<bool> alive = alive_;
   worker_ = std::make_shared<Worker>(ui_, [this, alive] {
     // Runs on the UI thread; the controller may be gone by then.
@@ -412,16 +413,13 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
   ++storage_update_runs_;
   const OrdersContext ctx = ctx_;
   const OrdersTable table = table_;
-  const int current_row = view_.CurrentRow();
-  const int visible_rows = view_.VisibleRows();
   // The cache lives as long as the jobs that use it, which may outlive us.
-  worker_->Submit([this, cache = rebuild_cache_, generation, cause, full, ctx, table, current_row,
-                   visible_rows]() -> Worker::Apply {
+  worker_->Submit([this, cache = rebuild_cache_, generation, cause, full, ctx, table]() -> Worker::Apply {
     RebuildDone done;
     done.generation = generation;
     done.cause = cause;
     done.date_text = ctx.DateText;
-    done.result = cache->Update(ctx, table, current_row, visible_rows, full);
+    done.result = cache->Update(ctx, table, full);
     return [this, d = std::make_shared<RebuildDone>(std::move(done))] { ApplyRebuild(std::move(*d)); };
   });
 }
@@ -588,9 +586,15 @@ void TMonitorController::MonitorState(MonitorKind monitor, uint8_t state) {
   view_.ShowLamp(monitor, state);
   if (state == kMonFailed) {
     switch (monitor) {
-      case MonitorKind::kOrders: OrderMonitorRestartPending = true; break;
-      case MonitorKind::kStorage: StorageMonitorRestartPending = true; break;
-      case MonitorKind::kState: StateMonitorRestartPending = true; break;
+      case MonitorKind::kOrders:
+        OrderMonitorRestartPending = true;
+        break;
+      case MonitorKind::kStorage:
+        StorageMonitorRestartPending = true;
+        break;
+      case MonitorKind::kState:
+        StateMonitorRestartPending = true;
+        break;
     }
   }
   CreateUpdateOrders();
@@ -613,7 +617,8 @@ void TMonitorController::StopMonitor(MonitorKind monitor) {
   }
 }
 
-void TMonitorController::ReplaceMonitor(MonitorKind monitor, std::string folder, std::string subfolder_prefix) {
+void TMonitorController::ReplaceMonitor(MonitorKind monitor, std::string folder,
+                                        std::string subfolder_prefix) {
   StopMonitor(monitor);
   void (TMonitorController::*on_change)() = nullptr;
   void (TMonitorController::*on_state)(uint8_t) = nullptr;

@@ -34,7 +34,7 @@ void StorageRebuildCache::Clear() {
 }
 
 StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const OrdersTable& table,
-                                                int current_row, int visible_rows, bool full) {
+                                                bool full) {
   if (full || ctx.StoragePath != storage_path_ || ctx.StorageDirPrefix != dir_prefix_ ||
       ctx.DateText != date_text_) {
     Clear();
@@ -45,7 +45,7 @@ StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const 
   ++generation_;
   stats_ = Stats{};
   StorageUpdateResult result = BuildStorageUpdate(
-      ctx, table, current_row, visible_rows,
+      ctx, table,
       [this](const std::string& folder, const std::string& name) { return FolderFacts(folder, name); });
   // Only a rebuild that visited every folder of the day knows which are gone;
   // one that stopped early leaves the folders after the stop as they were.

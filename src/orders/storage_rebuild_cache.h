@@ -52,8 +52,7 @@ class StorageRebuildCache {
   explicit StorageRebuildCache(std::chrono::nanoseconds settle_window = kDefaultSettleWindow)
       : settle_window_ns_(settle_window.count()) {}
 
-  StorageUpdateResult Update(const OrdersContext& ctx, const OrdersTable& table, int current_row,
-                             int visible_rows, bool full);
+  StorageUpdateResult Update(const OrdersContext& ctx, const OrdersTable& table, bool full);
   void Clear();
 
   // What the last Update did with the order folders it visited: for tests and

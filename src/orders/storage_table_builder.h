@@ -41,7 +41,7 @@ using OrderFolderSource = std::function<OrderFolderFacts(const std::string& fold
 // StorageUpdate's contract and result, with the order folders' facts taken
 // from `source`, called once per folder of the day in the table's order
 // (never for a folder without a sort number, and not after one that threw).
-StorageUpdateResult BuildStorageUpdate(const OrdersContext& ctx, const OrdersTable& table, int current_row,
-                                       int visible_rows, const OrderFolderSource& source);
+StorageUpdateResult BuildStorageUpdate(const OrdersContext& ctx, const OrdersTable& table,
+                                       const OrderFolderSource& source);
 
 }  // namespace tovane

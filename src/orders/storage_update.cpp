@@ -6,12 +6,10 @@
 namespace tovane {
 
 // Every order folder listed and read afresh.
-StorageUpdateResult StorageUpdate(const OrdersContext& ctx, const OrdersTable& table, int current_row,
-                                  int visible_rows) {
-  return BuildStorageUpdate(ctx, table, current_row, visible_rows,
-                            [](const std::string& folder, const std::string& name) {
-                              return ReadOrderFolderFacts(folder, name, ListFolder(folder));
-                            });
+StorageUpdateResult StorageUpdate(const OrdersContext& ctx, const OrdersTable& table) {
+  return BuildStorageUpdate(ctx, table, [](const std::string& folder, const std::string& name) {
+    return ReadOrderFolderFacts(folder, name, ListFolder(folder));
+  });
 }
 
 }  // namespace tovane

@@ -13,8 +13,8 @@
 //  - kBadFolder (a folder of the day whose last four characters are no sort
 //    number of at least 1): nothing is to change, not even the label, the
 //    current row or the view; `error_file` names the folder.
-// After kSuccess and kBuildError the view makes `current_row` current, scrolls
-// to `top_row` and refreshes the selection labels and group totals.
+// Where the grid's current row and scroll go after a rebuild is the
+// controller's to decide (it reads the row current when the result arrives).
 //
 // One rebuild lists the storage root once and each order folder once, reads
 // the log once and each order file once, only the bytes the formats need.
@@ -43,17 +43,9 @@ struct StorageUpdateResult {
 
   std::string error_cause;  // empty on kSuccess
   std::string error_file;   // the file or folder concerned, when known
-
-  // Applied by the view on kSuccess and kBuildError; nullopt on kBadFolder.
-  std::optional<int> current_row;  // the saved row, clamped into the table
-  std::optional<int> top_row;      // the view's first scrolled row
-  bool refresh_selection = false;  // run UpdateSelectedCount and CalcTotalInSelectedSplitter
 };
 
-// `table`: the grid's table now (its header row is kept); `current_row`: the
-// grid's current row; `visible_rows`: how many of its rows below the header
-// are fully visible.
-StorageUpdateResult StorageUpdate(const OrdersContext& ctx, const OrdersTable& table, int current_row,
-                                  int visible_rows);
+// `table`: the grid's table now (its header row is kept).
+StorageUpdateResult StorageUpdate(const OrdersContext& ctx, const OrdersTable& table);
 
 }  // namespace tovane

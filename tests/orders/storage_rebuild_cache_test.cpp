@@ -36,9 +36,6 @@ void ExpectSameResult(const StorageUpdateResult& incremental, const StorageUpdat
   EXPECT_EQ(incremental.total, full.total);
   EXPECT_EQ(incremental.error_cause, full.error_cause);
   EXPECT_EQ(incremental.error_file, full.error_file);
-  EXPECT_EQ(incremental.current_row, full.current_row);
-  EXPECT_EQ(incremental.top_row, full.top_row);
-  EXPECT_EQ(incremental.refresh_selection, full.refresh_selection);
 }
 
 // The printer at work on a real folder tree, one random change at a time.
@@ -217,8 +214,8 @@ TEST(StorageRebuildCache, EqualsAFullRebuildAfterEveryPrinterChange) {
       const std::string change = printer.Step();
       SCOPED_TRACE("step " + std::to_string(step) + ": " + change);
       if (step % 7 == 6) std::this_thread::sleep_for(60ms);
-      const StorageUpdateResult incremental = cache.Update(world.ctx(), table, 3, 12, false);
-      const StorageUpdateResult full = StorageUpdate(world.ctx(), table, 3, 12);
+      const StorageUpdateResult incremental = cache.Update(world.ctx(), table, false);
+      const StorageUpdateResult full = StorageUpdate(world.ctx(), table);
       ExpectSameResult(incremental, full);
       if (::testing::Test::HasFailure()) return;
       reused += cache.LastStats().folders_reused;
@@ -235,10 +232,10 @@ TEST(StorageRebuildCache, ReadsOnlyTheFoldersThatChanged) {
   StorageRebuildCache cache(0ms);
   // Let every stamp lie in the past of our clock, whatever its tick.
   std::this_thread::sleep_for(20ms);
-  cache.Update(world.ctx(), StartupOrdersTable(), 1, 10, false);
+  cache.Update(world.ctx(), StartupOrdersTable(), false);
   EXPECT_EQ(cache.LastStats().folders_read, 5u);
 
-  StorageUpdateResult r = cache.Update(world.ctx(), StartupOrdersTable(), 1, 10, false);
+  StorageUpdateResult r = cache.Update(world.ctx(), StartupOrdersTable(), false);
   EXPECT_EQ(cache.LastStats().folders_reused, 5u);
   EXPECT_EQ(cache.LastStats().folders_read, 0u);
 
@@ -246,23 +243,23 @@ TEST(StorageRebuildCache, ReadsOnlyTheFoldersThatChanged) {
   world.AddSplitter(3, "Noon");               // a new file in an old one
   world.WriteLog(
       {LogRecord("1", "M", "A4", "2"), LogRecord("6", "F", "10x15", "4")});  // the log is read always
-  r = cache.Update(world.ctx(), r.table, 1, 10, false);
+  r = cache.Update(world.ctx(), r.table, false);
   EXPECT_EQ(cache.LastStats().folders_read, 2u);
   EXPECT_EQ(cache.LastStats().folders_reused, 4u);
-  ExpectSameResult(r, StorageUpdate(world.ctx(), r.table, 1, 10));
+  ExpectSameResult(r, StorageUpdate(world.ctx(), r.table));
   EXPECT_EQ(r.total, 6);
 
   // `full` forgets everything.
-  cache.Update(world.ctx(), r.table, 1, 10, true);
+  cache.Update(world.ctx(), r.table, true);
   EXPECT_EQ(cache.LastStats().folders_read, 6u);
 
   // A folder removed is forgotten; another day clears the cache.
   fs::remove_all(world.Folder(2));
-  cache.Update(world.ctx(), r.table, 1, 10, false);
+  cache.Update(world.ctx(), r.table, false);
   EXPECT_EQ(cache.LastStats().folders_kept, 5u);
   OrdersContext other = world.ctx();
   other.DateText = "20240116";
-  cache.Update(other, r.table, 1, 10, false);
+  cache.Update(other, r.table, false);
   EXPECT_EQ(cache.LastStats().folders_kept, 0u);
 }
 
@@ -279,8 +276,8 @@ TEST(StorageRebuildCache, KeepsNothingUnreadableOrUnsettled) {
   StorageRebuildCache unsettled;  // the default window: everything here is fresh
   StorageRebuildCache settled(0ms);
   for (int pass = 0; pass < 2; ++pass) {
-    unsettled.Update(world.ctx(), StartupOrdersTable(), 1, 10, false);
-    settled.Update(world.ctx(), StartupOrdersTable(), 1, 10, false);
+    unsettled.Update(world.ctx(), StartupOrdersTable(), false);
+    settled.Update(world.ctx(), StartupOrdersTable(), false);
   }
   EXPECT_EQ(unsettled.LastStats().folders_read, 2u);
   EXPECT_EQ(settled.LastStats().folders_read, 1u);  // the folder with the unopenable file
@@ -288,9 +285,9 @@ TEST(StorageRebuildCache, KeepsNothingUnreadableOrUnsettled) {
 
   // Within the window, a same-size rewrite right after a rebuild is seen even
   // when it falls into the tick of the read.
-  const StorageUpdateResult before = unsettled.Update(world.ctx(), StartupOrdersTable(), 1, 10, false);
+  const StorageUpdateResult before = unsettled.Update(world.ctx(), StartupOrdersTable(), false);
   WriteBytes(world.Folder(1) / "IMG001.out", OutBytes(7, 1));
-  const StorageUpdateResult after = unsettled.Update(world.ctx(), StartupOrdersTable(), 1, 10, false);
+  const StorageUpdateResult after = unsettled.Update(world.ctx(), StartupOrdersTable(), false);
   EXPECT_EQ(before.table.rows[1][4], "2");
   EXPECT_EQ(after.table.rows[1][4], "7");
 }

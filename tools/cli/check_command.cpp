@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cli_run.h"
+#include "common/code_page.h"
 #include "common/dir_listing.h"
 #include "common/file_access.h"
-#include "common/code_page.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/text_file.h"
@@ -98,7 +98,8 @@ void CheckConfig(const CliWorld& world, CheckReport& report) {
 #if !defined(_WIN32)
   if (HoldsUtf8WithoutMark(bytes)) {
     report.Problem(
-        "Config.ini holds UTF-8 text without a byte-order mark; it is read as Windows-1252, so a path or name "
+        "Config.ini holds UTF-8 text without a byte-order mark; it is read as Windows-1252, so a path or "
+        "name "
         "with a letter like \xC3\x9C reads as \xC3\x83\xC5\x93 and leads nowhere. Save it as UTF-8 with a "
         "byte-order mark (or as Windows-1252)");
   }
@@ -199,12 +200,13 @@ void CheckWatchedFolders(const CliWorld& world, CheckReport& report) {
   const uint64_t limit = InotifyWatchLimit();
   if (inotify_watches > 0 && limit > 0) {
     if (inotify_watches > limit) {
-      report.Problem("the watchers need " + std::to_string(inotify_watches) +
-                     " inotify watches (one per folder) but fs.inotify.max_user_watches allows " +
-                     std::to_string(limit) +
-                     ": the table is never rebuilt; raise the limit, e.g. sysctl fs.inotify.max_user_watches=" +
-                     std::to_string(std::max<uint64_t>(inotify_watches * 2, 65536)) +
-                     " (and put it in /etc/sysctl.d/ to keep it)");
+      report.Problem(
+          "the watchers need " + std::to_string(inotify_watches) +
+          " inotify watches (one per folder) but fs.inotify.max_user_watches allows " +
+          std::to_string(limit) +
+          ": the table is never rebuilt; raise the limit, e.g. sysctl fs.inotify.max_user_watches=" +
+          std::to_string(std::max<uint64_t>(inotify_watches * 2, 65536)) +
+          " (and put it in /etc/sysctl.d/ to keep it)");
     } else {
       report.out << "  inotify watches: " << inotify_watches << " needed, the limit is " << limit << '\n';
     }
@@ -300,8 +302,8 @@ void CheckOrders(const CliWorld& world, bool print_log_fit, CheckReport& report)
   report.out << "Order folders:\n";
   const FolderListing listing = TryListFolder(ctx.StoragePath);
   if (listing.status == FolderListing::Status::kError) {
-    report.Problem("the storage folder " + ToSystemPath(ctx.StoragePath) + " cannot be listed (" + listing.reason +
-                   "): the table cannot be built and the window keeps its old table");
+    report.Problem("the storage folder " + ToSystemPath(ctx.StoragePath) + " cannot be listed (" +
+                   listing.reason + "): the table cannot be built and the window keeps its old table");
     return;
   }
   for (const DirEntry& entry : listing.entries) {
@@ -309,7 +311,7 @@ void CheckOrders(const CliWorld& world, bool print_log_fit, CheckReport& report)
   }
   report.out << "  " << folders << " folder(s) " << ToSystemPath(ctx.StoragePath) << prefix << "*\n";
 
-  const StorageUpdateResult built = StorageUpdate(ctx, StartupOrdersTable(), 1, 1);
+  const StorageUpdateResult built = StorageUpdate(ctx, StartupOrdersTable());
   if (built.outcome == StorageUpdateOutcome::kSuccess) {
     report.out << "  the table builds: " << built.table.RowCount() - 2 << " order and splitter row(s), total"
                << built.total_text.value_or("") << '\n';

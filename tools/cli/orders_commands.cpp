@@ -24,8 +24,7 @@ constexpr int kStartupCurrentRow = 1;
 // The day's table as the window's rebuild makes it from its start-up table,
 // or nullopt after one line on `err` naming the cause and the file.
 std::optional<StorageUpdateResult> BuildTable(const CliWorld& world, std::ostream& err) {
-  StorageUpdateResult result =
-      StorageUpdate(OrdersContextOf(world), StartupOrdersTable(), kStartupCurrentRow, /*visible_rows=*/1);
+  StorageUpdateResult result = StorageUpdate(OrdersContextOf(world), StartupOrdersTable());
   if (result.outcome == StorageUpdateOutcome::kSuccess) return result;
 
   err << "tovane: " << BuildErrorText(result) << '\n';
@@ -166,7 +165,8 @@ int RunSplit(const CliWorld& world, const CliOptions& options, bool unsplit, std
     return kExitFailed;
   }
   if (result.action == BreakResult::Action::kDeleted && !result.error.empty()) {
-    err << "tovane: cannot delete the splitter file " << ToSystemPath(result.path) << ": " << result.error << '\n';
+    err << "tovane: cannot delete the splitter file " << ToSystemPath(result.path) << ": " << result.error
+        << '\n';
     return kExitFailed;
   }
   const bool did_something = result.action == BreakResult::Action::kWritten ||
