@@ -32,7 +32,7 @@ namespace {
 // The selection as the window reads it before each check. Passed through
 // DoNotOptimize on every call so that the compiler cannot hoist the check out
 // of the loop, as it could not in the painter either.
-GridSelection Unmoved() { return GridSelection{0, 12, 4, 12}; }
+GridSelection Unmoved() { return GridSelection{12, 12}; }
 
 __attribute__((noinline)) size_t CallTracker(SelectionTracker& tracker, long calls) {
   GridSelection selection = Unmoved();

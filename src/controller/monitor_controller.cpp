@@ -142,10 +142,6 @@ bool ParseDateText(const std::string& text, int& year, int& month, int& day) {
   return year > 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
-std::string DateTextOf(const CalendarDate& d) {
-  return std::to_string(d.year) + IntToStrPadded(d.month, 2) + IntToStrPadded(d.day, 2);
-}
-
 }  // namespace
 
 template <class F>

@@ -704,7 +704,7 @@ int MonitorWindow::CurrentRow() const { return StringGrid::From(sgOrders)->Curre
 
 GridSelection MonitorWindow::Selection() const {
   const StringGrid* grid = StringGrid::From(sgOrders);
-  return GridSelection{0, grid->SelectionTop(), kOrdersColumns - 1, grid->SelectionBottom()};
+  return GridSelection{grid->SelectionTop(), grid->SelectionBottom()};
 }
 
 void MonitorWindow::ShowTotalText(const std::string& text) {

@@ -133,8 +133,6 @@ int RunGroup(const CliWorld& world, const CliOptions& options, std::ostream& out
   const int to = options.to ? CheckedRow(table, *options.to, "--to") : row;
 
   GridSelection selection;
-  selection.left = 0;
-  selection.right = kOrdersColumns - 1;
   selection.top = std::min(row, to);
   selection.bottom = std::max(row, to);
   const SelectedCount count = UpdateSelectedCount(table, row, selection);
