@@ -48,12 +48,20 @@ HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, in
                          nullptr);
 }
 
+// Moves and sizes a control to its place in the layout. The control is drawn
+// anew there: without SWP_NOCOPYBITS the system copies what the control
+// showed at its old place into the new one and repaints only what was
+// uncovered; while the window grows, the old place in a freshly enlarged
+// window surface holds nothing yet (Wine), so the buttons and labels anchored
+// to the bottom and right came out as blank boxes, scraps of text or pieces of
+// their neighbours.
 void Place(HWND control, int x, int y, int w, int h) {
   RECT now;
   GetWindowRect(control, &now);
   MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&now), 2);
   if (now.left == x && now.top == y && now.right - now.left == w && now.bottom - now.top == h) return;
-  SetWindowPos(control, nullptr, x, y, std::max(0, w), std::max(0, h), SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(control, nullptr, x, y, std::max(0, w), std::max(0, h),
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
 }
 
 std::vector<std::vector<std::string>> GridRows(const OrdersTable& table) {
@@ -247,6 +255,7 @@ void MonitorWindow::CreateControls() {
   totals.on_error = orders.on_error;
   sgTotals = StringGrid::Create(hwnd_, kIdTotalsGrid, 3, nullptr, nullptr, nullptr, std::move(totals));
   StringGrid::From(sgTotals)->SetRows({{"FORMAT", "cPRN", "cSRT"}, {"", "", ""}});
+  StringGrid::From(sgTotals)->HideSelectionUntilPicked();
   const int total_widths[] = {100, 31, 33};
   for (int i = 0; i < 3; ++i) StringGrid::From(sgTotals)->SetColumnWidth(i, total_widths[i]);
 

@@ -116,6 +116,11 @@ void StringGrid::SetCurrentRow(int row) {
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
+void StringGrid::HideSelectionUntilPicked() {
+  selection_shown_ = false;
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
 void StringGrid::ScrollToRow(int top_row) { SetTopRow(top_row); }
 
 RECT StringGrid::CellRect(int col, int row) const {
@@ -166,7 +171,9 @@ void StringGrid::SetTopRow(int top) {
 
 void StringGrid::MoveCurrent(int row, bool extend) {
   const int top = geometry_.TopRow();
-  const bool changed = Geometry().MoveCurrent(row, extend);
+  const bool was_shown = selection_shown_;
+  selection_shown_ = true;  // picked by the operator
+  const bool changed = Geometry().MoveCurrent(row, extend) || !was_shown;
   if (geometry_.TopRow() != top) {
     SetScrollPos(hwnd_, SB_VERT, geometry_.TopRow(), TRUE);
     InvalidateRect(hwnd_, nullptr, FALSE);
@@ -201,7 +208,8 @@ void StringGrid::Paint(HDC dc, const RECT& client) {
   const int columns = geometry_.ColumnCount();
   SetBkMode(dc, TRANSPARENT);
 
-  // Header row: the grid draws it (a raised face with the bold header font).
+  // Header row: the grid draws it (a raised face with the bold header font,
+  // the text centred).
   SelectObject(dc, header_font_);
   for (int c = 0; c < columns; ++c) {
     RECT cell = CellRect(c, 0);
@@ -213,8 +221,10 @@ void StringGrid::Paint(HDC dc, const RECT& client) {
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    ExtTextOutW(dc, cell.left + geometry_.Scale(2), cell.top + (cell.bottom - cell.top - size.cy) / 2,
-                ETO_CLIPPED, &cell, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+    // Centred, as the Linux window's header sections are.
+    ExtTextOutW(dc, cell.left + (cell.right - cell.left - size.cx) / 2,
+                cell.top + (cell.bottom - cell.top - size.cy) / 2, ETO_CLIPPED, &cell, text.c_str(),
+                static_cast<UINT>(text.size()), nullptr);
     if (callbacks_.paint_cell) {
       CellContext ctx{
           dc,         cell,           c, 0, false, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNTEXT),
@@ -231,7 +241,7 @@ void StringGrid::Paint(HDC dc, const RECT& client) {
   for (int row = geometry_.TopRow(); row < RowCount(); ++row) {
     const RECT first = CellRect(0, row);
     if (first.top >= client.bottom) break;
-    const bool selected = row >= SelectionTop() && row <= SelectionBottom();
+    const bool selected = selection_shown_ && row >= SelectionTop() && row <= SelectionBottom();
     const COLORREF background = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
     const COLORREF text_colour = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
     for (int c = 0; c < columns; ++c) {
@@ -478,7 +488,7 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     case kGmCurrentRow:
       return geometry_.CurrentRow();
     case kGmSelection:
-      return MAKELRESULT(SelectionTop(), SelectionBottom());
+      return selection_shown_ ? MAKELRESULT(SelectionTop(), SelectionBottom()) : 0;
     case kGmRowTop:
       return Geometry().RowTop(static_cast<int>(wparam));
     case kGmColumnWidth:

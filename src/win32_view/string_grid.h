@@ -67,6 +67,10 @@ class StringGrid {
   void SetDpi(int dpi);
   void SetFonts(HFONT body_font, HFONT body_bold_font, HFONT header_font);
 
+  // The grid shows no selection until the operator picks a row (by mouse or
+  // key); a grid of totals, where a selected row would mean nothing.
+  void HideSelectionUntilPicked();
+
   int CurrentRow() const { return geometry_.CurrentRow(); }
   int SelectionTop() const { return geometry_.SelectionTop(); }
   int SelectionBottom() const { return geometry_.SelectionBottom(); }
@@ -110,6 +114,7 @@ class StringGrid {
   int resize_start_x_ = 0;      // where the drag of a separator began
   int resize_start_width_ = 0;  // the column's width then, in pixels
   bool painting_ = false;
+  bool selection_shown_ = true;
   bool updating_bars_ = false;
 };
 

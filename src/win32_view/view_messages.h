@@ -64,7 +64,7 @@ enum StorageInfoId : int {
 enum GridMessage : UINT {
   kGmRowCount = WM_APP + 0x100,  // -> rows, the header included
   kGmCurrentRow,                 // -> the focused row (1..)
-  kGmSelection,                  // -> MAKELRESULT(top, bottom), rows of the selection
+  kGmSelection,                  // -> MAKELRESULT(top, bottom), rows of the selection; 0 when none is shown
   kGmRowTop,                     // wParam row -> client y of the row's top edge, -1 when not shown
   kGmColumnWidth,                // wParam column -> its width in pixels
   kGmTopRow,                     // -> the first row shown below the header

@@ -23,6 +23,16 @@
 //  - the look of Windows itself: Wine draws the common controls and the
 //    window frame in its own style, with its own Tahoma and the Liberation
 //    fonts for Arial; without a window manager on Xvfb there is no caption.
+//    At 9 and 11 pixels Liberation Sans Bold leaves the very pixels of the
+//    regular face, so REFRESH and the date look regular under Wine although
+//    they are drawn in Arial bold;
+//  - a drag of the frame under a window manager: Wine gives the manager no
+//    minimum size for a resizable window, so the X frame can be dragged below
+//    the minimum that Windows keeps (sizes set through Windows are tested);
+//  - closing the picker's calendar drop-down with Escape or a click elsewhere:
+//    under Wine a bare date picker in a window of its own does neither
+//    (Escape is ignored, DTM_CLOSEMONTHCAL does nothing), exactly as this
+//    window's picker; Windows' own picker closes on both.
 #include <gtest/gtest.h>
 // windows.h first: the other system headers build on its types.
 // clang-format off
@@ -216,6 +226,94 @@ bool CaptureWindow(HWND hwnd, const std::string& path) {
   std::ofstream out(fs::u8path(path), std::ios::binary);
   out << png;
   return static_cast<bool>(out);
+}
+
+// What the screen shows of a rectangle (screen coordinates), as 0x00RRGGBB
+// pixels row by row.
+struct Shot {
+  RECT at{};
+  std::vector<uint32_t> pixels;
+  uint32_t Pixel(int x, int y) const {  // screen coordinates
+    return pixels[static_cast<size_t>(y - at.top) * static_cast<size_t>(at.right - at.left) +
+                  static_cast<size_t>(x - at.left)];
+  }
+};
+
+Shot CaptureScreen(const RECT& r) {
+  Shot shot;
+  shot.at = r;
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return shot;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const auto* p = static_cast<const uint32_t*>(bits);
+  shot.pixels.assign(p, p + static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (uint32_t& px : shot.pixels) px &= 0x00FFFFFF;
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return shot;
+}
+
+// Writes a shot as a PNG (to look at what a failed check saw).
+void WriteShot(const Shot& shot, const std::string& path) {
+  const int w = shot.at.right - shot.at.left, h = shot.at.bottom - shot.at.top;
+  const int stride = ((w * 3) + 3) & ~3;
+  std::vector<uint8_t> bgr(static_cast<size_t>(stride) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t px =
+          shot.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+      uint8_t* out = &bgr[static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x) * 3];
+      out[0] = static_cast<uint8_t>(px), out[1] = static_cast<uint8_t>(px >> 8),
+      out[2] = static_cast<uint8_t>(px >> 16);
+    }
+  }
+  std::ofstream(fs::u8path(path), std::ios::binary) << EncodePng(bgr.data(), w, h, stride);
+}
+
+// The colour most pixels of `r` (screen coordinates) have.
+uint32_t MostCommonColour(const Shot& shot, const RECT& r) {
+  std::map<uint32_t, int> counts;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) ++counts[shot.Pixel(x, y)];
+  uint32_t best = 0;
+  int most = -1;
+  for (const auto& [colour, n] : counts) {
+    if (n > most) best = colour, most = n;
+  }
+  return best;
+}
+
+// The client area of a window in screen coordinates.
+RECT ScreenClientRect(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// A COLORREF (0x00BBGGRR) as a captured pixel (0x00RRGGBB).
+uint32_t AsPixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+// Pixels of `r` (screen coordinates, inside the shot) that are `colour`.
+int CountColour(const Shot& shot, const RECT& r, uint32_t colour) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += shot.Pixel(x, y) == colour;
+  return n;
 }
 
 // INI keys by section, names as written.
@@ -468,6 +566,358 @@ TEST_F(MonitorWindowTest, ASelectionGivesTheLabelsAndGroupTotalsTheToolComputes)
     EXPECT_TRUE(CaptureWindow(main_, shot)) << shot;
     Ask(grid, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0));
   }
+}
+
+// The window's own colours (COLORREF) of the labels checked below.
+constexpr COLORREF kFormColour = 0x00A6918C;
+constexpr COLORREF kGroupLabelColour = 0x00004000;
+constexpr COLORREF kTotalLabelColour = 0x00804000;
+constexpr COLORREF kOlive = 0x00008080;
+constexpr COLORREF kMaroon = 0x00000080;
+
+// What the screen shows of the window after `what` must be what the window
+// draws when all of it is painted anew: a control moved or resized by the
+// layout must not keep pixels from before (a piece of another control, a
+// blank face). The name box is left out, for its blinking caret.
+void ExpectDrawnAsAFreshPaint(HWND main, const std::string& what) {
+  SCOPED_TRACE(what);
+  const auto settle = [main] {
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(300ms);
+      Ask(main, WM_NULL);
+    }
+  };
+  settle();
+  const RECT client = ScreenClientRect(main);
+  const Shot drawn = CaptureScreen(client);
+  RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+  settle();
+  const Shot fresh = CaptureScreen(client);
+  ASSERT_EQ(fresh.pixels.size(), drawn.pixels.size());
+  ASSERT_FALSE(drawn.pixels.empty());
+
+  std::vector<std::pair<int, RECT>> controls;
+  for (int id : {kIdWidthRoll,    kIdSurface,      kIdOrderLamp,   kIdStorageLamp,      kIdStateLamp,
+                 kIdLabel1,       kIdPaperChannel, kIdLabel2,      kIdEmulseNumber,     kIdLabel3,
+                 kIdRemainLength, kIdLabel4,       kIdMasterEst,   kIdLabel7,           kIdChannelEst,
+                 kIdDatePicker,   kIdRefresh,      kIdOrdersGrid,  kIdSelectedSplitter, kIdTotalsGrid,
+                 kIdBreakName,    kIdCreateBreak,  kIdDeleteBreak, kIdTotalCount,       kIdUrl,
+                 kIdSelectedSort, kIdSelectedCount}) {
+    RECT r;
+    GetWindowRect(GetDlgItem(main, id), &r);
+    IntersectRect(&r, &r, &client);
+    controls.emplace_back(id, r);
+  }
+  std::map<int, int> differing;  // control id (0: the window's own area) -> pixels
+  for (int y = client.top; y < client.bottom; ++y) {
+    for (int x = client.left; x < client.right; ++x) {
+      if (drawn.Pixel(x, y) == fresh.Pixel(x, y)) continue;
+      int owner = 0;
+      const POINT p{x, y};
+      for (const auto& [id, r] : controls)
+        if (PtInRect(&r, p)) owner = id;
+      if (owner != kIdBreakName) ++differing[owner];
+    }
+  }
+  const std::string shots = Env("TOVANE_WINDOW_SCREENSHOT");
+  if (!differing.empty() && !shots.empty()) {
+    // Both pictures beside the screenshot, for whoever reads the failure.
+    std::string name = what;
+    for (char& c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+    WriteShot(drawn, shots + "." + name + ".drawn.png");
+    WriteShot(fresh, shots + "." + name + ".fresh.png");
+  }
+  EXPECT_TRUE(differing.empty()) << [&] {
+    std::string list = "pixels unlike a fresh paint, by control id (0: the window itself):";
+    for (const auto& [id, n] : differing) list += " " + std::to_string(id) + ":" + std::to_string(n);
+    return list;
+  }();
+
+  // And it is the window as designed: each label on its colour with its
+  // white text, each button's face with its text on it.
+  const auto area = [&](int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(main, id), &r);
+    IntersectRect(&r, &r, &client);
+    return r;
+  };
+  const auto size = [](const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); };
+  for (const auto& [id, colour] :
+       std::vector<std::pair<int, COLORREF>>{{kIdSelectedSplitter, kGroupLabelColour},
+                                             {kIdTotalCount, kTotalLabelColour},
+                                             {kIdSelectedSort, kOlive},
+                                             {kIdSelectedCount, kMaroon},
+                                             {kIdUrl, kFormColour}}) {
+    SCOPED_TRACE("label " + std::to_string(id));
+    const RECT r = area(id);
+    EXPECT_EQ(MostCommonColour(drawn, r), AsPixel(colour));
+    EXPECT_GT(CountColour(drawn, r, AsPixel(RGB(255, 255, 255))), 0) << "no text drawn";
+  }
+  for (int id : {kIdCreateBreak, kIdDeleteBreak, kIdRefresh}) {
+    SCOPED_TRACE("button " + std::to_string(id));
+    RECT r = area(id);
+    InflateRect(&r, -3, -3);  // the face inside the button's frame
+    const int face = CountColour(drawn, r, MostCommonColour(drawn, r));
+    EXPECT_GT(face, size(r) / 2) << "no plain face";
+    EXPECT_GT(size(r) - face, 10) << "a blank face: no text";
+  }
+}
+
+TEST_F(MonitorWindowTest, EnlargedTheWindowIsDrawnWhole) {
+  ExpectGridMatchesCli();
+  ClickRow(PlainOrderRow());  // labels and group totals of a selection
+  RECT before;
+  GetWindowRect(main_, &before);
+  ExpectDrawnAsAFreshPaint(main_, "at the start");
+
+  // Enlarged as a drag of the frame's corner ends.
+  SetWindowPos(main_, nullptr, before.left, before.top, 297, 834, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT now;
+  GetWindowRect(main_, &now);
+  EXPECT_EQ(now.right - now.left, 297);
+  ExpectDrawnAsAFreshPaint(main_, "enlarged to 297x834");
+  // In steps, as a drag goes.
+  for (int step = 1; step <= 4; ++step)
+    SetWindowPos(main_, nullptr, before.left, before.top, 297 + 20 * step, 834 + 10 * step,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ExpectDrawnAsAFreshPaint(main_, "enlarged in steps");
+
+  SetWindowPos(main_, nullptr, before.left, before.top, before.right - before.left,
+               before.bottom - before.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  ExpectDrawnAsAFreshPaint(main_, "back to its size");
+}
+
+TEST_F(MonitorWindowTest, TheWindowIsNeverSmallerThanItsMinimumSize) {
+  // However it is sized (here as the window manager applies a drag), the
+  // outer size stays at least 220x200 at 96 dpi.
+  RECT before;
+  GetWindowRect(main_, &before);
+  for (const SIZE asked : {SIZE{66, 120}, SIZE{150, 60}, SIZE{219, 199}}) {
+    SCOPED_TRACE(std::to_string(asked.cx) + "x" + std::to_string(asked.cy));
+    SetWindowPos(main_, nullptr, before.left, before.top, asked.cx, asked.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT now;
+    GetWindowRect(main_, &now);
+    EXPECT_EQ(now.right - now.left, std::max<LONG>(asked.cx, 220));
+    EXPECT_EQ(now.bottom - now.top, std::max<LONG>(asked.cy, 200));
+  }
+  SetWindowPos(main_, nullptr, before.left, before.top, before.right - before.left,
+               before.bottom - before.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  ExpectDrawnAsAFreshPaint(main_, "back from its minimum size");
+}
+
+TEST_F(MonitorWindowTest, TheTotalsGridShowsNoSelectionUntilTheOperatorPicksARow) {
+  ExpectGridMatchesCli();
+  ClickRow(PlainOrderRow());
+  const HWND totals = Control(kIdTotalsGrid);
+  ASSERT_TRUE(
+      WaitFor([&] { return Ask(totals, kGmRowCount) >= 2 && !GridRows(kIdTotalsGrid)[1][0].empty(); }));
+  const auto highlighted = [&] {
+    std::this_thread::sleep_for(500ms);
+    Ask(main_, WM_NULL);
+    const RECT r = ScreenClientRect(totals);
+    return CountColour(CaptureScreen(r), r, AsPixel(GetSysColor(COLOR_HIGHLIGHT)));
+  };
+  EXPECT_EQ(Ask(totals, kGmSelection), 0);
+  EXPECT_EQ(highlighted(), 0) << "a row shown selected";
+
+  const LRESULT top = Ask(totals, kGmRowTop, 1);
+  ASSERT_GE(top, 0);
+  Ask(totals, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, top + 6));
+  Ask(totals, WM_LBUTTONUP, 0, MAKELPARAM(12, top + 6));
+  EXPECT_EQ(Ask(totals, kGmSelection), MAKELRESULT(1, 1));
+  EXPECT_GT(highlighted(), 0) << "the picked row is not shown selected";
+}
+
+TEST_F(MonitorWindowTest, TheGridsHeadersAreCentred) {
+  ExpectGridMatchesCli();
+  std::this_thread::sleep_for(300ms);
+  for (int id : {kIdOrdersGrid, kIdTotalsGrid}) {
+    const HWND grid = Control(id);
+    Ask(grid, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0));
+    Ask(main_, WM_NULL);
+    std::this_thread::sleep_for(300ms);
+    const RECT client = ScreenClientRect(grid);
+    const Shot shot = CaptureScreen(client);
+    const auto header = GridRows(id)[0];
+    int left = client.left;
+    for (size_t c = 0; c < header.size(); ++c) {
+      const int width = static_cast<int>(Ask(grid, kGmColumnWidth, c));
+      const RECT cell{left, client.top, left + width, client.top + 17};
+      left += width;
+      if (cell.right > client.right || header[c].empty()) continue;
+      SCOPED_TRACE(std::to_string(id) + " " + header[c]);
+      // The text's black pixels, inside the cell's raised edges.
+      int first = cell.right, last = cell.left - 1;
+      for (int y = cell.top + 2; y < cell.bottom - 2; ++y) {
+        for (int x = cell.left + 1; x < cell.right - 2; ++x) {
+          if (shot.Pixel(x, y) != AsPixel(GetSysColor(COLOR_BTNTEXT))) continue;
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+      }
+      ASSERT_LE(first, last) << "no text in the header cell";
+      const int before = first - cell.left, after = cell.right - 1 - last;
+      EXPECT_LE(std::abs(before - after), 3) << "space before the text " << before << ", after " << after;
+    }
+  }
+}
+
+// Pixels ("ink") of `r` in a shot clearly darker than its face (the colour
+// most of them have): the text's, black or greyed.
+int Ink(const Shot& shot, const RECT& r) {
+  const auto brightness = [](uint32_t p) {
+    return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+  };
+  const int face = brightness(MostCommonColour(shot, r));
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += brightness(shot.Pixel(x, y)) < face - 3 * 0x30;
+  return n;
+}
+
+// The ink `text` leaves in `font`, as Wine draws it in this process (the
+// same fonts and rasteriser as the window's).
+int InkOfText(const std::wstring& text, const LOGFONTW& lf) {
+  HFONT font = CreateFontIndirectW(&lf);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = 400;
+  bi.bmiHeader.biHeight = -80;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old_bitmap = SelectObject(mem, dib);
+  HGDIOBJ old_font = SelectObject(mem, font);
+  RECT all{0, 0, 400, 80};
+  FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(mem, RGB(0, 0, 0));
+  SetBkMode(mem, TRANSPARENT);
+  TextOutW(mem, 4, 4, text.c_str(), static_cast<int>(text.size()));
+  GdiFlush();
+  Shot shot;
+  shot.at = all;
+  const auto* p = static_cast<const uint32_t*>(bits);
+  shot.pixels.assign(p, p + 400 * 80);
+  for (uint32_t& px : shot.pixels) px &= 0x00FFFFFF;
+  SelectObject(mem, old_font);
+  SelectObject(mem, old_bitmap);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(font);
+  return Ink(shot, all);
+}
+
+TEST_F(MonitorWindowTest, TheButtonsAndTheDateAreBold) {
+  ExpectGridMatchesCli();
+  // Each button enabled (a greyed text is drawn otherwise): DEL with a
+  // splitter row selected, SPLIT with an order row.
+  const auto rows = GridRows(kIdOrdersGrid);
+  int splitter_row = -1;
+  for (size_t r = 1; r < rows.size() && splitter_row < 0; ++r)
+    if (!rows[r].empty() && rows[r][0].rfind('*', 0) == 0) splitter_row = static_cast<int>(r);
+  ASSERT_GT(splitter_row, 0) << "the world has splitter rows";
+  int told_apart = 0;
+  for (int id : {kIdRefresh, kIdCreateBreak, kIdDeleteBreak, kIdDatePicker}) {
+    SCOPED_TRACE(id);
+    ClickRow(id == kIdDeleteBreak ? splitter_row : PlainOrderRow());
+    if (id == kIdCreateBreak || id == kIdDeleteBreak) {
+      ASSERT_TRUE(IsWindowEnabled(Control(id)));
+    }
+    RedrawWindow(main_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    std::this_thread::sleep_for(500ms);
+    Ask(main_, WM_NULL);
+    // The design's font of the control (another process cannot read the
+    // control's own font object under Wine).
+    const int pixels = id == kIdDatePicker ? 11 : id == kIdRefresh ? 9 : 8;
+    LOGFONTW lf{};
+    lf.lfHeight = -pixels;
+    lf.lfWeight = FW_BOLD;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(lf.lfFaceName, L"Arial", LF_FACESIZE);
+
+    // The control draws its text in it: as much ink on its face as that
+    // text leaves in the bold font, not in the regular one. Wine draws
+    // Arial with Liberation Sans, whose bold at 9 and 11 pixels (REFRESH, the
+    // date) leaves the very pixels of the regular: there the two cannot be
+    // told apart on the screen, and only SPLIT and DEL are checked.
+    std::wstring text = Text(Control(id));
+    if (id == kIdDatePicker) {
+      SYSTEMTIME today;
+      GetLocalTime(&today);
+      wchar_t date[64] = {};
+      GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &today, nullptr, date, 64);
+      text = date;
+    }
+    LOGFONTW regular = lf;
+    regular.lfWeight = FW_NORMAL;
+    const int bold_ink = InkOfText(text, lf);
+    const int regular_ink = InkOfText(text, regular);
+    RECT r;
+    GetWindowRect(Control(id), &r);
+    if (id == kIdDatePicker) r.right -= GetSystemMetrics(SM_CXVSCROLL) + 2;  // not the drop-down button
+    InflateRect(&r, -3, -3);                                                 // the face, not the frame
+    const int ink = Ink(CaptureScreen(r), r);
+    if (bold_ink > regular_ink + regular_ink / 10) {
+      ++told_apart;
+      EXPECT_LT(std::abs(ink - bold_ink), std::abs(ink - regular_ink))
+          << "ink " << ink << ", bold text " << bold_ink << ", regular " << regular_ink;
+    }
+  }
+  EXPECT_GE(told_apart, 2) << "SPLIT and DEL at least";
+}
+
+// Wine's X11 driver leaves a managed window's maximising to the window
+// manager, and Xvfb has none: the X window would keep its size while Windows
+// calls it maximised. For the monitor's next start, Wine places its windows
+// itself, as a window manager would.
+class UnmanagedByWine {
+ public:
+  UnmanagedByWine() {
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\tovane-monitor.exe\\X11 Driver", 0,
+                    nullptr, 0, KEY_SET_VALUE, nullptr, &key_, nullptr);
+    RegSetValueExW(key_, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
+  }
+  ~UnmanagedByWine() {
+    RegDeleteValueW(key_, L"Managed");
+    RegCloseKey(key_);
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+TEST_F(MonitorWindowTest, MaximisedAndRestoredTheWindowIsDrawnWhole) {
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
+  {
+    UnmanagedByWine unmanaged;
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+    ASSERT_EQ(StartMonitor(), "");
+  }
+  ExpectGridMatchesCli();
+  ClickRow(PlainOrderRow());
+  RECT before;
+  GetWindowRect(main_, &before);
+
+  ShowWindow(main_, SW_MAXIMIZE);
+  RECT now;
+  GetWindowRect(main_, &now);
+  EXPECT_GT(now.right - now.left, before.right - before.left);
+  ExpectDrawnAsAFreshPaint(main_, "maximised");
+  ShowWindow(main_, SW_RESTORE);
+  GetWindowRect(main_, &now);
+  EXPECT_EQ(now.right - now.left, before.right - before.left);
+  ExpectDrawnAsAFreshPaint(main_, "restored");
+  // The next test starts the window anew, as Wine manages it.
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
 }
 
 TEST_F(MonitorWindowTest, SplitWritesBreakTxtAndDelRemovesIt) {
