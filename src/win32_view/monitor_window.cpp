@@ -138,33 +138,30 @@ void MonitorWindow::Guarded(F&& f) {
     f();
   } catch (...) {
     try {
-      if (controller_) controller_->AEException();
+      OnError();
     } catch (...) {
     }
   }
 }
 
+void MonitorWindow::OnError() {
+  if (controller_) controller_->AEException();
+}
+
+WindowClass MonitorWindow::Class() {
+  HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
+  return WindowClass{kMainWindowClass, 0, icon};
+}
+
 MonitorWindow::MonitorWindow(Win32UiServices& ui, int show) : ui_(ui) {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &MonitorWindow::WndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-    if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    wc.lpszClassName = kMainWindowClass;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
 
   // Created at the design's size on the primary screen's DPI; the stored
   // placement replaces it during start-up.
   dpi_.dpi = DpiOf(nullptr);
   RECT r{0, 0, dpi_(kClientWidth), dpi_(kClientHeight)};
   AdjustWindowRectEx(&r, kStyle, FALSE, 0);
-  hwnd_ = CreateWindowExW(0, kMainWindowClass, kTitle, kStyle, 0, 0, r.right - r.left, r.bottom - r.top,
-                          nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  CreateFor(this, 0, kTitle, kStyle, 0, 0, r.right - r.left, r.bottom - r.top, nullptr, nullptr);
   dpi_.dpi = DpiOf(hwnd_);
   fonts_ = std::make_unique<Fonts>(dpi_);
   CreateControls();
@@ -189,8 +186,7 @@ MonitorWindow::~MonitorWindow() {
   controller_.reset();  // runs the shut-down if the window did not
   if (hwnd_) {
     HWND hwnd = hwnd_;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    hwnd_ = nullptr;
+    Detach();
     DestroyWindow(hwnd);
   }
 }
@@ -474,16 +470,7 @@ void MonitorWindow::PaintOrdersCell(const void* context) {
 
 // --- Events --------------------------------------------------------------------
 
-LRESULT CALLBACK MonitorWindow::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  auto* self = WindowOwner<MonitorWindow>(hwnd, msg, lparam);
-  if (!self) return DefWindowProcW(hwnd, msg, wparam, lparam);
-  if (msg == WM_NCCREATE) self->hwnd_ = hwnd;
-  return HandleGuarded(
-      hwnd, msg, wparam, lparam, [self](auto&& f) { self->Guarded(f); },
-      [&] { return self->Handle(msg, wparam, lparam); });
-}
-
-LRESULT MonitorWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT MonitorWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
@@ -593,12 +580,6 @@ LRESULT MonitorWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
-    case WM_NCDESTROY: {
-      const LRESULT result = DefWindowProcW(hwnd_, msg, wparam, lparam);
-      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-      hwnd_ = nullptr;
-      return result;
-    }
     default:
       break;
   }

@@ -13,6 +13,7 @@
 
 #include "controller/monitor_controller.h"
 #include "controller/monitor_view.h"
+#include "win32_view/base_window.h"
 #include "win32_view/win32_ui_services.h"
 #include "win32_view/win32_util.h"
 
@@ -20,7 +21,7 @@ namespace tovane::win32 {
 
 class StringGrid;
 
-class MonitorWindow final : public IMonitorView {
+class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow> {
  public:
   static constexpr const wchar_t* kTitle = L"Danrik Tovane Monitor v1.3";
   static constexpr const wchar_t* kPublisherUrl = L"https://www.danrik.example/";
@@ -61,12 +62,14 @@ class MonitorWindow final : public IMonitorView {
  private:
   struct Fonts;
 
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  friend class BaseWindow<MonitorWindow>;
+  static WindowClass Class();
   static LRESULT CALLBACK PickerProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                      DWORD_PTR self);
   static LRESULT CALLBACK NameBoxProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                       DWORD_PTR self);
-  LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+  void OnError();
   void CreateControls();
   void ApplyFonts();
   void AddTooltip(HWND control, const wchar_t* hint);
@@ -81,7 +84,6 @@ class MonitorWindow final : public IMonitorView {
   void Guarded(F&& f);
 
   Win32UiServices& ui_;
-  HWND hwnd_ = nullptr;
   Dpi dpi_;
   std::unique_ptr<Fonts> fonts_;
   std::unique_ptr<TMonitorController> controller_;

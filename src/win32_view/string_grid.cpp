@@ -15,38 +15,31 @@ COLORREF GridLineColour() { return GetSysColor(COLOR_BTNFACE); }
 
 }  // namespace
 
+// A painter's or an owner's callback that throws stops only itself: the
+// rest of the cells still paint.
 template <class F>
 void StringGrid::Guarded(F&& f) {
   try {
     f();
   } catch (...) {
-    try {
-      if (callbacks_.on_error) callbacks_.on_error();
-    } catch (...) {
-    }
+    OnError();
   }
 }
 
-void StringGrid::RegisterClass() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &StringGrid::WndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kGridClass;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
+void StringGrid::OnError() {
+  try {
+    if (callbacks_.on_error) callbacks_.on_error();
+  } catch (...) {
+  }
 }
+
+WindowClass StringGrid::Class() { return WindowClass{kGridClass, CS_DBLCLKS}; }
 
 HWND StringGrid::Create(HWND parent, int id, int columns, HFONT body_font, HFONT body_bold_font,
                         HFONT header_font, Callbacks callbacks) {
-  RegisterClass();
-  HWND hwnd = CreateWindowExW(0, kGridClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL,
-                              0, 0, 1, 1, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              GetModuleHandleW(nullptr), nullptr);
+  // Owned by its window from WM_NCCREATE on (deleted at WM_NCDESTROY).
+  HWND hwnd = CreateFor(new StringGrid(), 0, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL,
+                        0, 0, 1, 1, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
   StringGrid* grid = From(hwnd);
   if (!grid) return hwnd;
   grid->callbacks_ = std::move(callbacks);
@@ -59,10 +52,6 @@ HWND StringGrid::Create(HWND parent, int id, int columns, HFONT body_font, HFONT
   grid->geometry_.SetDpi(DpiOf(hwnd));
   grid->UpdateScrollBars();
   return hwnd;
-}
-
-StringGrid* StringGrid::From(HWND hwnd) {
-  return reinterpret_cast<StringGrid*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
 const GridGeometry& StringGrid::Geometry() const {
@@ -270,21 +259,7 @@ void StringGrid::Paint(HDC dc, const RECT& client) {
   }
 }
 
-LRESULT CALLBACK StringGrid::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new StringGrid(hwnd)));
-  }
-  StringGrid* grid = From(hwnd);
-  if (msg == WM_NCDESTROY) {
-    delete grid;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    return DefWindowProcW(hwnd, msg, wparam, lparam);
-  }
-  if (!grid) return DefWindowProcW(hwnd, msg, wparam, lparam);
-  return grid->Handle(msg, wparam, lparam);
-}
-
-LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT StringGrid::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;

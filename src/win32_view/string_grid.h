@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "controller/grid_geometry.h"
+#include "win32_view/base_window.h"
 #include "win32_view/win32_util.h"
 
 namespace tovane::win32 {
 
-class StringGrid {
+class StringGrid : public BaseWindow<StringGrid> {
  public:
   // What the grid prepared for a cell before the painter runs: its rectangle
   // (without the grid lines), the colours it filled it with, and the font set.
@@ -50,10 +51,9 @@ class StringGrid {
     std::function<void()> on_error;
   };
 
-  static void RegisterClass();
+  // The grid is created with its window and deleted with it.
   static HWND Create(HWND parent, int id, int columns, HFONT body_font, HFONT body_bold_font,
                      HFONT header_font, Callbacks callbacks);
-  static StringGrid* From(HWND hwnd);
 
   // Replaces all rows (row 0 the header). The current row and the selection
   // stay where they still fit.
@@ -84,9 +84,12 @@ class StringGrid {
   bool Painting() const { return painting_; }
 
  private:
-  explicit StringGrid(HWND hwnd) : hwnd_(hwnd) {}
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-  LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
+  friend class BaseWindow<StringGrid>;
+  StringGrid() = default;
+  static WindowClass Class();
+  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+  void OnError();
+  void OnNcDestroy() { delete this; }
   void Paint(HDC dc, const RECT& client);
   // The geometry with the client size the window has now (showing a scroll
   // bar changes it between two questions).
@@ -100,7 +103,6 @@ class StringGrid {
   template <class F>
   void Guarded(F&& f);
 
-  HWND hwnd_;
   Callbacks callbacks_;
   HFONT body_font_ = nullptr;
   HFONT body_bold_font_ = nullptr;
