@@ -10,6 +10,7 @@
 #include "controller/window_placement.h"
 #include "orders/cell_rules.h"
 #include "win32_view/label_control.h"
+#include "win32_view/splitter_bar.h"
 #include "win32_view/storage_info_window.h"
 #include "win32_view/string_grid.h"
 #include "win32_view/view_messages.h"
@@ -155,7 +156,6 @@ WindowClass MonitorWindow::Class() {
 }
 
 MonitorWindow::MonitorWindow(Win32UiServices& ui, int show) : ui_(ui) {
-
   // Created at the design's size on the primary screen's DPI; the stored
   // placement replaces it during start-up.
   dpi_.dpi = DpiOf(nullptr);
@@ -245,6 +245,14 @@ void MonitorWindow::CreateControls() {
   table_ = StartupOrdersTable();
   const int order_widths[] = {32, 76, 125, 39, 64};
   for (int i = 0; i < kOrdersColumns; ++i) StringGrid::From(sgOrders)->SetColumnWidth(i, order_widths[i]);
+
+  SplitterBar::Callbacks bar;
+  bar.drag_started = [this] { drag_start_height_ = panel2_height_; };
+  bar.dragged = [this](int dy_pixels) { DragSplitter(dy_pixels); };
+  bar.on_error = [this] {
+    if (controller_) controller_->AEException();
+  };
+  splitter_bar_ = SplitterBar::Create(hwnd_, kIdSplitterBar, kClSilver, std::move(bar));
 
   lbSelectedSplitter = label(kIdSelectedSplitter, L"", kClWhite, kGroupLabelColour, centred);
   StringGrid::Callbacks totals;
@@ -355,6 +363,16 @@ RECT MonitorWindow::SplitterBarRect() const {
   return RECT{p1x, bar_top, p1x + p1w, bar_top + dpi_(kSplitterHeight)};
 }
 
+void MonitorWindow::DragSplitter(int dy_pixels) {
+  // Panel2 grows as the bar goes up; both sides keep some room.
+  const int dy = dpi_.Unscale(dy_pixels);
+  const int room = dpi_.Unscale(Panel1Height()) - kSplitterHeight - kSplitterMinPanel;
+  panel2_height_ = std::clamp(drag_start_height_ - dy, std::min(kSplitterMinPanel, drag_start_height_),
+                              std::max(kSplitterMinPanel, room));
+  Layout();
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
 void MonitorWindow::Layout() {
   if (!btRefresh) return;
   const Dpi& s = dpi_;
@@ -391,6 +409,7 @@ void MonitorWindow::Layout() {
   Place(dtOrders, p1x + s(3), p1y + s(4), s(81), s(22));
   Place(btRefresh, p1x + s(90), p1y + s(4), p1w - s(93), s(22));
   const RECT bar = SplitterBarRect();
+  Place(splitter_bar_, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
   const int grid_top = p1y + s(30);
   Place(sgOrders, p1x, grid_top, p1w, bar.top - grid_top);
   const int p2y = bar.bottom;
@@ -499,43 +518,6 @@ LRESULT MonitorWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       InvalidateRect(hwnd_, nullptr, TRUE);
       return 0;
     }
-    case WM_SETCURSOR: {
-      POINT p;
-      GetCursorPos(&p);
-      ScreenToClient(hwnd_, &p);
-      const RECT bar = SplitterBarRect();
-      if (reinterpret_cast<HWND>(wparam) == hwnd_ && (dragging_splitter_ || PtInRect(&bar, p))) {
-        SetCursor(LoadCursorW(nullptr, IDC_SIZENS));
-        return TRUE;
-      }
-      return DefWindowProcW(hwnd_, msg, wparam, lparam);
-    }
-    case WM_LBUTTONDOWN: {
-      const POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-      const RECT bar = SplitterBarRect();
-      if (PtInRect(&bar, p)) {
-        dragging_splitter_ = true;
-        drag_start_y_ = p.y;
-        drag_start_height_ = panel2_height_;
-        SetCapture(hwnd_);
-      }
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (dragging_splitter_) {
-        const int dy = dpi_.Unscale(GET_Y_LPARAM(lparam) - drag_start_y_);
-        const int room = dpi_.Unscale(Panel1Height()) - kSplitterHeight - kSplitterMinPanel;
-        panel2_height_ = std::clamp(drag_start_height_ - dy, std::min(kSplitterMinPanel, drag_start_height_),
-                                    std::max(kSplitterMinPanel, room));
-        Layout();
-        InvalidateRect(hwnd_, nullptr, FALSE);
-      }
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-      if (dragging_splitter_ && msg == WM_LBUTTONUP) ReleaseCapture();
-      dragging_splitter_ = false;
-      return 0;
     case WM_COMMAND:
       if (HIWORD(wparam) == BN_CLICKED) {
         switch (LOWORD(wparam)) {

@@ -76,6 +76,7 @@ class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow
   void Layout();
   void Paint(HDC dc, const RECT& client);
   RECT SplitterBarRect() const;
+  void DragSplitter(int dy_pixels);
   int Panel1Height() const;
   void OpenPublisherLink();
   void Close();
@@ -117,14 +118,13 @@ class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow
   HWND URL = nullptr;
   HWND lbSelectedSort = nullptr;
   HWND lbSelectedCount = nullptr;
+  HWND splitter_bar_ = nullptr;
   HWND tooltips_ = nullptr;
 
-  int panel2_height_ = 142;  // design pixels: the splitter-group panel
+  int panel2_height_ = 142;        // design pixels: the splitter-group panel
   bool picker_had_focus_ = false;  // the picker had the focus when it was disabled
-  bool dragging_splitter_ = false;
-  int drag_start_y_ = 0;
-  int drag_start_height_ = 0;  // design pixels
-  bool setting_date_ = false;  // a programmatic change of the picker is no pick
+  int drag_start_height_ = 0;      // design pixels: Panel2's when the bar was taken
+  bool setting_date_ = false;      // a programmatic change of the picker is no pick
   bool closed_ = false;
 };
 
