@@ -62,7 +62,8 @@ void RegisterBenchmarks(const Options& options) {
                              std::to_string(lines));
   struct stat st {};
   ::stat(path.c_str(), &st);
-  AddNote("print log data", std::to_string(lines) + " record lines, " + FormatBytes(static_cast<double>(st.st_size)));
+  AddNote("print log data",
+          std::to_string(lines) + " record lines, " + FormatBytes(static_cast<double>(st.st_size)));
 
   benchmark::RegisterBenchmark("print_log/LoadPrintLog", [order_path, date](benchmark::State& state) {
     for (auto _ : state) {

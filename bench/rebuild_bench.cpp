@@ -14,9 +14,9 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/dir_listing.h"
@@ -54,7 +54,8 @@ std::vector<Access> PlanRebuildReads(const Day& day) {
     plan.push_back({true, path, 0, 0});
     const std::vector<DirEntry> listing = ListFolder(path);
     if (const DirEntry* brk = FindName(listing, "Break.txt")) plan.push_back({false, path + brk->name, 0, 0});
-    if (const DirEntry* ord = FindName(listing, folder.name + ".ord")) plan.push_back({false, path + ord->name, 24, 2});
+    if (const DirEntry* ord = FindName(listing, folder.name + ".ord"))
+      plan.push_back({false, path + ord->name, 24, 2});
     for (const DirEntry& e : listing)
       if (!e.is_dir && MatchesPattern(e.name, "*.ppc")) plan.push_back({false, path + e.name, 0, 256});
     for (const DirEntry& e : listing) {
@@ -117,21 +118,22 @@ void RegisterDay(const std::string& name, const std::string& label, const Day& d
   const OrdersTable startup = StartupOrdersTable();
 
   // Once untimed: warms the page cache and proves the day builds.
-  const StorageUpdateResult first = StorageUpdate(ctx, startup, 1, 30);
+  const StorageUpdateResult first = StorageUpdate(ctx, startup);
   if (first.outcome != StorageUpdateOutcome::kSuccess)
-    throw std::runtime_error("the " + name + " day does not build: " + first.error_cause + " " + first.error_file);
+    throw std::runtime_error("the " + name + " day does not build: " + first.error_cause + " " +
+                             first.error_file);
   const auto plan = std::make_shared<std::vector<Access>>(PlanRebuildReads(day));
   size_t files = 0;
   for (const Access& a : *plan) files += a.listing ? 0 : 1;
-  AddNote(label + " data",
-          std::to_string(day.orders) + " orders, " + std::to_string(day.images) + " images, " +
-              std::to_string(day.log_lines) + "-line print log; " + std::to_string(first.table.RowCount()) +
-              " table rows; floor: " + std::to_string(files) + " files read, " +
-              std::to_string(plan->size() - files) + " folders listed");
+  AddNote(label + " data", std::to_string(day.orders) + " orders, " + std::to_string(day.images) +
+                               " images, " + std::to_string(day.log_lines) + "-line print log; " +
+                               std::to_string(first.table.RowCount()) +
+                               " table rows; floor: " + std::to_string(files) + " files read, " +
+                               std::to_string(plan->size() - files) + " folders listed");
 
   benchmark::RegisterBenchmark((name + "/StorageUpdate").c_str(), [ctx, startup](benchmark::State& state) {
     for (auto _ : state) {
-      StorageUpdateResult result = StorageUpdate(ctx, startup, 1, 30);
+      StorageUpdateResult result = StorageUpdate(ctx, startup);
       benchmark::DoNotOptimize(result);
     }
   })->Unit(benchmark::kMillisecond);
@@ -139,7 +141,8 @@ void RegisterDay(const std::string& name, const std::string& label, const Day& d
     std::vector<char> buffer(1 << 16);
     for (auto _ : state) benchmark::DoNotOptimize(RunPlan(*plan, buffer));
   })->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark((name + "/step_floor_with_type_check").c_str(), [plan](benchmark::State& state) {
+  benchmark::RegisterBenchmark((name + "/step_floor_with_type_check").c_str(), [plan](
+                                                                                   benchmark::State& state) {
     std::vector<char> buffer(1 << 16);
     for (auto _ : state) benchmark::DoNotOptimize(RunPlan(*plan, buffer, true));
   })->Unit(benchmark::kMillisecond);
@@ -154,7 +157,7 @@ void RegisterDay(const std::string& name, const std::string& label, const Day& d
     benchmark::RegisterBenchmark((name + "/wall/requests:" + std::to_string(n)).c_str(),
                                  [at_once, startup](benchmark::State& state) {
                                    for (auto _ : state) {
-                                     StorageUpdateResult result = StorageUpdate(at_once, startup, 1, 30);
+                                     StorageUpdateResult result = StorageUpdate(at_once, startup);
                                      benchmark::DoNotOptimize(result);
                                    }
                                  })
@@ -191,13 +194,13 @@ void RegisterIncremental(const std::string& root, const DayShape& shape) {
       state.PauseTiming();
       if (!s->warm) {
         std::this_thread::sleep_for(settle);
-        s->table = s->cache.Update(OneAtATime(s->day), s->table, 1, 30, true).table;
+        s->table = s->cache.Update(OneAtATime(s->day), s->table, true).table;
         s->warm = true;
       }
       std::this_thread::sleep_for(settle);
       AddOrder(s->day, s->shape, s->day.images / std::max(1, s->day.orders));
       state.ResumeTiming();
-      StorageUpdateResult result = s->cache.Update(OneAtATime(s->day), s->table, 1, 30, false);
+      StorageUpdateResult result = s->cache.Update(OneAtATime(s->day), s->table, false);
       state.PauseTiming();
       if (result.outcome != StorageUpdateOutcome::kSuccess) {
         state.SkipWithError(("the rebuild failed: " + result.error_cause).c_str());
@@ -213,7 +216,7 @@ void RegisterIncremental(const std::string& root, const DayShape& shape) {
   benchmark::RegisterBenchmark("rebuild_incremental/full", [s](benchmark::State& state) {
     const OrdersTable startup = StartupOrdersTable();
     for (auto _ : state) {
-      StorageUpdateResult result = StorageUpdate(OneAtATime(s->day), startup, 1, 30);
+      StorageUpdateResult result = StorageUpdate(OneAtATime(s->day), startup);
       benchmark::DoNotOptimize(result);
     }
   })->Unit(benchmark::kMillisecond);
@@ -236,7 +239,8 @@ void RegisterBenchmarks(const Options& options) {
   RegisterIncremental(incremental_root, shape);
   if (!options.world.empty()) {
     const Day sim = ReadSimWorld(options.world);
-    RegisterDay("rebuild_sim", "rebuild of " + std::to_string(sim.orders) + " orders (tovane-sim world)", sim);
+    RegisterDay("rebuild_sim", "rebuild of " + std::to_string(sim.orders) + " orders (tovane-sim world)",
+                sim);
   }
 }
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "orders/order_folder.h"
 #include "storage_viewer/bgr24_image.h"
 #include "storage_viewer/fit_size.h"
 #include "storage_viewer/resample_bilinear.h"
 #include "storage_viewer/storage_tile.h"
-#include "orders/order_folder.h"
 #include "support/bench_support.h"
 #include "support/day_writer.h"
 
@@ -61,30 +61,39 @@ void RegisterSize(int width, int height, const std::string& label) {
   // Qt is asked for exactly w x h ({} is its mode that ignores proportions):
   // the size is already the proportional one, as for our resampler.
   const std::string name = "resample/" + label;
-  benchmark::RegisterBenchmark((name + "/ResampleBilinear").c_str(), [source, w, h](benchmark::State& state) {
-    Bgr24Image destination(w, h);
-    for (auto _ : state) {
-      ResampleBilinear(source->View(), destination.MutableView());
-      benchmark::ClobberMemory();
-    }
-  })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-  benchmark::RegisterBenchmark((name + "/qt_smooth_rgb32").c_str(), [rgb32, w, h](benchmark::State& state) {
-    for (auto _ : state) {
-      QImage scaled = rgb32->scaled(QSize(w, h), {}, Qt::SmoothTransformation);
-      benchmark::DoNotOptimize(scaled.constBits());
-    }
-  })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-  benchmark::RegisterBenchmark((name + "/qt_smooth_bgr888").c_str(), [bgr888, w, h](benchmark::State& state) {
-    for (auto _ : state) {
-      QImage scaled = bgr888->scaled(QSize(w, h), {}, Qt::SmoothTransformation);
-      benchmark::DoNotOptimize(scaled.constBits());
-    }
-  })->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark((name + "/ResampleBilinear").c_str(),
+                               [source, w, h](benchmark::State& state) {
+                                 Bgr24Image destination(w, h);
+                                 for (auto _ : state) {
+                                   ResampleBilinear(source->View(), destination.MutableView());
+                                   benchmark::ClobberMemory();
+                                 }
+                               })
+      ->Unit(benchmark::kMicrosecond)
+      ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark((name + "/qt_smooth_rgb32").c_str(),
+                               [rgb32, w, h](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   QImage scaled = rgb32->scaled(QSize(w, h), {}, Qt::SmoothTransformation);
+                                   benchmark::DoNotOptimize(scaled.constBits());
+                                 }
+                               })
+      ->Unit(benchmark::kMicrosecond)
+      ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark((name + "/qt_smooth_bgr888").c_str(),
+                               [bgr888, w, h](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   QImage scaled = bgr888->scaled(QSize(w, h), {}, Qt::SmoothTransformation);
+                                   benchmark::DoNotOptimize(scaled.constBits());
+                                 }
+                               })
+      ->Unit(benchmark::kMicrosecond)
+      ->MeasureProcessCPUTime();
 
-  const std::string sizes = std::to_string(width) + "x" + std::to_string(height) + " -> " + std::to_string(w) + "x" +
-                            std::to_string(h);
-  AddRatio("ResampleBilinear " + sizes + " vs Qt smooth, 32-bit", name + "/ResampleBilinear", name + "/qt_smooth_rgb32",
-           1.0, Goal::kBelow);
+  const std::string sizes = std::to_string(width) + "x" + std::to_string(height) + " -> " +
+                            std::to_string(w) + "x" + std::to_string(h);
+  AddRatio("ResampleBilinear " + sizes + " vs Qt smooth, 32-bit", name + "/ResampleBilinear",
+           name + "/qt_smooth_rgb32", 1.0, Goal::kBelow);
   AddRatio("ResampleBilinear " + sizes + " vs Qt smooth, 24-bit", name + "/ResampleBilinear",
            name + "/qt_smooth_bgr888", 1.0, Goal::kBelow);
 }
@@ -108,25 +117,32 @@ void RegisterQtListing(const Options& options) {
   auto paths = std::make_shared<std::vector<QString>>();
   for (const TFileImage& image : TOrder(day.storage_path + "01" + day.date + "0001/").FileImageList)
     paths->push_back(QString::fromStdString(image.ThumbFileName));
-  if (paths->size() != static_cast<size_t>(shape.images)) throw std::runtime_error("the order lost thumbnails");
+  if (paths->size() != static_cast<size_t>(shape.images))
+    throw std::runtime_error("the order lost thumbnails");
 
-  benchmark::RegisterBenchmark("qt_list/window_tiles", [paths](benchmark::State& state) {
-    for (auto _ : state) {
-      for (const QString& path : *paths) {
-        QImage picture = QtTilePicture(path);
-        benchmark::DoNotOptimize(picture.constBits());
-      }
-    }
-  })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-  benchmark::RegisterBenchmark("qt_list/peer_qimage_load", [paths](benchmark::State& state) {
-    for (auto _ : state) {
-      for (const QString& path : *paths) {
-        QImage loaded;
-        loaded.load(path, "BMP");
-        benchmark::DoNotOptimize(loaded.constBits());
-      }
-    }
-  })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("qt_list/window_tiles",
+                               [paths](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   for (const QString& path : *paths) {
+                                     QImage picture = QtTilePicture(path);
+                                     benchmark::DoNotOptimize(picture.constBits());
+                                   }
+                                 }
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("qt_list/peer_qimage_load",
+                               [paths](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   for (const QString& path : *paths) {
+                                     QImage loaded;
+                                     loaded.load(path, "BMP");
+                                     benchmark::DoNotOptimize(loaded.constBits());
+                                   }
+                                 }
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime();
   AddRatio("storage info list of " + std::to_string(paths->size()) + " thumbnails, Qt loader as the window",
            "qt_list/window_tiles", "qt_list/peer_qimage_load", 1.5, Goal::kAtMost);
 }

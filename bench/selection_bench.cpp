@@ -32,7 +32,7 @@ namespace {
 // The selection as the window reads it before each check. Passed through
 // DoNotOptimize on every call so that the compiler cannot hoist the check out
 // of the loop, as it could not in the painter either.
-GridSelection Unmoved() { return GridSelection{0, 12, 4, 12}; }
+GridSelection Unmoved() { return GridSelection{12, 12}; }
 
 __attribute__((noinline)) size_t CallTracker(SelectionTracker& tracker, long calls) {
   GridSelection selection = Unmoved();
@@ -87,8 +87,8 @@ void RegisterBenchmarks(const Options& options) {
     for (auto _ : state) benchmark::DoNotOptimize(CallNothing(tracker, 1000));
     state.SetItemsProcessed(state.iterations() * 1000);
   });
-  AddRatio("TestAndSelected, selection unmoved (1000 calls vs empty loop)", "selection/TestAndSelected_unmoved",
-           "selection/floor_empty_loop", 0, Goal::kNone);
+  AddRatio("TestAndSelected, selection unmoved (1000 calls vs empty loop)",
+           "selection/TestAndSelected_unmoved", "selection/floor_empty_loop", 0, Goal::kNone);
 }
 
 }  // namespace tovane::bench

@@ -61,8 +61,8 @@ constexpr const char* kHost = "MINILAB-PC";
 // A printer's world on the "server": order/, storage/ and the controller's
 // status folder, the day `kToday` and `older_days` days before it.
 struct World {
-  Day today;               // paths on the server (the backing folder)
-  std::string status_path; // net/HOST/QDWatch/
+  Day today;                // paths on the server (the backing folder)
+  std::string status_path;  // net/HOST/QDWatch/
   int older_folders = 0;
 };
 
@@ -254,7 +254,8 @@ WatchersFigure RunIdleWatchers(const Mounted& m, const Day& day, const std::stri
   return figure;
 }
 
-void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const World& full, const World& alone) {
+void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const World& full,
+                   const World& alone) {
   const bool small = options.small;
   const Day& today = full.today;
   const Day shared_today{Through(today.root, m->server, m->mount),
@@ -272,10 +273,11 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
 
   // Once untimed: the day must build, over the share as on the disk.
   {
-    const StorageUpdateResult local = StorageUpdate(ContextOf(today), StartupOrdersTable(), 1, 30);
-    const StorageUpdateResult shared = StorageUpdate(ContextOf(shared_today), StartupOrdersTable(), 1, 30);
+    const StorageUpdateResult local = StorageUpdate(ContextOf(today), StartupOrdersTable());
+    const StorageUpdateResult shared = StorageUpdate(ContextOf(shared_today), StartupOrdersTable());
     if (local.outcome != StorageUpdateOutcome::kSuccess || shared.outcome != StorageUpdateOutcome::kSuccess)
-      throw std::runtime_error("the share's day does not build: " + shared.error_cause + " " + local.error_cause);
+      throw std::runtime_error("the share's day does not build: " + shared.error_cause + " " +
+                               local.error_cause);
     if (shared.table.RowCount() != local.table.RowCount())
       throw std::runtime_error("the day over the share gives another table than on the disk");
   }
@@ -300,7 +302,7 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
         const Counts before = m->share->Requests();
         const auto start = Steady::now();
         state.ResumeTiming();
-        StorageUpdateResult result = StorageUpdate(ctx, startup, 1, 30);
+        StorageUpdateResult result = StorageUpdate(ctx, startup);
         benchmark::DoNotOptimize(result);
         state.PauseTiming();
         const double took = std::chrono::duration<double>(Steady::now() - start).count();
@@ -346,7 +348,7 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
       const Counts before = share->Requests();
       const auto start = Steady::now();
       state.ResumeTiming();
-      StorageUpdateResult result = StorageUpdate(ctx, startup, 1, 30);
+      StorageUpdateResult result = StorageUpdate(ctx, startup);
       benchmark::DoNotOptimize(result);
       state.PauseTiming();
       const double took = std::chrono::duration<double>(Steady::now() - start).count();
@@ -359,7 +361,7 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
     const OrdersContext ctx = ContextOf(today);
     const OrdersTable startup = StartupOrdersTable();
     for (auto _ : state) {
-      StorageUpdateResult result = StorageUpdate(ctx, startup, 1, 30);
+      StorageUpdateResult result = StorageUpdate(ctx, startup);
       benchmark::DoNotOptimize(result);
     }
   })->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -369,20 +371,27 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
   // The floor of the rebuild after one new order, with the order of the
   // first figure's day that has the most files standing in for the new one.
   const std::string new_folder = shared_today.storage_path + "01" + today.date + "0001/";
-  benchmark::RegisterBenchmark("share/floor_after_new_order", [m, shared_today, new_folder](benchmark::State& state) {
-    for (auto _ : state) {
-      state.PauseTiming();
-      m->share->WaitForCacheExpiry();
-      const Counts before = m->share->Requests();
-      state.ResumeTiming();
-      benchmark::DoNotOptimize(IncrementalFloor(shared_today, new_folder));
-      state.PauseTiming();
-      AddNote("share: floor after one new order (root and each folder of the day listed, the new order's files "
-              "and the log read)",
-              (m->share->Requests() - before).Describe());
-      state.ResumeTiming();
-    }
-  })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(small ? 1 : 3);
+  benchmark::RegisterBenchmark("share/floor_after_new_order",
+                               [m, shared_today, new_folder](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   state.PauseTiming();
+                                   m->share->WaitForCacheExpiry();
+                                   const Counts before = m->share->Requests();
+                                   state.ResumeTiming();
+                                   benchmark::DoNotOptimize(IncrementalFloor(shared_today, new_folder));
+                                   state.PauseTiming();
+                                   AddNote(
+                                       "share: floor after one new order (root and each folder of the day "
+                                       "listed, the new order's files "
+                                       "and the log read)",
+                                       (m->share->Requests() - before).Describe());
+                                   state.ResumeTiming();
+                                 }
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1)
+      ->Repetitions(small ? 1 : 3);
 
   // The rebuild after one new order, with the rebuild cache: the printer
   // writes a new order folder (as many images as the floor's stand-in) and a
@@ -411,7 +420,7 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
       state.PauseTiming();
       if (!inc.warm) {  // the day as the window had it before the new order
         std::this_thread::sleep_for(settle);
-        inc.table = inc.cache.Update(ContextOf(Through(inc.server_day, m->server, m->mount)), inc.table, 1, 30, true).table;
+        inc.table = inc.cache.Update(ContextOf(Through(inc.server_day, m->server, m->mount)), inc.table, true).table;
         inc.warm = true;
       }
       std::this_thread::sleep_for(settle);
@@ -421,7 +430,7 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
       const Counts before = m->share->Requests();
       const auto start = Steady::now();
       state.ResumeTiming();
-      StorageUpdateResult result = inc.cache.Update(ContextOf(shared), inc.table, 1, 30, false);
+      StorageUpdateResult result = inc.cache.Update(ContextOf(shared), inc.table, false);
       state.PauseTiming();
       const double took = std::chrono::duration<double>(Steady::now() - start).count();
       const Counts made = m->share->Requests() - before;
@@ -432,7 +441,7 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
       }
       // The table must be the one a full rebuild gives (checked on the
       // server's side, where it costs nothing).
-      const StorageUpdateResult whole = StorageUpdate(ContextOf(inc.server_day), inc.table, 1, 30);
+      const StorageUpdateResult whole = StorageUpdate(ContextOf(inc.server_day), inc.table);
       if (whole.table.RowCount() != result.table.RowCount()) {
         state.SkipWithError("the incremental rebuild's table differs from a full rebuild's");
         break;
@@ -474,45 +483,52 @@ void RegisterShare(const Options& options, std::shared_ptr<Mounted> m, const Wor
                                        std::to_string(world.older_folders) + " older"
                                  : std::to_string(world.today.orders) + " folders today, no older days";
     const bool older = c.world->older_folders > 0;
-    benchmark::RegisterBenchmark(name.c_str(), [m, world, idle, what, rates, older](benchmark::State& state) {
-      for (auto _ : state) {
-        m->share->WaitForCacheExpiry();
-        const Counts before = m->share->Requests();
-        WatchFloor(Day{Through(world.today.root, m->server, m->mount),
-                       Through(world.today.order_path, m->server, m->mount),
-                       Through(world.today.storage_path, m->server, m->mount), world.today.date, 0, 0, 0},
-                   Through(world.status_path, m->server, m->mount));
-        const uint64_t pass = (m->share->Requests() - before).Total();
-        m->share->WaitForCacheExpiry();
+    benchmark::RegisterBenchmark(
+        name.c_str(),
+        [m, world, idle, what, rates, older](benchmark::State& state) {
+          for (auto _ : state) {
+            m->share->WaitForCacheExpiry();
+            const Counts before = m->share->Requests();
+            WatchFloor(Day{Through(world.today.root, m->server, m->mount),
+                           Through(world.today.order_path, m->server, m->mount),
+                           Through(world.today.storage_path, m->server, m->mount), world.today.date, 0, 0, 0},
+                       Through(world.status_path, m->server, m->mount));
+            const uint64_t pass = (m->share->Requests() - before).Total();
+            m->share->WaitForCacheExpiry();
 
-        std::string failure;
-        const WatchersFigure figure = RunIdleWatchers(*m, world.today, world.status_path, idle, &failure);
-        if (!failure.empty()) {
-          state.SkipWithError(failure.c_str());
-          break;
-        }
-        state.SetIterationTime(figure.startup_s);
-        char ratio[96];
-        std::snprintf(ratio, sizeof ratio, "%.2f listing passes/s (goal <= 1) %s",
-                      figure.per_second / static_cast<double>(pass),
-                      figure.per_second <= static_cast<double>(pass) ? "met" : "MISSED");
-        AddNote("share: three watchers idle, " + what,
-                PerSecond(figure.per_second) +
-                    " (" + figure.idle.Describe() + " in " + Seconds(idle) + "); one listing pass of the root, " +
-                    "today's folders, the log and status folders: " + std::to_string(pass) + " requests; " + ratio +
-                    "; all three watching after " + Seconds(figure.startup_s));
-        std::lock_guard<std::mutex> lock(rates->mutex);
-        (older ? rates->with_older : rates->alone) = figure.per_second;
-        if (rates->with_older >= 0 && rates->alone > 0) {
-          // "The same with or without the older folders": within a tenth.
-          const double times = rates->with_older / rates->alone;
-          char text[128];
-          std::snprintf(text, sizeof text, "%.2f times the requests per second without them (goal <= 1.10) %s",
-                        times, times <= 1.10 ? "met" : "MISSED");
-          AddNote("share: three watchers idle, with the older days", text);
-        }
-      }
-    })->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(1);
+            std::string failure;
+            const WatchersFigure figure = RunIdleWatchers(*m, world.today, world.status_path, idle, &failure);
+            if (!failure.empty()) {
+              state.SkipWithError(failure.c_str());
+              break;
+            }
+            state.SetIterationTime(figure.startup_s);
+            char ratio[96];
+            std::snprintf(ratio, sizeof ratio, "%.2f listing passes/s (goal <= 1) %s",
+                          figure.per_second / static_cast<double>(pass),
+                          figure.per_second <= static_cast<double>(pass) ? "met" : "MISSED");
+            AddNote("share: three watchers idle, " + what,
+                    PerSecond(figure.per_second) + " (" + figure.idle.Describe() + " in " + Seconds(idle) +
+                        "); one listing pass of the root, " +
+                        "today's folders, the log and status folders: " + std::to_string(pass) +
+                        " requests; " + ratio + "; all three watching after " + Seconds(figure.startup_s));
+            std::lock_guard<std::mutex> lock(rates->mutex);
+            (older ? rates->with_older : rates->alone) = figure.per_second;
+            if (rates->with_older >= 0 && rates->alone > 0) {
+              // "The same with or without the older folders": within a tenth.
+              const double times = rates->with_older / rates->alone;
+              char text[128];
+              std::snprintf(text, sizeof text,
+                            "%.2f times the requests per second without them (goal <= 1.10) %s", times,
+                            times <= 1.10 ? "met" : "MISSED");
+              AddNote("share: three watchers idle, with the older days", text);
+            }
+          }
+        })
+        ->Unit(benchmark::kSecond)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(1);
   }
 }
 

@@ -58,13 +58,12 @@ bool Run(const std::string& program, const QStringList& args) {
   QProcess p;
   p.start(QString::fromStdString(program), args);
   if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-    std::fprintf(stderr, "ui_stall: %s %s failed: %s\n", program.c_str(), args.join(' ').toLocal8Bit().constData(),
-                 p.readAllStandardError().constData());
+    std::fprintf(stderr, "ui_stall: %s %s failed: %s\n", program.c_str(),
+                 args.join(' ').toLocal8Bit().constData(), p.readAllStandardError().constData());
     return false;
   }
   return true;
 }
-
 
 void Report(const Args& args, const std::string& label, const std::string& text) {
   std::printf("%s: %s\n", label.c_str(), text.c_str());
@@ -99,7 +98,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   tovane::app::MonitorApplication app(argc, argv);
-  const fs::path work = fs::temp_directory_path() / ("tovane-ui-stall-" + std::to_string(QCoreApplication::applicationPid()));
+  const fs::path work =
+      fs::temp_directory_path() / ("tovane-ui-stall-" + std::to_string(QCoreApplication::applicationPid()));
   fs::create_directories(work);
   struct Cleanup {
     fs::path dir;
@@ -112,11 +112,13 @@ int main(int argc, char** argv) {
   // Today's world, and the older days' order folders moved in beside it.
   const fs::path world = work / "world";
   const QString orders = QString::number(args.orders);
-  if (!Run(args.sim, {"init", QString::fromStdString(world.string()), "--orders", orders, "--seed", "3"})) return 1;
+  if (!Run(args.sim, {"init", QString::fromStdString(world.string()), "--orders", orders, "--seed", "3"}))
+    return 1;
   for (int d = 1; d <= args.older_days; ++d) {
     const fs::path old = work / ("old" + std::to_string(d));
     const QString date = QDate::currentDate().addDays(-d).toString("yyyy-MM-dd");
-    if (!Run(args.sim, {"init", QString::fromStdString(old.string()), "--date", date, "--orders", orders})) return 1;
+    if (!Run(args.sim, {"init", QString::fromStdString(old.string()), "--date", date, "--orders", orders}))
+      return 1;
     for (const auto& entry : fs::directory_iterator(old / "storage")) {
       fs::rename(entry.path(), world / "storage" / entry.path().filename());
     }
@@ -157,7 +159,7 @@ int main(int argc, char** argv) {
     ctx.DateText = QDate::currentDate().toString("yyyyMMdd").toStdString();
     QElapsedTimer t;
     t.start();
-    const auto r = tovane::StorageUpdate(ctx, tovane::StartupOrdersTable(), 1, 40);
+    const auto r = tovane::StorageUpdate(ctx, tovane::StartupOrdersTable());
     rebuild_ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
     if (r.outcome != tovane::StorageUpdateOutcome::kSuccess) {
       std::fprintf(stderr, "ui_stall: the day does not build: %s\n", r.error_cause.c_str());
@@ -191,9 +193,8 @@ int main(int argc, char** argv) {
 
   // The simulator prints every three seconds for the whole run.
   QProcess sim;
-  sim.start(QString::fromStdString(args.sim),
-            {"run", QString::fromStdString(world.string()), "--interval-ms", "3000", "--steps",
-             QString::number(args.seconds / 3 + 1)});
+  sim.start(QString::fromStdString(args.sim), {"run", QString::fromStdString(world.string()), "--interval-ms",
+                                               "3000", "--steps", QString::number(args.seconds / 3 + 1)});
   QTimer::singleShot(args.seconds * 1000, &app, &QCoreApplication::quit);
   app.exec();
   probe.stop();
@@ -212,10 +213,11 @@ int main(int argc, char** argv) {
                 static_cast<double>(longest_at_ns) / 1e9, args.seconds, longest_ms / 50.0,
                 longest_ms <= 50.0 ? "met" : "MISSED");
   Report(args, "longest UI-thread stall while the simulator prints, " + where, text);
-  std::snprintf(text, sizeof text,
-                "three lamps green after %.2f s, first table after %.2f s; one full rebuild alone takes %.2f s; "
-                "the scheduler's first tick comes at 3 s and the rebuild starts at the tick after the third green lamp",
-                green_ms / 1000, table_ms / 1000, rebuild_ms / 1000);
+  std::snprintf(
+      text, sizeof text,
+      "three lamps green after %.2f s, first table after %.2f s; one full rebuild alone takes %.2f s; "
+      "the scheduler's first tick comes at 3 s and the rebuild starts at the tick after the third green lamp",
+      green_ms / 1000, table_ms / 1000, rebuild_ms / 1000);
   Report(args, "first table after start, " + where, text);
   if (share) Report(args, "share requests during the run, " + where, std::to_string(requests));
   return 0;

@@ -85,8 +85,8 @@ struct StateLog {
   }
 };
 
-void StartWatcher(benchmark::State& state, const std::string& root, WatchBackendKind kind, const std::string& name,
-                  size_t folders) {
+void StartWatcher(benchmark::State& state, const std::string& root, WatchBackendKind kind,
+                  const std::string& name, size_t folders) {
   auto dispatcher = std::make_shared<TInlineUiDispatcher>();
   for (auto _ : state) {
     auto log = std::make_shared<StateLog>();
@@ -104,8 +104,8 @@ void StartWatcher(benchmark::State& state, const std::string& root, WatchBackend
       state.SkipWithError(("the watcher failed: " + watcher->FailureText()).c_str());
     } else {
       const int64_t heap = HeapBytesInUse() - heap_before;
-      std::string text = watcher->BackendName() + " watching " + std::to_string(folders) + " folders: heap +" +
-                         FormatBytes(static_cast<double>(heap));
+      std::string text = watcher->BackendName() + " watching " + std::to_string(folders) +
+                         " folders: heap +" + FormatBytes(static_cast<double>(heap));
       if (kind == WatchBackendKind::kInotify && slab_before >= 0) {
         text += ", kernel slab +" + FormatBytes(static_cast<double>(KernelSlabBytes() - slab_before)) +
                 " (machine-wide, approximate)";
@@ -129,17 +129,31 @@ void RegisterBenchmarks(const Options& options) {
   const std::string root = options.scratch + "/tree";
   WriteFolderTree(root, folders);
   const size_t listed = ListTree(root);  // also warms the caches for every run below
-  AddNote("watcher data", "a tree of " + std::to_string(listed - 1) + " folders below its root, 1000 to a group");
+  AddNote("watcher data",
+          "a tree of " + std::to_string(listed - 1) + " folders below its root, 1000 to a group");
 
-  benchmark::RegisterBenchmark("watcher/floor_list_tree", [root](benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(ListTree(root));
-  })->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark("watcher/start_inotify", [root, listed](benchmark::State& state) {
-    StartWatcher(state, root, WatchBackendKind::kInotify, "watcher inotify", listed);
-  })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-  benchmark::RegisterBenchmark("watcher/start_polling", [root, listed](benchmark::State& state) {
-    StartWatcher(state, root, WatchBackendKind::kPolling, "watcher polling", listed);
-  })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+  benchmark::RegisterBenchmark("watcher/floor_list_tree",
+                               [root](benchmark::State& state) {
+                                 for (auto _ : state) benchmark::DoNotOptimize(ListTree(root));
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("watcher/start_inotify",
+                               [root, listed](benchmark::State& state) {
+                                 StartWatcher(state, root, WatchBackendKind::kInotify, "watcher inotify",
+                                              listed);
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(1);
+  benchmark::RegisterBenchmark("watcher/start_polling",
+                               [root, listed](benchmark::State& state) {
+                                 StartWatcher(state, root, WatchBackendKind::kPolling, "watcher polling",
+                                              listed);
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(1);
 
   AddRatio("watcher start on " + std::to_string(listed - 1) + " folders, inotify", "watcher/start_inotify",
            "watcher/floor_list_tree", 3.0, Goal::kAtMost, Clock::kReal);

@@ -444,7 +444,6 @@ bool TMF::eventFilter(QObject* watched, QEvent* event) {
 void TMF::closeEvent(QCloseEvent* event) {
   // Closing the main window ends the program, also while storage info
   // windows are open; their listings stop at the next tile.
-  closing_ = true;
   event->accept();
   QCoreApplication::quit();
 }
@@ -486,8 +485,6 @@ int TMF::CurrentRow() const {
 
 GridSelection TMF::Selection() const {
   GridSelection s;
-  s.left = 0;
-  s.right = kOrdersColumns - 1;
   s.top = s.bottom = CurrentRow();
   bool first = true;
   for (const QItemSelectionRange& r : sgOrders->selectionModel()->selection()) {

@@ -72,8 +72,6 @@ class TMF : public QWidget, public IMonitorView {
   const OrdersContext& Context() const { return controller_->Context(); }
   const OrdersTable& Table() const;
   QString AppDir() const { return app_dir_; }
-  // The main window is closing: storage info listings stop.
-  bool Closing() const { return closing_; }
   // The UI-thread services the controller uses (tests set their clock).
   UiServicesQt& Services() { return ui_services_; }
 
@@ -170,7 +168,6 @@ class TMF : public QWidget, public IMonitorView {
   TotalsModel* totals_model_ = nullptr;
   OrdersDelegate* orders_delegate_ = nullptr;
   QString app_dir_;
-  bool closing_ = false;
   // The picker had the keyboard focus when a rebuild disabled it.
   bool picker_had_focus_ = false;
   // Declared last: the controller goes first, the services it uses after it.

@@ -149,10 +149,6 @@ bool ParseDateText(const std::string& text, int& year, int& month, int& day) {
   return year > 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
-std::string DateTextOf(const CalendarDate& d) {
-  return std::to_string(d.year) + IntToStrPadded(d.month, 2) + IntToStrPadded(d.day, 2);
-}
-
 }  // namespace
 
 template <class F>
@@ -168,7 +164,8 @@ TMonitorController::TMonitorController(IMonitorView& view, IUiServices& ui, Cont
     : view_(view), ui_(ui), options_(std::move(options)), alive_(std::make_shared<bool>(true)) {
   tmUpdate_ = ui_.CreateTimer(kUpdateIntervalMs, false, [this] { Guarded([this] { tmUpdateTimer(); }); });
   Timer1_ = ui_.CreateTimer(kReportIntervalMs, false, [this] { Guarded([this] { Timer1Timer(); }); });
-  pick_timer_ = ui_.CreateTimer(options_.pick_settle_ms, true, [this] { Guarded([this] { dtOrdersChange(); }); });
+  pick_timer_ =
+      ui_.CreateTimer(options_.pick_settle_ms, true, [this] { Guarded([this] { dtOrdersChange(); }); });
   std::weak_ptr<bool> alive = alive_;
   worker_ = std::make_shared<Worker>(ui_, [this, alive] {
     // Runs on the UI thread; the controller may be gone by then.
@@ -431,12 +428,10 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
   ++storage_update_runs_;
   const OrdersContext ctx = ctx_;
   const OrdersTable table = table_;
-  const int current_row = view_.CurrentRow();
-  const int visible_rows = view_.VisibleRows();
   // The cache lives as long as the jobs that use it, which may outlive us.
   const std::optional<FileSystemIdentity> expected_fs = storage_fs_;
   worker_->Submit([this, cache = rebuild_cache_, shared = rebuilds_, generation, cause, full, ctx, table,
-                   current_row, visible_rows, expected_fs]() -> Worker::Apply {
+                   expected_fs]() -> Worker::Apply {
     const CancelCheck stale = [&shared = *shared, generation] { return shared.newest.load() != generation; };
     if (stale()) return {};
     RebuildDone done;
@@ -453,7 +448,7 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
       done.root_fault = fault->kind;
     } else {
       const std::optional<FileSystemIdentity> before = StorageRootIdentity(ctx);
-      done.result = cache->Update(ctx, table, current_row, visible_rows, full, stale);
+      done.result = cache->Update(ctx, table, full, stale);
       if (done.result.outcome == StorageUpdateOutcome::kCancelled) return {};
       if (done.result.outcome == StorageUpdateOutcome::kSuccess && TableHasOrders(done.result.table) && before &&
           before == StorageRootIdentity(ctx)) {
@@ -636,9 +631,15 @@ void TMonitorController::MonitorState(MonitorKind monitor, uint8_t state) {
   view_.ShowLamp(monitor, state);
   if (state == kMonFailed) {
     switch (monitor) {
-      case MonitorKind::kOrders: OrderMonitorRestartPending = true; break;
-      case MonitorKind::kStorage: StorageMonitorRestartPending = true; break;
-      case MonitorKind::kState: StateMonitorRestartPending = true; break;
+      case MonitorKind::kOrders:
+        OrderMonitorRestartPending = true;
+        break;
+      case MonitorKind::kStorage:
+        StorageMonitorRestartPending = true;
+        break;
+      case MonitorKind::kState:
+        StateMonitorRestartPending = true;
+        break;
     }
   }
   CreateUpdateOrders();

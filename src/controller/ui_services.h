@@ -8,17 +8,10 @@
 #include <functional>
 #include <memory>
 
+#include "common/calendar_date.h"
 #include "monitoring/ui_dispatcher.h"
 
 namespace tovane {
-
-// A calendar day in local time.
-struct CalendarDate {
-  int year = 0;
-  int month = 0;  // 1..12
-  int day = 0;    // 1..31
-  bool operator==(const CalendarDate&) const = default;
-};
 
 // A timer whose callback runs on the UI thread. A repeating timer fires every
 // interval after Start until Stop; a single-shot one fires once per Start.

@@ -35,11 +35,10 @@ bool IsSplitterRow(const OrdersTable& table, int row);
 // two rows (the header and one empty row).
 void ClearGrid(OrdersTable& table);
 
-// The grid's selection: whole rows Top..Bottom, and the current (focused) row.
+// The grid's selection: whole rows top..bottom (the grid selects rows, never
+// columns; the current row is asked for on its own).
 struct GridSelection {
-  int left = 0;
   int top = 0;
-  int right = 0;
   int bottom = 0;
 };
 

@@ -11,9 +11,12 @@
 // file and the line when a record line has fewer than six fields; lines of six
 // to fifteen fields are skipped silently. A folder of the log's name is no log.
 //
-// Entry points are layered as LoadPrintLog (finds and reads the file) ->
-// ParsePrintLogBytes (decodes a file's bytes) -> ParsePrintLogLines (the rules),
-// so tests and fuzzers can run the rules without touching the disk.
+// Entry points: LoadPrintLog finds and reads the file and hands its bytes to
+// ParsePrintLogBytes, which decodes them and applies the record rules in one
+// pass over the whole text (it does not go through lines). ParsePrintLogLines
+// is the plain statement of the same rules over lines already cut; the tests
+// hold the two to the same records and failures, and both run the rules
+// without touching the disk.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -58,8 +61,9 @@ std::optional<std::string> FindPrintLog(std::string_view OrderPath, std::string_
 
 std::vector<TSortFormatCopies> LoadPrintLog(std::string_view OrderPath, std::string_view DateText);
 
-// A whole log file's bytes (byte-order mark or ANSI), cut into lines.
-// `path` only names the file in errors.
+// A whole log file's bytes (byte-order mark or ANSI), decoded and read in
+// one pass by the rules of ParsePrintLogLines. `path` only names the file in
+// errors.
 std::vector<TSortFormatCopies> ParsePrintLogBytes(std::string_view bytes, const std::string& path);
 
 // The record rules over a log's lines. The media carry: a field 8 that begins

@@ -43,7 +43,7 @@ void StorageRebuildCache::Clear() {
 }
 
 StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const OrdersTable& table,
-                                                int current_row, int visible_rows, bool full,
+                                                bool full,
                                                 const CancelCheck& cancelled) {
   if (full || ctx.StoragePath != storage_path_ || ctx.StorageDirPrefix != dir_prefix_ ||
       ctx.DateText != date_text_) {
@@ -63,7 +63,7 @@ StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const 
   OrderFolderSource source;
   source.read = [this](const std::string& folder, const std::string& name) { return FolderFacts(folder, name); };
   source.used = [this](const std::string& name) { used_.push_back(name); };
-  StorageUpdateResult result = BuildStorageUpdate(ctx, table, current_row, visible_rows, source, cancelled);
+  StorageUpdateResult result = BuildStorageUpdate(ctx, table, source, cancelled);
 
   // Every reading thread has ended: the cache takes what the build took. The
   // folders read in this update are kept only when settled by the share's own

@@ -65,8 +65,7 @@ class StorageRebuildCache {
 
   // `cancelled`: see BuildStorageUpdate; a cancelled update forgets nothing
   // it did not read again.
-  StorageUpdateResult Update(const OrdersContext& ctx, const OrdersTable& table, int current_row,
-                             int visible_rows, bool full, const CancelCheck& cancelled = {});
+  StorageUpdateResult Update(const OrdersContext& ctx, const OrdersTable& table, bool full, const CancelCheck& cancelled = {});
   void Clear();
 
   // What the last Update did with the order folders it visited: for tests and

@@ -272,8 +272,7 @@ OrderFolderFacts ReadOrderFolderFacts(const std::string& folder, const std::stri
   return facts;
 }
 
-StorageUpdateResult BuildStorageUpdate(const OrdersContext& ctx, const OrdersTable& table, int current_row,
-                                       int visible_rows, const OrderFolderSource& source,
+StorageUpdateResult BuildStorageUpdate(const OrdersContext& ctx, const OrdersTable& table, const OrderFolderSource& source,
                                        const CancelCheck& cancelled) {
   StorageUpdateResult result;
   int64_t total = 0;
@@ -314,14 +313,6 @@ StorageUpdateResult BuildStorageUpdate(const OrdersContext& ctx, const OrdersTab
   result.total = total;
   result.total_text = TotalText(total);
 
-  // The grid cannot make its fixed header current, nor a row past its end.
-  const int row_count = result.table.RowCount();
-  const int last_row = std::max(1, row_count - 1);
-  result.current_row = std::clamp(current_row, 1, last_row);
-  // Scroll so that the empty last row sits at the bottom of the view; a table
-  // that fits leaves the view at its first row.
-  result.top_row = std::clamp(row_count - visible_rows, 1, last_row);
-  result.refresh_selection = true;
   return result;
 }
 

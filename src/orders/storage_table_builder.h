@@ -63,8 +63,7 @@ struct OrderFolderSource {
 // from `source`. `cancelled` is asked between folders and while waiting; when
 // it says so the build stops reading, waits for the requests in flight and
 // ends with kCancelled. When it returns no read of it runs or will run.
-StorageUpdateResult BuildStorageUpdate(const OrdersContext& ctx, const OrdersTable& table, int current_row,
-                                       int visible_rows, const OrderFolderSource& source,
+StorageUpdateResult BuildStorageUpdate(const OrdersContext& ctx, const OrdersTable& table, const OrderFolderSource& source,
                                        const CancelCheck& cancelled = {});
 
 }  // namespace tovane

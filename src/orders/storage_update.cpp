@@ -6,13 +6,12 @@
 namespace tovane {
 
 // Every order folder listed and read afresh.
-StorageUpdateResult StorageUpdate(const OrdersContext& ctx, const OrdersTable& table, int current_row,
-                                  int visible_rows, const CancelCheck& cancelled) {
+StorageUpdateResult StorageUpdate(const OrdersContext& ctx, const OrdersTable& table, const CancelCheck& cancelled) {
   OrderFolderSource source;
   source.read = [](const std::string& folder, const std::string& name) {
     return ReadOrderFolderFacts(folder, name, ListFolder(folder));
   };
-  return BuildStorageUpdate(ctx, table, current_row, visible_rows, source, cancelled);
+  return BuildStorageUpdate(ctx, table, source, cancelled);
 }
 
 }  // namespace tovane

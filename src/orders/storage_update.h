@@ -15,8 +15,8 @@
 //    current row or the view; `error_file` names the folder;
 //  - kCancelled (the caller's cancel check said stop: its result is stale):
 //    nothing is to change, as after kBadFolder.
-// After kSuccess and kBuildError the view makes `current_row` current, scrolls
-// to `top_row` and refreshes the selection labels and group totals.
+// Where the grid's current row and scroll go after a rebuild is the
+// controller's to decide (it reads the row current when the result arrives).
 //
 // One rebuild lists the storage root once and each order folder once, reads
 // the log once and each order file once, only the bytes the formats need.
@@ -48,17 +48,10 @@ struct StorageUpdateResult {
 
   std::string error_cause;  // empty on kSuccess
   std::string error_file;   // the file or folder concerned, when known
-
-  // Applied by the view on kSuccess and kBuildError; nullopt on kBadFolder.
-  std::optional<int> current_row;  // the saved row, clamped into the table
-  std::optional<int> top_row;      // the view's first scrolled row
-  bool refresh_selection = false;  // run UpdateSelectedCount and CalcTotalInSelectedSplitter
 };
 
-// `table`: the grid's table now (its header row is kept); `current_row`: the
-// grid's current row; `visible_rows`: how many of its rows below the header
-// are fully visible.
-StorageUpdateResult StorageUpdate(const OrdersContext& ctx, const OrdersTable& table, int current_row,
-                                  int visible_rows, const CancelCheck& cancelled = {});
+// `table`: the grid's table now (its header row is kept).
+StorageUpdateResult StorageUpdate(const OrdersContext& ctx, const OrdersTable& table,
+                                  const CancelCheck& cancelled = {});
 
 }  // namespace tovane

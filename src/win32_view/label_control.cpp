@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "win32_view/base_window.h"
 #include "win32_view/view_messages.h"
 #include "win32_view/win32_util.h"
 
@@ -9,28 +10,47 @@ namespace tovane::win32 {
 
 namespace {
 
-struct LabelData {
+class LabelWindow : public BaseWindow<LabelWindow> {
+ public:
+  explicit LabelWindow(LabelStyle label_style) : style(std::move(label_style)) {}
+  static HWND Create(LabelWindow* self, const std::wstring& text, HWND parent, int id) {
+    return CreateFor(self, 0, text.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, parent,
+                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+  }
   LabelStyle style;
   bool pressed = false;
+
+ private:
+  friend class BaseWindow<LabelWindow>;
+  static WindowClass Class() { return WindowClass{kLabelClass}; }
+  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+  // A link's action guards itself (it is the owner's); what escapes a
+  // label's own painting is dropped, and the label is painted next time.
+  void OnError() {}
+  void OnNcDestroy() { delete this; }
 };
 
-struct LampData {
+class LampWindow : public BaseWindow<LampWindow> {
+ public:
+  static HWND Create(LampWindow* self, const std::wstring& hint, HWND parent, int id) {
+    return CreateFor(self, 0, hint.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, parent,
+                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+  }
   uint8_t state = 255;
   COLORREF fill = RGB(255, 255, 255);
+
+ private:
+  friend class BaseWindow<LampWindow>;
+  static WindowClass Class() { return WindowClass{kLampClass}; }
+  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+  void OnError() {}
+  void OnNcDestroy() { delete this; }
 };
 
-LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  auto* data = reinterpret_cast<LabelData*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+LRESULT LabelWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
+  HWND hwnd = hwnd_;
+  LabelWindow* data = this;
   switch (msg) {
-    case WM_NCCREATE: {
-      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-      break;
-    }
-    case WM_NCDESTROY:
-      delete data;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
@@ -92,16 +112,10 @@ LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(hwnd, msg, wparam, lparam);
 }
 
-LRESULT CALLBACK LampProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  auto* data = reinterpret_cast<LampData*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+LRESULT LampWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
+  HWND hwnd = hwnd_;
+  LampWindow* data = this;
   switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new LampData));
-      break;
-    case WM_NCDESTROY:
-      delete data;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
@@ -128,43 +142,20 @@ LRESULT CALLBACK LampProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace
 
-void RegisterLabelClasses() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpfnWndProc = LabelProc;
-    wc.lpszClassName = kLabelClass;
-    RegisterClassExW(&wc);
-    wc.lpfnWndProc = LampProc;
-    wc.lpszClassName = kLampClass;
-    RegisterClassExW(&wc);
-    return true;
-  }();
-  (void)registered;
-}
-
 HWND CreateLabel(HWND parent, int id, const std::wstring& text, LabelStyle style) {
-  RegisterLabelClasses();
-  auto data = std::make_unique<LabelData>();
-  data->style = std::move(style);
-  HWND hwnd = CreateWindowExW(0, kLabelClass, text.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                              data.get());
-  if (hwnd) data.release();  // owned by the window from WM_NCCREATE on
-  return hwnd;
+  // Owned by its window from WM_NCCREATE on (deleted at WM_NCDESTROY).
+  return LabelWindow::Create(new LabelWindow(std::move(style)), text, parent, id);
 }
 
 void SetLabelBackground(HWND label, COLORREF background) {
-  auto* data = reinterpret_cast<LabelData*>(GetWindowLongPtrW(label, GWLP_USERDATA));
+  auto* data = LabelWindow::From(label);
   if (!data || data->style.background == background) return;
   data->style.background = background;
   InvalidateRect(label, nullptr, FALSE);
 }
 
 void SetLabelFont(HWND label, HFONT font) {
-  auto* data = reinterpret_cast<LabelData*>(GetWindowLongPtrW(label, GWLP_USERDATA));
+  auto* data = LabelWindow::From(label);
   if (!data) return;
   data->style.font = font;
   InvalidateRect(label, nullptr, FALSE);
@@ -175,14 +166,11 @@ void SetLabelText(HWND label, const std::wstring& text) {
 }
 
 HWND CreateLamp(HWND parent, int id, const std::wstring& hint) {
-  RegisterLabelClasses();
-  return CreateWindowExW(0, kLampClass, hint.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, parent,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                         nullptr);
+  return LampWindow::Create(new LampWindow(), hint, parent, id);
 }
 
 void ShowLampState(HWND lamp, uint8_t state) {
-  auto* data = reinterpret_cast<LampData*>(GetWindowLongPtrW(lamp, GWLP_USERDATA));
+  auto* data = LampWindow::From(lamp);
   if (!data) return;
   data->state = state;
   switch (state) {

@@ -20,8 +20,6 @@ struct LabelStyle {
   std::function<void()> on_click;       // set: a link with a hand cursor
 };
 
-void RegisterLabelClasses();
-
 HWND CreateLabel(HWND parent, int id, const std::wstring& text, LabelStyle style);
 // Changes a label's background (the remaining length's colour).
 void SetLabelBackground(HWND label, COLORREF background);

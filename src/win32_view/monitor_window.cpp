@@ -12,6 +12,7 @@
 #include "controller/window_placement.h"
 #include "orders/cell_rules.h"
 #include "win32_view/label_control.h"
+#include "win32_view/splitter_bar.h"
 #include "win32_view/storage_info_window.h"
 #include "win32_view/string_grid.h"
 #include "win32_view/view_messages.h"
@@ -151,33 +152,29 @@ void MonitorWindow::Guarded(F&& f) {
     f();
   } catch (...) {
     try {
-      if (controller_) controller_->AEException();
+      OnError();
     } catch (...) {
     }
   }
 }
 
-MonitorWindow::MonitorWindow(Win32UiServices& ui, int show) : ui_(ui) {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &MonitorWindow::WndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-    if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    wc.lpszClassName = kMainWindowClass;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
+void MonitorWindow::OnError() {
+  if (controller_) controller_->AEException();
+}
 
+WindowClass MonitorWindow::Class() {
+  HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
+  return WindowClass{kMainWindowClass, 0, icon};
+}
+
+MonitorWindow::MonitorWindow(Win32UiServices& ui, int show) : ui_(ui) {
   // Created at the design's size on the primary screen's DPI; the stored
   // placement replaces it during start-up.
   dpi_.dpi = DpiOf(nullptr);
   RECT r{0, 0, dpi_(kClientWidth), dpi_(kClientHeight)};
   AdjustWindowRectEx(&r, kStyle, FALSE, 0);
-  hwnd_ = CreateWindowExW(0, kMainWindowClass, kTitle, kStyle, 0, 0, r.right - r.left, r.bottom - r.top,
-                          nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  CreateFor(this, 0, kTitle, kStyle, 0, 0, r.right - r.left, r.bottom - r.top, nullptr, nullptr);
   dpi_.dpi = DpiOf(hwnd_);
   fonts_ = std::make_unique<Fonts>(dpi_);
   CreateControls();
@@ -202,8 +199,7 @@ MonitorWindow::~MonitorWindow() {
   controller_.reset();  // runs the shut-down if the window did not
   if (hwnd_) {
     HWND hwnd = hwnd_;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    hwnd_ = nullptr;
+    Detach();
     DestroyWindow(hwnd);
   }
 }
@@ -337,9 +333,20 @@ void MonitorWindow::CreateControls() {
     StringGrid::From(sgOrders)->SetColumnWidth(i, kOrdersColumnSpecs[static_cast<size_t>(i)].width);
   }
 
+  SplitterBar::Callbacks bar;
+  bar.drag_started = [this] { drag_start_height_ = panel2_height_; };
+  bar.dragged = [this](int dy_pixels) { DragSplitter(dy_pixels); };
+  bar.on_error = [this] {
+    if (controller_) controller_->AEException();
+  };
+  splitter_bar_ = SplitterBar::Create(hwnd_, kIdSplitterBar, kClSilver, std::move(bar));
+
   lbSelectedSplitter = label(kIdSelectedSplitter, "lbSelectedSplitter");
   StringGrid::Callbacks totals;
-  totals.on_error = orders.on_error;
+  // Its own hook: the orders grid's callbacks were moved into that grid.
+  totals.on_error = [this] {
+    if (controller_) controller_->AEException();
+  };
   sgTotals =
       StringGrid::Create(hwnd_, kIdTotalsGrid, kTotalsColumns, nullptr, nullptr, nullptr, std::move(totals));
   ShowSplitterTotals(SplitterTotals{});
@@ -452,6 +459,16 @@ RECT MonitorWindow::SplitterBarRect() const {
   return RECT{p1x, bar_top, p1x + p1w, bar_top + dpi_(kSplitterHeight)};
 }
 
+void MonitorWindow::DragSplitter(int dy_pixels) {
+  // Panel2 grows as the bar goes up; both sides keep some room.
+  const int dy = dpi_.Unscale(dy_pixels);
+  const int room = dpi_.Unscale(Panel1Height()) - kSplitterHeight - kSplitterMinPanel;
+  panel2_height_ = std::clamp(drag_start_height_ - dy, std::min(kSplitterMinPanel, drag_start_height_),
+                              std::max(kSplitterMinPanel, room));
+  Layout();
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
 void MonitorWindow::Layout() {
   if (!btRefresh) return;
   const Dpi& s = dpi_;
@@ -487,6 +504,7 @@ void MonitorWindow::Layout() {
                                  kDesign.client, client, s.dpi);
   const int p1x = s(8), p1y = s(126), p1w = std::max(0, client.width - s(16));
   const RECT bar = SplitterBarRect();
+  Place(splitter_bar_, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
   const int p2y = bar.bottom;
   const int p2h = p1y + Panel1Height() - p2y;
   const LayoutRect p4{p1x, p1y, p1w, s(30)};
@@ -583,16 +601,7 @@ void MonitorWindow::PaintOrdersCell(const void* context) {
 
 // --- Events --------------------------------------------------------------------
 
-LRESULT CALLBACK MonitorWindow::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  auto* self = WindowOwner<MonitorWindow>(hwnd, msg, lparam);
-  if (!self) return DefWindowProcW(hwnd, msg, wparam, lparam);
-  if (msg == WM_NCCREATE) self->hwnd_ = hwnd;
-  return HandleGuarded(
-      hwnd, msg, wparam, lparam, [self](auto&& f) { self->Guarded(f); },
-      [&] { return self->Handle(msg, wparam, lparam); });
-}
-
-LRESULT MonitorWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT MonitorWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
@@ -621,43 +630,6 @@ LRESULT MonitorWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       InvalidateRect(hwnd_, nullptr, TRUE);
       return 0;
     }
-    case WM_SETCURSOR: {
-      POINT p;
-      GetCursorPos(&p);
-      ScreenToClient(hwnd_, &p);
-      const RECT bar = SplitterBarRect();
-      if (reinterpret_cast<HWND>(wparam) == hwnd_ && (dragging_splitter_ || PtInRect(&bar, p))) {
-        SetCursor(LoadCursorW(nullptr, IDC_SIZENS));
-        return TRUE;
-      }
-      return DefWindowProcW(hwnd_, msg, wparam, lparam);
-    }
-    case WM_LBUTTONDOWN: {
-      const POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-      const RECT bar = SplitterBarRect();
-      if (PtInRect(&bar, p)) {
-        dragging_splitter_ = true;
-        drag_start_y_ = p.y;
-        drag_start_height_ = panel2_height_;
-        SetCapture(hwnd_);
-      }
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (dragging_splitter_) {
-        const int dy = dpi_.Unscale(GET_Y_LPARAM(lparam) - drag_start_y_);
-        const int room = dpi_.Unscale(Panel1Height()) - kSplitterHeight - kSplitterMinPanel;
-        panel2_height_ = std::clamp(drag_start_height_ - dy, std::min(kSplitterMinPanel, drag_start_height_),
-                                    std::max(kSplitterMinPanel, room));
-        Layout();
-        InvalidateRect(hwnd_, nullptr, FALSE);
-      }
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-      if (dragging_splitter_ && msg == WM_LBUTTONUP) ReleaseCapture();
-      dragging_splitter_ = false;
-      return 0;
     case WM_COMMAND:
       if (HIWORD(wparam) == BN_CLICKED) {
         switch (LOWORD(wparam)) {
@@ -702,12 +674,6 @@ LRESULT MonitorWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
-    case WM_NCDESTROY: {
-      const LRESULT result = DefWindowProcW(hwnd_, msg, wparam, lparam);
-      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-      hwnd_ = nullptr;
-      return result;
-    }
     default:
       break;
   }
@@ -822,7 +788,7 @@ int MonitorWindow::CurrentRow() const { return StringGrid::From(sgOrders)->Curre
 
 GridSelection MonitorWindow::Selection() const {
   const StringGrid* grid = StringGrid::From(sgOrders);
-  return GridSelection{0, grid->SelectionTop(), kOrdersColumns - 1, grid->SelectionBottom()};
+  return GridSelection{grid->SelectionTop(), grid->SelectionBottom()};
 }
 
 void MonitorWindow::ShowTotalText(const std::string& text) {

@@ -16,6 +16,7 @@
 
 #include "controller/monitor_controller.h"
 #include "controller/monitor_view.h"
+#include "win32_view/base_window.h"
 #include "win32_view/win32_ui_services.h"
 #include "win32_view/win32_util.h"
 
@@ -23,7 +24,7 @@ namespace tovane::win32 {
 
 class StringGrid;
 
-class MonitorWindow final : public IMonitorView {
+class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow> {
  public:
   static constexpr const wchar_t* kTitle = L"Danrik Tovane Monitor v1.3";
   static constexpr const wchar_t* kPublisherUrl = L"https://www.danrik.example/";
@@ -64,12 +65,14 @@ class MonitorWindow final : public IMonitorView {
  private:
   struct Fonts;
 
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  friend class BaseWindow<MonitorWindow>;
+  static WindowClass Class();
   static LRESULT CALLBACK PickerProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                      DWORD_PTR self);
   static LRESULT CALLBACK NameBoxProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                       DWORD_PTR self);
-  LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+  void OnError();
   void CreateControls();
   void ApplyFonts();
   void AddTooltip(HWND control, const char* hint);
@@ -79,6 +82,7 @@ class MonitorWindow final : public IMonitorView {
   void Layout();
   void Paint(HDC dc, const RECT& client);
   RECT SplitterBarRect() const;
+  void DragSplitter(int dy_pixels);
   int Panel1Height() const;
   void OpenPublisherLink();
   void Close();
@@ -87,7 +91,6 @@ class MonitorWindow final : public IMonitorView {
   void Guarded(F&& f);
 
   Win32UiServices& ui_;
-  HWND hwnd_ = nullptr;
   Dpi dpi_;
   std::unique_ptr<Fonts> fonts_;
   std::unique_ptr<TMonitorController> controller_;
@@ -121,6 +124,7 @@ class MonitorWindow final : public IMonitorView {
   HWND URL = nullptr;
   HWND lbSelectedSort = nullptr;
   HWND lbSelectedCount = nullptr;
+  HWND splitter_bar_ = nullptr;
   HWND tooltips_ = nullptr;
   // Labels of the design that no behaviour addresses: created, lettered and
   // placed from the design alone.
@@ -128,10 +132,8 @@ class MonitorWindow final : public IMonitorView {
 
   int panel2_height_ = 142;        // design pixels: the splitter-group panel
   bool picker_had_focus_ = false;  // the picker had the focus when it was disabled
-  bool dragging_splitter_ = false;
-  int drag_start_y_ = 0;
-  int drag_start_height_ = 0;  // design pixels
-  bool setting_date_ = false;  // a programmatic change of the picker is no pick
+  int drag_start_height_ = 0;      // design pixels: Panel2's when the bar was taken
+  bool setting_date_ = false;      // a programmatic change of the picker is no pick
   bool closed_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "controller/storage_info_loader.h"
 #include "controller/window_placement.h"
 #include "storage_viewer/date_time.h"
+#include "win32_view/base_window.h"
 #include "win32_view/label_control.h"
 #include "win32_view/view_messages.h"
 #include "win32_view/win32_util.h"
@@ -66,7 +67,29 @@ struct Tile {
   std::vector<uint8_t> dib;  // bottom-up rows not needed: a top-down DIB, rows padded to 4 bytes
 };
 
-class InfoWindow {
+class InfoWindow;
+
+// The tiles' scrolling area: a child window whose messages its storage info
+// window handles. It lives as long as its window.
+class TilePanel : public BaseWindow<TilePanel> {
+ public:
+  static HWND Create(InfoWindow& owner, HWND parent, int id) {
+    return CreateFor(new TilePanel(owner), 0, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 1, 1, parent,
+                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+  }
+
+ private:
+  friend class BaseWindow<TilePanel>;
+  explicit TilePanel(InfoWindow& owner) : owner_(owner) {}
+  static WindowClass Class() { return WindowClass{kTilePanelClass}; }
+  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+  void OnError();
+  void OnNcDestroy() { delete this; }
+
+  InfoWindow& owner_;  // the parent window's, which outlives its children
+};
+
+class InfoWindow : public BaseWindow<InfoWindow> {
  public:
   InfoWindow(IUiServices& ui, std::function<void()> on_error, HWND over, int sort, const OrdersContext& ctx);
   void Destroyed();
@@ -77,11 +100,17 @@ class InfoWindow {
   }
   HWND hwnd() const { return hwnd_; }
 
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-
  private:
-  LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
+  friend class BaseWindow<InfoWindow>;
+  friend class TilePanel;
+  static WindowClass Class() { return WindowClass{kStorageInfoClass}; }
+  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+  void OnError();
+  // The window is gone: the object goes with it.
+  void OnNcDestroy() {
+    Destroyed();
+    delete this;
+  }
   LRESULT HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam);
   void Layout();
   void PaintPanel(HDC dc, const RECT& client);
@@ -97,7 +126,6 @@ class InfoWindow {
   template <class F>
   void Guarded(F&& f);
 
-  HWND hwnd_ = nullptr;
   HWND panel_ = nullptr;
   HWND sort_label_ = nullptr;
   HWND time_label_ = nullptr;
@@ -122,30 +150,27 @@ void InfoWindow::Guarded(F&& f) {
     f();
   } catch (...) {
     try {
-      if (on_error_) on_error_();
+      OnError();
     } catch (...) {
     }
   }
 }
 
+void InfoWindow::OnError() {
+  if (on_error_) on_error_();
+}
+
+void TilePanel::OnError() { owner_.OnError(); }
+
+LRESULT TilePanel::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
+  // Before the owner knows its panel, and at the very end, the system's way.
+  if (msg == WM_NCDESTROY || !owner_.panel_) return DefWindowProcW(hwnd_, msg, wparam, lparam);
+  return owner_.HandlePanel(msg, wparam, lparam);
+}
+
 InfoWindow::InfoWindow(IUiServices& ui, std::function<void()> on_error, HWND over, int sort,
                        const OrdersContext& ctx)
     : on_error_(std::move(on_error)) {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpfnWndProc = &InfoWindow::WndProc;
-    wc.lpszClassName = kStorageInfoClass;
-    RegisterClassExW(&wc);
-    wc.lpfnWndProc = &InfoWindow::PanelProc;
-    wc.lpszClassName = kTilePanelClass;
-    RegisterClassExW(&wc);
-    return true;
-  }();
-  (void)registered;
-
   dpi_.dpi = DpiOf(over);
   RECT r{0, 0, dpi_(kClientWidth), dpi_(kClientHeight)};
   AdjustWindowRectEx(&r, kStyle, FALSE, 0);
@@ -162,8 +187,7 @@ InfoWindow::InfoWindow(IUiServices& ui, std::function<void()> on_error, HWND ove
   const PlacementRect at = PlaceBesideOwner(
       PlacementRect{main.left, main.top, main.right - main.left, main.bottom - main.top}, w, h,
       dpi_(kMinSize), dpi_(kMinSize), PlacementRect{wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top});
-  hwnd_ = CreateWindowExW(0, kStorageInfoClass, L"Storage Info", kStyle, at.left, at.top, at.width, at.height,
-                          nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  CreateFor(this, 0, L"Storage Info", kStyle, at.left, at.top, at.width, at.height, nullptr, nullptr);
   dpi_.dpi = DpiOf(hwnd_);
   font_.Reset(MakeFont(L"Tahoma", dpi_(11)));
   bold_font_.Reset(MakeFont(L"Tahoma", dpi_(11), true));
@@ -182,9 +206,7 @@ InfoWindow::InfoWindow(IUiServices& ui, std::function<void()> on_error, HWND ove
   sort_label_ = label(kIdSort, L"0", bold_font_);
   captions_[1] = label(0, L"Created", font_);
   time_label_ = label(kIdTime, L"00:00", bold_font_);
-  panel_ = CreateWindowExW(0, kTilePanelClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 1, 1, hwnd_,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdTilePanel)),
-                           GetModuleHandleW(nullptr), this);
+  panel_ = TilePanel::Create(*this, hwnd_, kIdTilePanel);
   tooltips_ = CreateWindowExW(
       WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -365,22 +387,7 @@ void InfoWindow::PaintPanel(HDC dc, const RECT& client) {
   SelectObject(dc, old_font);
 }
 
-LRESULT CALLBACK InfoWindow::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  auto* self = WindowOwner<InfoWindow>(hwnd, msg, lparam);
-  if (!self) return DefWindowProcW(hwnd, msg, wparam, lparam);
-  if (msg == WM_NCCREATE) self->hwnd_ = hwnd;
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    self->Destroyed();
-    delete self;
-    return DefWindowProcW(hwnd, msg, wparam, lparam);
-  }
-  return HandleGuarded(
-      hwnd, msg, wparam, lparam, [self](auto&& f) { self->Guarded(f); },
-      [&] { return self->Handle(msg, wparam, lparam); });
-}
-
-LRESULT InfoWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT InfoWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_ERASEBKGND: {
       RECT c;
@@ -406,14 +413,6 @@ LRESULT InfoWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       break;
   }
   return DefWindowProcW(hwnd_, msg, wparam, lparam);
-}
-
-LRESULT CALLBACK InfoWindow::PanelProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  auto* self = WindowOwner<InfoWindow>(hwnd, msg, lparam);
-  if (!self || msg == WM_NCDESTROY || !self->panel_) return DefWindowProcW(hwnd, msg, wparam, lparam);
-  return HandleGuarded(
-      hwnd, msg, wparam, lparam, [self](auto&& f) { self->Guarded(f); },
-      [&] { return self->HandlePanel(msg, wparam, lparam); });
 }
 
 LRESULT InfoWindow::HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam) {

@@ -15,82 +15,78 @@ COLORREF GridLineColour() { return GetSysColor(COLOR_BTNFACE); }
 
 }  // namespace
 
+// A painter's or an owner's callback that throws stops only itself: the
+// rest of the cells still paint.
 template <class F>
 void StringGrid::Guarded(F&& f) {
   try {
     f();
   } catch (...) {
-    try {
-      if (callbacks_.on_error) callbacks_.on_error();
-    } catch (...) {
-    }
+    OnError();
   }
 }
 
-void StringGrid::RegisterClass() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &StringGrid::WndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kGridClass;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
+void StringGrid::OnError() {
+  try {
+    if (callbacks_.on_error) callbacks_.on_error();
+  } catch (...) {
+  }
 }
+
+WindowClass StringGrid::Class() { return WindowClass{kGridClass, CS_DBLCLKS}; }
 
 HWND StringGrid::Create(HWND parent, int id, int columns, HFONT body_font, HFONT body_bold_font,
                         HFONT header_font, Callbacks callbacks) {
-  RegisterClass();
-  HWND hwnd = CreateWindowExW(0, kGridClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL,
-                              0, 0, 1, 1, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              GetModuleHandleW(nullptr), nullptr);
+  // Owned by its window from WM_NCCREATE on (deleted at WM_NCDESTROY).
+  HWND hwnd = CreateFor(new StringGrid(), 0, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL,
+                        0, 0, 1, 1, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
   StringGrid* grid = From(hwnd);
   if (!grid) return hwnd;
   grid->callbacks_ = std::move(callbacks);
   grid->body_font_ = body_font;
   grid->body_bold_font_ = body_bold_font;
   grid->header_font_ = header_font;
-  grid->widths_.assign(static_cast<size_t>(columns), 64);
+  grid->geometry_ = GridGeometry(columns);
   grid->rows_.assign(2, std::vector<std::string>(static_cast<size_t>(columns)));
-  grid->dpi_.dpi = DpiOf(hwnd);
+  grid->geometry_.SetRowCount(grid->RowCount());
+  grid->geometry_.SetDpi(DpiOf(hwnd));
   grid->UpdateScrollBars();
   return hwnd;
 }
 
-StringGrid* StringGrid::From(HWND hwnd) {
-  return reinterpret_cast<StringGrid*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+const GridGeometry& StringGrid::Geometry() const {
+  RECT r;
+  GetClientRect(hwnd_, &r);
+  geometry_.SetClientSize(static_cast<int>(r.right), static_cast<int>(r.bottom));
+  return geometry_;
+}
+
+GridGeometry& StringGrid::Geometry() {
+  static_cast<const StringGrid*>(this)->Geometry();
+  return geometry_;
 }
 
 void StringGrid::SetRows(std::vector<std::vector<std::string>> rows) {
-  const size_t columns = widths_.size();
+  const size_t columns = static_cast<size_t>(geometry_.ColumnCount());
   for (auto& row : rows) row.resize(columns);
   if (rows.empty()) rows.emplace_back(columns);
   rows_ = std::move(rows);
-  const int last = std::max(1, RowCount() - 1);
-  anchor_ = std::clamp(anchor_, 1, last);
-  current_ = std::clamp(current_, 1, last);
-  top_row_ = std::clamp(top_row_, 1, MaxTopRow());
+  Geometry().SetRowCount(RowCount());
   UpdateScrollBars();
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void StringGrid::SetColumnWidth(int col, int design_width) {
-  if (col < 0 || col >= static_cast<int>(widths_.size())) return;
-  widths_[static_cast<size_t>(col)] = std::max(1, design_width);
+  if (col < 0 || col >= geometry_.ColumnCount()) return;
+  geometry_.SetColumnWidth(col, design_width);
   UpdateScrollBars();
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-int StringGrid::ColumnWidth(int col) const {
-  if (col < 0 || col >= static_cast<int>(widths_.size())) return 0;
-  return widths_[static_cast<size_t>(col)];
-}
+int StringGrid::ColumnWidth(int col) const { return geometry_.ColumnWidth(col); }
 
 void StringGrid::SetDpi(int dpi) {
-  dpi_.dpi = dpi;
+  geometry_.SetDpi(dpi);
   UpdateScrollBars();
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -103,9 +99,9 @@ void StringGrid::SetFonts(HFONT body_font, HFONT body_bold_font, HFONT header_fo
 }
 
 void StringGrid::SetCurrentRow(int row) {
-  const int last = std::max(1, RowCount() - 1);
-  anchor_ = current_ = std::clamp(row, 1, last);
-  EnsureVisible(current_);
+  const int top = geometry_.TopRow();
+  Geometry().SetCurrentRow(row);
+  if (geometry_.TopRow() != top) SetScrollPos(hwnd_, SB_VERT, geometry_.TopRow(), TRUE);
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -116,45 +112,9 @@ void StringGrid::HideSelectionUntilPicked() {
 
 void StringGrid::ScrollToRow(int top_row) { SetTopRow(top_row); }
 
-int StringGrid::VisibleRows() const {
-  RECT r;
-  GetClientRect(hwnd_, &r);
-  return std::max(0, (static_cast<int>(r.bottom) - HeaderHeight()) / RowHeight());
-}
-
-int StringGrid::MaxTopRow() const { return std::max(1, RowCount() - std::max(1, VisibleRows())); }
-
-int StringGrid::ColumnLeft(int col) const {
-  int x = -x_offset_;
-  for (int c = 0; c < col && c < static_cast<int>(widths_.size()); ++c)
-    x += dpi_(widths_[static_cast<size_t>(c)]);
-  return x;
-}
-
-int StringGrid::TotalWidth() const { return ColumnLeft(static_cast<int>(widths_.size())) + x_offset_; }
-
 RECT StringGrid::CellRect(int col, int row) const {
-  const int left = ColumnLeft(col);
-  const int width =
-      col >= 0 && col < static_cast<int>(widths_.size()) ? dpi_(widths_[static_cast<size_t>(col)]) : 0;
-  const int top = row == 0 ? 0 : HeaderHeight() + (row - top_row_) * RowHeight();
-  const int height = row == 0 ? HeaderHeight() : RowHeight();
-  // The grid line takes the last pixel column and row of each cell's pitch.
-  return RECT{left, top, left + width - 1, top + height - 1};
-}
-
-int StringGrid::RowAt(int y) const {
-  const int row = y < HeaderHeight() ? top_row_ - 1 : top_row_ + (y - HeaderHeight()) / RowHeight();
-  return std::clamp(row, 1, std::max(1, RowCount() - 1));
-}
-
-int StringGrid::SeparatorAt(int x) const {
-  const int slop = std::max(2, dpi_(3));
-  for (int c = 0; c < static_cast<int>(widths_.size()); ++c) {
-    const int right = ColumnLeft(c + 1);
-    if (x >= right - slop && x <= right + slop) return c;
-  }
-  return -1;
+  const GridRect r = geometry_.CellRect(col, row);
+  return RECT{r.left, r.top, r.right, r.bottom};
 }
 
 void StringGrid::UpdateScrollBars() {
@@ -162,31 +122,30 @@ void StringGrid::UpdateScrollBars() {
   updating_bars_ = true;
   // Showing one bar narrows the room for the other: two passes settle it.
   for (int pass = 0; pass < 2; ++pass) {
-    RECT r;
-    GetClientRect(hwnd_, &r);
-    const int total = TotalWidth();
-    const bool need_h = total > r.right;
-    x_offset_ = need_h ? std::clamp(x_offset_, 0, total - static_cast<int>(r.right)) : 0;
+    GridGeometry& g = Geometry();
+    const bool need_h = g.NeedsHorizontalBar();
+    g.SetXOffset(need_h ? g.XOffset() : 0);
     SCROLLINFO h{};
     h.cbSize = sizeof(h);
     h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     h.nMin = 0;
-    h.nMax = need_h ? total - 1 : 0;
-    h.nPage = need_h ? static_cast<UINT>(r.right) : 0;
-    h.nPos = x_offset_;
+    h.nMax = need_h ? g.TotalWidth() - 1 : 0;
+    h.nPage = need_h ? static_cast<UINT>(g.ClientWidth()) : 0;
+    h.nPos = g.XOffset();
     ShowScrollBar(hwnd_, SB_HORZ, need_h);
     if (need_h) SetScrollInfo(hwnd_, SB_HORZ, &h, TRUE);
 
-    top_row_ = std::clamp(top_row_, 1, MaxTopRow());
+    GridGeometry& gv = Geometry();
+    gv.SetTopRow(gv.TopRow());
     SCROLLINFO v{};
     v.cbSize = sizeof(v);
     v.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     v.nMin = 1;
-    v.nMax = std::max(1, RowCount() - 1);
-    v.nPage = static_cast<UINT>(std::max(1, VisibleRows()));
-    v.nPos = top_row_;
+    v.nMax = gv.LastRow();
+    v.nPage = static_cast<UINT>(gv.PageRows());
+    v.nPos = gv.TopRow();
     // The bar is there only when not all rows fit.
-    const bool need_v = RowCount() - 1 > VisibleRows();
+    const bool need_v = gv.NeedsVerticalBar();
     ShowScrollBar(hwnd_, SB_VERT, need_v);
     if (need_v) SetScrollInfo(hwnd_, SB_VERT, &v, TRUE);
   }
@@ -194,33 +153,21 @@ void StringGrid::UpdateScrollBars() {
 }
 
 void StringGrid::SetTopRow(int top) {
-  top = std::clamp(top, 1, MaxTopRow());
-  if (top == top_row_) return;
-  top_row_ = top;
-  SetScrollPos(hwnd_, SB_VERT, top_row_, TRUE);
+  if (!Geometry().SetTopRow(top)) return;
+  SetScrollPos(hwnd_, SB_VERT, geometry_.TopRow(), TRUE);
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void StringGrid::EnsureVisible(int row) {
-  const int visible = std::max(1, VisibleRows());
-  if (row < top_row_) {
-    SetTopRow(row);
-  } else if (row >= top_row_ + visible) {
-    SetTopRow(row - visible + 1);
-  }
-}
-
 void StringGrid::MoveCurrent(int row, bool extend) {
-  const int last = std::max(1, RowCount() - 1);
-  row = std::clamp(row, 1, last);
-  const int old_anchor = anchor_;
-  const int old_current = current_;
+  const int top = geometry_.TopRow();
   const bool was_shown = selection_shown_;
-  current_ = row;
-  if (!extend) anchor_ = row;
   selection_shown_ = true;  // picked by the operator
-  EnsureVisible(current_);
-  if (old_anchor != anchor_ || old_current != current_ || !was_shown) Changed();
+  const bool changed = Geometry().MoveCurrent(row, extend) || !was_shown;
+  if (geometry_.TopRow() != top) {
+    SetScrollPos(hwnd_, SB_VERT, geometry_.TopRow(), TRUE);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+  if (changed) Changed();
 }
 
 void StringGrid::Changed() {
@@ -247,7 +194,7 @@ std::wstring StringGrid::AllText() const {
 
 void StringGrid::Paint(HDC dc, const RECT& client) {
   FillSolid(dc, client, GetSysColor(COLOR_WINDOW));
-  const int columns = static_cast<int>(widths_.size());
+  const int columns = geometry_.ColumnCount();
   SetBkMode(dc, TRANSPARENT);
 
   // Header row: the grid draws it (a raised face with the bold header font,
@@ -280,7 +227,7 @@ void StringGrid::Paint(HDC dc, const RECT& client) {
   // Body rows with their grid lines.
   const bool focused = GetFocus() == hwnd_;
   (void)focused;  // the focused row is drawn as selected either way
-  for (int row = top_row_; row < RowCount(); ++row) {
+  for (int row = geometry_.TopRow(); row < RowCount(); ++row) {
     const RECT first = CellRect(0, row);
     if (first.top >= client.bottom) break;
     const bool selected = selection_shown_ && row >= SelectionTop() && row <= SelectionBottom();
@@ -305,28 +252,14 @@ void StringGrid::Paint(HDC dc, const RECT& client) {
         const std::wstring text = Wide(rows_[static_cast<size_t>(row)][static_cast<size_t>(c)]);
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        ExtTextOutW(dc, cell.left + dpi_(2), cell.top + (cell.bottom - cell.top - size.cy) / 2, ETO_CLIPPED,
-                    &cell, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+        ExtTextOutW(dc, cell.left + geometry_.Scale(2), cell.top + (cell.bottom - cell.top - size.cy) / 2,
+                    ETO_CLIPPED, &cell, text.c_str(), static_cast<UINT>(text.size()), nullptr);
       }
     }
   }
 }
 
-LRESULT CALLBACK StringGrid::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new StringGrid(hwnd)));
-  }
-  StringGrid* grid = From(hwnd);
-  if (msg == WM_NCDESTROY) {
-    delete grid;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    return DefWindowProcW(hwnd, msg, wparam, lparam);
-  }
-  if (!grid) return DefWindowProcW(hwnd, msg, wparam, lparam);
-  return grid->Handle(msg, wparam, lparam);
-}
-
-LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT StringGrid::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
@@ -354,8 +287,8 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       si.cbSize = sizeof(si);
       si.fMask = SIF_ALL;
       GetScrollInfo(hwnd_, SB_VERT, &si);
-      int top = top_row_;
-      const int page = std::max(1, VisibleRows());
+      int top = geometry_.TopRow();
+      const int page = Geometry().PageRows();
       switch (LOWORD(wparam)) {
         case SB_LINEUP:
           top -= 1;
@@ -379,7 +312,7 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
           top = 1;
           break;
         case SB_BOTTOM:
-          top = MaxTopRow();
+          top = Geometry().MaxTopRow();
           break;
         default:
           break;
@@ -392,13 +325,13 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       si.cbSize = sizeof(si);
       si.fMask = SIF_ALL;
       GetScrollInfo(hwnd_, SB_HORZ, &si);
-      int x = x_offset_;
+      int x = geometry_.XOffset();
       switch (LOWORD(wparam)) {
         case SB_LINELEFT:
-          x -= dpi_(16);
+          x -= geometry_.Scale(16);
           break;
         case SB_LINERIGHT:
-          x += dpi_(16);
+          x += geometry_.Scale(16);
           break;
         case SB_PAGELEFT:
           x -= static_cast<int>(si.nPage);
@@ -415,16 +348,14 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         default:
           break;
       }
-      RECT r;
-      GetClientRect(hwnd_, &r);
-      x_offset_ = std::clamp(x, 0, std::max(0, TotalWidth() - static_cast<int>(r.right)));
-      SetScrollPos(hwnd_, SB_HORZ, x_offset_, TRUE);
+      Geometry().SetXOffset(x);
+      SetScrollPos(hwnd_, SB_HORZ, geometry_.XOffset(), TRUE);
       InvalidateRect(hwnd_, nullptr, FALSE);
       return 0;
     }
     case WM_MOUSEWHEEL: {
       const int notches = GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA;
-      SetTopRow(top_row_ - 3 * notches);
+      SetTopRow(geometry_.TopRow() - 3 * notches);
       return 0;
     }
     case WM_SETCURSOR:
@@ -432,7 +363,7 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         POINT p;
         GetCursorPos(&p);
         ScreenToClient(hwnd_, &p);
-        if (resizing_col_ >= 0 || (p.y < HeaderHeight() && SeparatorAt(p.x) >= 0)) {
+        if (resizing_col_ >= 0 || (p.y < geometry_.HeaderHeight() && geometry_.SeparatorAt(p.x) >= 0)) {
           SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
           return TRUE;
         }
@@ -442,18 +373,18 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       SetFocus(hwnd_);
       const int x = GET_X_LPARAM(lparam);
       const int y = GET_Y_LPARAM(lparam);
-      if (y < HeaderHeight()) {
-        resizing_col_ = SeparatorAt(x);
+      if (y < geometry_.HeaderHeight()) {
+        resizing_col_ = geometry_.SeparatorAt(x);
         if (resizing_col_ >= 0) {
           resize_start_x_ = x;
-          resize_start_width_ = dpi_(widths_[static_cast<size_t>(resizing_col_)]);
+          resize_start_width_ = geometry_.Scale(geometry_.ColumnWidth(resizing_col_));
           SetCapture(hwnd_);
         }
         return 0;
       }
       selecting_ = true;
       SetCapture(hwnd_);
-      MoveCurrent(RowAt(y), (wparam & MK_SHIFT) != 0);
+      MoveCurrent(geometry_.RowAt(y), (wparam & MK_SHIFT) != 0);
       return 0;
     }
     case WM_MOUSEMOVE: {
@@ -461,16 +392,15 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       const int y = GET_Y_LPARAM(lparam);
       if (resizing_col_ >= 0) {
         // The separator follows the mouse by as much as it moved.
-        const int width = std::max(1, resize_start_width_ + x - resize_start_x_);
-        widths_[static_cast<size_t>(resizing_col_)] = std::max(1, dpi_.Unscale(width));
+        geometry_.ResizeColumnTo(resizing_col_, resize_start_width_ + x - resize_start_x_);
         UpdateScrollBars();
         InvalidateRect(hwnd_, nullptr, FALSE);
       } else if (selecting_) {
         RECT r;
         GetClientRect(hwnd_, &r);
         // Dragging past the top or bottom edge scrolls the range on.
-        int row = RowAt(y);
-        if (y >= r.bottom) row = std::min(RowCount() - 1, top_row_ + VisibleRows());
+        const GridGeometry& g = Geometry();
+        const int row = y >= r.bottom ? g.RowBelowBottom() : g.RowAt(y);
         MoveCurrent(row, true);
       }
       return 0;
@@ -483,27 +413,28 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_LBUTTONDBLCLK: {
       const int y = GET_Y_LPARAM(lparam);
-      if (y < HeaderHeight()) return 0;
-      const int row = RowAt(y);
+      if (y < geometry_.HeaderHeight()) return 0;
+      const int row = geometry_.RowAt(y);
       MoveCurrent(row, false);
       if (callbacks_.double_click) Guarded([&] { callbacks_.double_click(row); });
       return 0;
     }
     case WM_KEYDOWN: {
       const bool extend = GetKeyState(VK_SHIFT) < 0;
-      const int page = std::max(1, VisibleRows());
+      const int page = Geometry().PageRows();
+      const int current = geometry_.CurrentRow();
       switch (wparam) {
         case VK_UP:
-          MoveCurrent(current_ - 1, extend);
+          MoveCurrent(current - 1, extend);
           return 0;
         case VK_DOWN:
-          MoveCurrent(current_ + 1, extend);
+          MoveCurrent(current + 1, extend);
           return 0;
         case VK_PRIOR:
-          MoveCurrent(current_ - page, extend);
+          MoveCurrent(current - page, extend);
           return 0;
         case VK_NEXT:
-          MoveCurrent(current_ + page, extend);
+          MoveCurrent(current + page, extend);
           return 0;
         case VK_HOME:
           MoveCurrent(1, extend);
@@ -530,18 +461,15 @@ LRESULT StringGrid::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     case kGmRowCount:
       return RowCount();
     case kGmCurrentRow:
-      return current_;
+      return geometry_.CurrentRow();
     case kGmSelection:
       return selection_shown_ ? MAKELRESULT(SelectionTop(), SelectionBottom()) : 0;
-    case kGmRowTop: {
-      const int row = static_cast<int>(wparam);
-      if (row < top_row_ || row >= RowCount() || row - top_row_ >= VisibleRows()) return -1;
-      return CellRect(0, row).top;
-    }
+    case kGmRowTop:
+      return Geometry().RowTop(static_cast<int>(wparam));
     case kGmColumnWidth:
-      return dpi_(ColumnWidth(static_cast<int>(wparam)));
+      return geometry_.Scale(ColumnWidth(static_cast<int>(wparam)));
     case kGmTopRow:
-      return top_row_;
+      return geometry_.TopRow();
     default:
       break;
   }

@@ -17,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "controller/grid_geometry.h"
+#include "win32_view/base_window.h"
 #include "win32_view/win32_util.h"
 
 namespace tovane::win32 {
 
-class StringGrid {
+class StringGrid : public BaseWindow<StringGrid> {
  public:
   // What the grid prepared for a cell before the painter runs: its rectangle
   // (without the grid lines), the colours it filled it with, and the font set.
@@ -49,10 +51,9 @@ class StringGrid {
     std::function<void()> on_error;
   };
 
-  static void RegisterClass();
+  // The grid is created with its window and deleted with it.
   static HWND Create(HWND parent, int id, int columns, HFONT body_font, HFONT body_bold_font,
                      HFONT header_font, Callbacks callbacks);
-  static StringGrid* From(HWND hwnd);
 
   // Replaces all rows (row 0 the header). The current row and the selection
   // stay where they still fit.
@@ -70,51 +71,46 @@ class StringGrid {
   // key); a grid of totals, where a selected row would mean nothing.
   void HideSelectionUntilPicked();
 
-  int CurrentRow() const { return current_; }
-  int SelectionTop() const { return std::min(anchor_, current_); }
-  int SelectionBottom() const { return std::max(anchor_, current_); }
+  int CurrentRow() const { return geometry_.CurrentRow(); }
+  int SelectionTop() const { return geometry_.SelectionTop(); }
+  int SelectionBottom() const { return geometry_.SelectionBottom(); }
   void SetCurrentRow(int row);
   void ScrollToRow(int top_row);
-  int TopRow() const { return top_row_; }
-  int VisibleRows() const;
+  int TopRow() const { return geometry_.TopRow(); }
+  int VisibleRows() const { return Geometry().VisibleRows(); }
   // The rectangle of a cell in client coordinates (grid lines excluded).
   RECT CellRect(int col, int row) const;
   void RepaintNow();
   bool Painting() const { return painting_; }
 
  private:
-  explicit StringGrid(HWND hwnd) : hwnd_(hwnd) {}
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-  LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
+  friend class BaseWindow<StringGrid>;
+  StringGrid() = default;
+  static WindowClass Class();
+  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+  void OnError();
+  void OnNcDestroy() { delete this; }
   void Paint(HDC dc, const RECT& client);
-  int RowHeight() const { return dpi_(16); }
-  int HeaderHeight() const { return dpi_(17); }
-  int ColumnLeft(int col) const;  // client x, scroll included
-  int TotalWidth() const;
-  int RowAt(int y) const;        // body row under client y, clamped to the rows
-  int SeparatorAt(int x) const;  // column whose right edge is near x, or -1
-  int MaxTopRow() const;
+  // The geometry with the client size the window has now (showing a scroll
+  // bar changes it between two questions).
+  const GridGeometry& Geometry() const;
+  GridGeometry& Geometry();
   void UpdateScrollBars();
   void SetTopRow(int top);
   void MoveCurrent(int row, bool extend);
-  void EnsureVisible(int row);
   void Changed();
   std::wstring AllText() const;
   template <class F>
   void Guarded(F&& f);
 
-  HWND hwnd_;
   Callbacks callbacks_;
   HFONT body_font_ = nullptr;
   HFONT body_bold_font_ = nullptr;
   HFONT header_font_ = nullptr;
-  Dpi dpi_;
   std::vector<std::vector<std::string>> rows_;
-  std::vector<int> widths_;  // design pixels
-  int anchor_ = 1;
-  int current_ = 1;
-  int top_row_ = 1;
-  int x_offset_ = 0;
+  // Widths, dpi, rows, scrolling and selection; its client size is refreshed from
+  // the window before every question (see Geometry()).
+  mutable GridGeometry geometry_;
   bool selecting_ = false;
   int resizing_col_ = -1;
   int resize_start_x_ = 0;      // where the drag of a separator began

@@ -51,6 +51,7 @@ enum ControlId : int {
   kIdUrl = 131,               // URL
   kIdSelectedSort = 132,      // lbSelectedSort
   kIdSelectedCount = 133,     // lbSelectedCount
+  kIdSplitterBar = 134,       // the bar above Panel2
 };
 
 // Children of a storage info window.

@@ -110,19 +110,11 @@ class Win32UiServices::Dispatcher final : public IUiDispatcher {
   bool closed_ = false;
 };
 
+WindowClass Win32UiServices::Class() { return WindowClass{kServicesClass}; }
+
 Win32UiServices::Win32UiServices() {
-  static const ATOM atom = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &Win32UiServices::WndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kServicesClass;
-    return RegisterClassExW(&wc);
-  }();
-  (void)atom;
-  hwnd_ = CreateWindowExW(0, kServicesClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                          GetModuleHandleW(nullptr), nullptr);
-  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  // A message-only window: the UI thread's queue for timers and posts.
+  CreateFor(this, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
   dispatcher_ = std::make_shared<Dispatcher>(hwnd_);
 }
 
@@ -130,8 +122,9 @@ Win32UiServices::~Win32UiServices() {
   Close();
   for (auto& [id, timer] : timers_) KillTimer(hwnd_, id);
   timers_.clear();
-  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-  DestroyWindow(hwnd_);
+  HWND hwnd = hwnd_;
+  Detach();
+  DestroyWindow(hwnd);
 }
 
 std::unique_ptr<IUiTimer> Win32UiServices::CreateTimer(int interval_ms, bool single_shot,
@@ -170,10 +163,14 @@ void Win32UiServices::RunGuarded(const std::function<void()>& f) {
     f();
   } catch (...) {
     try {
-      if (error_hook_) error_hook_();
+      OnError();
     } catch (...) {
     }
   }
+}
+
+void Win32UiServices::OnError() {
+  if (error_hook_) error_hook_();
 }
 
 void Win32UiServices::RunPosted() {
@@ -189,26 +186,23 @@ void Win32UiServices::RunPosted() {
   RunGuarded(task);
 }
 
-LRESULT CALLBACK Win32UiServices::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  auto* self = reinterpret_cast<Win32UiServices*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self) {
-    switch (msg) {
-      case WM_TIMER: {
-        const auto it = self->timers_.find(wparam);
-        if (it != self->timers_.end()) it->second->Fire();
-        return 0;
-      }
-      case kRunPosted:
-        self->RunPosted();
-        return 0;
-      case kRunReports:
-        self->dispatcher_->RunPending([self](const std::function<void()>& f) { self->RunGuarded(f); });
-        return 0;
-      default:
-        break;
+LRESULT Win32UiServices::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_TIMER: {
+      const auto it = timers_.find(wparam);
+      if (it != timers_.end()) it->second->Fire();
+      return 0;
     }
+    case kRunPosted:
+      RunPosted();
+      return 0;
+    case kRunReports:
+      dispatcher_->RunPending([this](const std::function<void()>& f) { RunGuarded(f); });
+      return 0;
+    default:
+      break;
   }
-  return DefWindowProcW(hwnd, msg, wparam, lparam);
+  return DefWindowProcW(hwnd_, msg, wparam, lparam);
 }
 
 }  // namespace tovane::win32

@@ -16,10 +16,11 @@
 #include <mutex>
 
 #include "controller/ui_services.h"
+#include "win32_view/base_window.h"
 
 namespace tovane::win32 {
 
-class Win32UiServices final : public IUiServices {
+class Win32UiServices final : public IUiServices, public BaseWindow<Win32UiServices> {
  public:
   Win32UiServices();
   ~Win32UiServices() override;
@@ -45,11 +46,13 @@ class Win32UiServices final : public IUiServices {
   class Dispatcher;
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  friend class BaseWindow<Win32UiServices>;
+  static WindowClass Class();
+  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+  void OnError();
   void RunPosted();
   void RunGuarded(const std::function<void()>& f);
 
-  HWND hwnd_ = nullptr;
   std::mutex mutex_;
   std::deque<std::function<void()>> posted_;  // guarded by mutex_
   bool closed_ = false;                       // guarded by mutex_

@@ -57,32 +57,6 @@ class GdiObject {
 // Text extent of `text` in `font`.
 SIZE MeasureText(HFONT font, std::wstring_view text);
 
-// The object a window of ours belongs to: passed as the creation parameter,
-// kept in the window's user data from WM_NCCREATE on. Null before that (and
-// after the owner cleared it).
-template <class T>
-T* WindowOwner(HWND hwnd, UINT msg, LPARAM lparam) {
-  if (msg == WM_NCCREATE) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
-  }
-  return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
-
-// A message handled by `handle`, run through `guard` (the owner's error
-// hook: it runs what it is given and drops an error escaping it). A message
-// whose handler failed gets the system's default handling.
-template <class Guard, class Handle>
-LRESULT HandleGuarded(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, Guard&& guard, Handle&& handle) {
-  LRESULT result = 0;
-  bool handled = false;
-  guard([&] {
-    result = handle();
-    handled = true;
-  });
-  return handled ? result : DefWindowProcW(hwnd, msg, wparam, lparam);
-}
-
 // WM_PAINT for a window drawn whole: `paint` draws the client area (given as
 // its rectangle) into an off-screen bitmap, which is then copied in one go,
 // so the window never flickers. Nothing is drawn while the client is empty.

@@ -167,7 +167,7 @@ class Scene {
   // The day's figures from a full rebuild of the printer's own folders (not
   // through any share): the format keys and the total.
   std::map<std::string, std::string> RightFigures() const {
-    const StorageUpdateResult built = StorageUpdate(world.ctx(), StartupOrdersTable(), 1, 1);
+    const StorageUpdateResult built = StorageUpdate(world.ctx(), StartupOrdersTable());
     EXPECT_EQ(built.outcome, StorageUpdateOutcome::kSuccess) << built.error_cause;
     std::map<std::string, std::string> figures;
     for (const auto& [key, value] : ReportEntries(built.table)) figures[key] = value;

@@ -124,8 +124,8 @@ class FakeView final : public IMonitorView {
   int VisibleRows() const override { return visible_rows; }
   int CurrentRow() const override { return current > 0 ? current : 1; }
   GridSelection Selection() const override {
-    if (current <= 0) return GridSelection{0, CurrentRow(), kOrdersColumns - 1, CurrentRow()};
-    return GridSelection{0, top, kOrdersColumns - 1, bottom};
+    if (current <= 0) return GridSelection{CurrentRow(), CurrentRow()};
+    return GridSelection{top, bottom};
   }
   void ShowTotalText(const std::string& text) override { total_text = text; }
   void ShowSelectedCount(const SelectedCount& c) override { count = c; }

@@ -23,8 +23,8 @@ using namespace std::chrono_literals;
 // Under Wine scripts/cross-test links \\LAB\ to the folder LAB under
 // TOVANE_TEST_UNC_ROOT, where the shop makes QDWatch.
 #if defined(_WIN32)
-#define SKIP_WITHOUT_SHARE()                                                 \
-  if (!std::getenv("TOVANE_TEST_UNC_ROOT"))                                  \
+#define SKIP_WITHOUT_SHARE()                                               \
+  if (!std::getenv("TOVANE_TEST_UNC_ROOT"))                                \
   GTEST_SKIP() << "the state watcher needs the share \\\\LAB\\QDWatch\\, " \
                   "which scripts/cross-test maps under Wine"
 #else
@@ -284,6 +284,36 @@ TEST(MonitorController, ARebuildKeepsTheCurrentRowAndReducesTheSelectionToIt) {
   EXPECT_FALSE(std::filesystem::exists(shop.world.Folder(1) / "Break.txt"));
 }
 
+// After a rebuild the grid scrolls so that the closing empty row sits at its
+// bottom; a table that fits stays at its first row. The row the operator
+// left current is clamped into the new table, never onto the header.
+TEST(MonitorController, ARebuildScrollsTheClosingRowToTheBottomAndClampsTheCurrentRow) {
+  Shop shop;
+  for (uint16_t sort = 1; sort <= 4; ++sort) shop.world.AddOrder(sort, 2, {"A4", "B5"}, {{1, 1}, {2, 1}});
+  shop.controller->Start();
+  shop.AllGreen();
+  struct Case {
+    const char* what;
+    int visible_rows;
+    int current;  // the operator's row when the rebuild arrives
+    int kept;
+    int top;
+  };
+  // 1 header + 8 format rows + the closing row = 10 rows.
+  for (const Case& c :
+       {Case{"past the end: the closing row, rows 7..9 shown", 3, 40, 9, 7},
+        Case{"the whole table fits", 20, 4, 4, 1}, Case{"the header is never current", 9, 0, 1, 1},
+        Case{"exactly one row more than fits", 8, 9, 9, 2}}) {
+    shop.view.visible_rows = c.visible_rows;
+    shop.view.current = c.current;
+    shop.controller->btRefreshClick();
+    shop.WaitApplied();
+    ASSERT_EQ(shop.view.table.RowCount(), 10) << c.what;
+    EXPECT_EQ(shop.view.CurrentRow(), c.kept) << c.what;
+    EXPECT_EQ(shop.view.top_row, c.top) << c.what;
+  }
+}
+
 TEST(MonitorController, NoReportBeforeTheDayWasBuilt) {
   Shop shop;
   shop.controller->Start();
@@ -310,7 +340,8 @@ TEST(MonitorController, AnEndingSessionGetsTheReportAndConfigWithoutAClose) {
   std::filesystem::remove(shop.world.dir() / "app" / "Config.ini");
   shop.controller->SaveSession();
   EXPECT_NE(ReadBytes(shop.ReportPath()).find("Total= 1 \r\n"), std::string::npos);
-  EXPECT_EQ(IniFile(shop.app_dir + "Config.ini").ReadString("Path", "Storage", "?"), shop.world.ctx().StoragePath);
+  EXPECT_EQ(IniFile(shop.app_dir + "Config.ini").ReadString("Path", "Storage", "?"),
+            shop.world.ctx().StoragePath);
   EXPECT_TRUE(shop.Tick().Active()) << "the window goes on";
 }
 
@@ -347,7 +378,8 @@ TEST(MonitorController, SplitAndDelActOnTheCurrentRowAndAskForARebuild) {
   shop.view.break_name = "Evening";
   shop.controller->edBreakNameKeyPress(TMonitorController::kKeyEnter);
   EXPECT_TRUE(shop.controller->OrdersUpdatePending);
-  EXPECT_EQ(IniFile((shop.world.Folder(2) / "Break.txt").string()).ReadString("Main", "Name", "?"), "Evening");
+  EXPECT_EQ(IniFile((shop.world.Folder(2) / "Break.txt").string()).ReadString("Main", "Name", "?"),
+            "Evening");
   shop.controller->OrdersUpdatePending = false;
   shop.Tick().Fire();
   shop.controller->CreateUpdateOrders();

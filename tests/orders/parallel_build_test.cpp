@@ -79,7 +79,6 @@ void ExpectSameResult(const StorageUpdateResult& got, const StorageUpdateResult&
   EXPECT_EQ(got.total, want.total);
   EXPECT_EQ(got.error_cause, want.error_cause);
   EXPECT_EQ(got.error_file, want.error_file);
-  EXPECT_EQ(got.current_row, want.current_row);
 }
 
 // After the build has returned nothing of it reads any more, and its threads
@@ -149,7 +148,7 @@ TEST(ParallelBuild, FaultsWhileReadingEndAsWhenReadingOneAtATime) {
         }
       };
       const int threads_before = ThreadCount();
-      StorageUpdateResult r = BuildStorageUpdate(ctx, StartupOrdersTable(), 4, 10, hooked.Source());
+      StorageUpdateResult r = BuildStorageUpdate(ctx, StartupOrdersTable(), hooked.Source());
       // Each run has a world of its own: its errors are compared without it.
       for (std::string* text : {&r.error_cause, &r.error_file}) {
         for (size_t at; (at = text->find(world.dir().str())) != std::string::npos;) {
@@ -187,12 +186,11 @@ TEST(ParallelBuild, ACancelledBuildStopsReading) {
       std::this_thread::sleep_for(1ms);  // a share's round trip
     };
     const int threads_before = ThreadCount();
-    const StorageUpdateResult r = BuildStorageUpdate(ctx, StartupOrdersTable(), 4, 10, hooked.Source(),
+    const StorageUpdateResult r = BuildStorageUpdate(ctx, StartupOrdersTable(), hooked.Source(),
                                                      [&] { return cancel.load(); });
     EXPECT_EQ(r.outcome, StorageUpdateOutcome::kCancelled);
     EXPECT_EQ(r.table.rows, StartupOrdersTable().rows);
     EXPECT_FALSE(r.total_text);
-    EXPECT_FALSE(r.current_row);
     // The folders up to the 20th, and those already being read when it said
     // stop: never the rest of the day.
     EXPECT_LE(hooked.begun.load(), 20 + requests);
@@ -206,16 +204,16 @@ TEST(ParallelBuild, ACancelledBuildStopsReading) {
 TEST(ParallelBuild, TheCacheAfterACancelledUpdate) {
   OrderWorld world;
   FillDay(world);
-  const StorageUpdateResult want = StorageUpdate(world.ctx(), StartupOrdersTable(), 4, 10);
+  const StorageUpdateResult want = StorageUpdate(world.ctx(), StartupOrdersTable());
   ASSERT_EQ(want.outcome, StorageUpdateOutcome::kSuccess);
   StorageRebuildCache cache(0ms);
   std::this_thread::sleep_for(20ms);
   std::atomic<int> asked{0};
   const StorageUpdateResult cancelled =
-      cache.Update(world.ctx(), StartupOrdersTable(), 4, 10, false, [&] { return ++asked > 5; });
+      cache.Update(world.ctx(), StartupOrdersTable(), false, [&] { return ++asked > 5; });
   EXPECT_EQ(cancelled.outcome, StorageUpdateOutcome::kCancelled);
   EXPECT_LT(cache.LastStats().folders_read, static_cast<size_t>(kOrders));
-  const StorageUpdateResult next = cache.Update(world.ctx(), StartupOrdersTable(), 4, 10, false);
+  const StorageUpdateResult next = cache.Update(world.ctx(), StartupOrdersTable(), false);
   ExpectSameResult(next, want);
   EXPECT_EQ(cache.LastStats().folders_read + cache.LastStats().folders_reused, static_cast<size_t>(kOrders));
 }

@@ -26,7 +26,7 @@ OrdersTable Sample() {
   });
 }
 
-GridSelection Rows(int top, int bottom) { return GridSelection{0, top, 4, bottom}; }
+GridSelection Rows(int top, int bottom) { return GridSelection{top, bottom}; }
 
 TEST(UpdateSelectedCount, LabelsAndButtons) {
   struct Case {
@@ -145,18 +145,15 @@ TEST(FormatNamesEqual, FoldsTheCodePagesLetters) {
 TEST(SelectionTracker, ActsOnlyWhenTopOrBottomMove) {
   SelectionTracker tracker;
   // LastSelection starts as zeros, so the first drawing counts as a move.
-  EXPECT_TRUE(tracker.TestAndSelected(GridSelection{0, 1, 4, 1}));
-  EXPECT_FALSE(tracker.TestAndSelected(GridSelection{0, 1, 4, 1}));
-  EXPECT_FALSE(tracker.TestAndSelected(GridSelection{2, 1, 3, 1}));  // Left and Right take no part
-  EXPECT_EQ(tracker.LastSelection().left, 0);
-  EXPECT_TRUE(tracker.TestAndSelected(GridSelection{0, 2, 4, 2}));
-  EXPECT_TRUE(tracker.TestAndSelected(GridSelection{1, 2, 3, 5}));
-  EXPECT_EQ(tracker.LastSelection().left, 1);
-  EXPECT_EQ(tracker.LastSelection().right, 3);
+  EXPECT_TRUE(tracker.TestAndSelected(GridSelection{1, 1}));
+  EXPECT_FALSE(tracker.TestAndSelected(GridSelection{1, 1}));
+  EXPECT_TRUE(tracker.TestAndSelected(GridSelection{2, 2}));
+  EXPECT_TRUE(tracker.TestAndSelected(GridSelection{2, 5}));
+  EXPECT_EQ(tracker.LastSelection().top, 2);
   EXPECT_EQ(tracker.LastSelection().bottom, 5);
 
   SelectionTracker fresh;
-  EXPECT_FALSE(fresh.TestAndSelected(GridSelection{3, 0, 3, 0}));  // equal to the zeros in top and bottom
+  EXPECT_FALSE(fresh.TestAndSelected(GridSelection{0, 0}));  // equal to the zeros in top and bottom
 }
 
 }  // namespace

@@ -172,22 +172,22 @@ TEST(Splitters, RoundTripThroughTheRebuild) {
   OrderWorld world;
   world.AddOrder(1, 2, {"A4", "B5"}, {{1, 1}, {2, 1}});
   world.AddOrder(2, 2, {"A4"}, {{1, 1}});
-  OrdersTable table = StorageUpdate(world.ctx(), StartupOrdersTable(), 1, 20).table;
+  OrdersTable table = StorageUpdate(world.ctx(), StartupOrdersTable()).table;
   ASSERT_EQ(table.RowCount(), 5);
 
   CreateBreak(world.ctx(), table, 3, "");  // the second order, after Esc emptied the box
-  table = StorageUpdate(world.ctx(), table, 3, 20).table;
+  table = StorageUpdate(world.ctx(), table).table;
   ASSERT_EQ(table.RowCount(), 6);
   EXPECT_EQ(table.Cell(0, 3), "*");
   EXPECT_EQ(table.Cell(0, 4), "2");
 
   CreateBreak(world.ctx(), table, 4, "Evening");  // a rename, not a second splitter
-  table = StorageUpdate(world.ctx(), table, 4, 20).table;
+  table = StorageUpdate(world.ctx(), table).table;
   ASSERT_EQ(table.RowCount(), 6);
   EXPECT_EQ(table.Cell(0, 3), "*Evening");
 
   DeleteBreak(world.ctx(), table, 3);
-  table = StorageUpdate(world.ctx(), table, 3, 20).table;
+  table = StorageUpdate(world.ctx(), table).table;
   EXPECT_EQ(table.RowCount(), 5);
   EXPECT_FALSE(IsSplitterRow(table, 3));
 }

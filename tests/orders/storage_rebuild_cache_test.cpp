@@ -41,9 +41,6 @@ void ExpectSameResult(const StorageUpdateResult& incremental, const StorageUpdat
   EXPECT_EQ(incremental.total, full.total);
   EXPECT_EQ(incremental.error_cause, full.error_cause);
   EXPECT_EQ(incremental.error_file, full.error_file);
-  EXPECT_EQ(incremental.current_row, full.current_row);
-  EXPECT_EQ(incremental.top_row, full.top_row);
-  EXPECT_EQ(incremental.refresh_selection, full.refresh_selection);
 }
 
 // The printer at work on a real folder tree, one random change at a time.
@@ -230,13 +227,13 @@ TEST(StorageRebuildCache, EqualsAFullRebuildAfterEveryPrinterChange) {
       const std::string change = printer.Step();
       SCOPED_TRACE("step " + std::to_string(step) + ": " + change);
       if (step % 7 == 6) std::this_thread::sleep_for(60ms);
-      const StorageUpdateResult sequential = StorageUpdate(WithRequests(world.ctx(), 1), table, 3, 12);
+      const StorageUpdateResult sequential = StorageUpdate(WithRequests(world.ctx(), 1), table);
       for (size_t i = 0; i < std::size(kRequests); ++i) {
         SCOPED_TRACE("requests " + std::to_string(kRequests[i]));
         const OrdersContext ctx = WithRequests(world.ctx(), kRequests[i]);
-        ExpectSameResult(caches[i].Update(ctx, table, 3, 12, false), sequential);
+        ExpectSameResult(caches[i].Update(ctx, table, false), sequential);
         reused[i] += caches[i].LastStats().folders_reused;
-        if (kRequests[i] > 1) ExpectSameResult(StorageUpdate(ctx, table, 3, 12), sequential);
+        if (kRequests[i] > 1) ExpectSameResult(StorageUpdate(ctx, table), sequential);
       }
       if (::testing::Test::HasFailure()) return;
       table = sequential.table;
@@ -255,10 +252,10 @@ TEST(StorageRebuildCache, ReadsOnlyTheFoldersThatChanged) {
   StorageRebuildCache cache(0ms);
   // Let every stamp lie in the past of our clock, whatever its tick.
   std::this_thread::sleep_for(20ms);
-  cache.Update(world.ctx(), StartupOrdersTable(), 1, 10, false);
+  cache.Update(world.ctx(), StartupOrdersTable(), false);
   EXPECT_EQ(cache.LastStats().folders_read, 5u);
 
-  StorageUpdateResult r = cache.Update(world.ctx(), StartupOrdersTable(), 1, 10, false);
+  StorageUpdateResult r = cache.Update(world.ctx(), StartupOrdersTable(), false);
   EXPECT_EQ(cache.LastStats().folders_reused, 5u);
   EXPECT_EQ(cache.LastStats().folders_read, 0u);
 
@@ -266,23 +263,23 @@ TEST(StorageRebuildCache, ReadsOnlyTheFoldersThatChanged) {
   world.AddSplitter(3, "Noon");               // a new file in an old one
   world.WriteLog(
       {LogRecord("1", "M", "A4", "2"), LogRecord("6", "F", "10x15", "4")});  // the log is read always
-  r = cache.Update(world.ctx(), r.table, 1, 10, false);
+  r = cache.Update(world.ctx(), r.table, false);
   EXPECT_EQ(cache.LastStats().folders_read, 2u);
   EXPECT_EQ(cache.LastStats().folders_reused, 4u);
-  ExpectSameResult(r, StorageUpdate(world.ctx(), r.table, 1, 10));
+  ExpectSameResult(r, StorageUpdate(world.ctx(), r.table));
   EXPECT_EQ(r.total, 6);
 
   // `full` forgets everything.
-  cache.Update(world.ctx(), r.table, 1, 10, true);
+  cache.Update(world.ctx(), r.table, true);
   EXPECT_EQ(cache.LastStats().folders_read, 6u);
 
   // A folder removed is forgotten; another day clears the cache.
   fs::remove_all(world.Folder(2));
-  cache.Update(world.ctx(), r.table, 1, 10, false);
+  cache.Update(world.ctx(), r.table, false);
   EXPECT_EQ(cache.LastStats().folders_kept, 5u);
   OrdersContext other = world.ctx();
   other.DateText = "20240116";
-  cache.Update(other, r.table, 1, 10, false);
+  cache.Update(other, r.table, false);
   EXPECT_EQ(cache.LastStats().folders_kept, 0u);
 }
 
@@ -299,8 +296,8 @@ TEST(StorageRebuildCache, KeepsNothingUnreadableOrUnsettled) {
   StorageRebuildCache unsettled;  // the default window: everything here is fresh
   StorageRebuildCache settled(0ms);
   for (int pass = 0; pass < 2; ++pass) {
-    unsettled.Update(world.ctx(), StartupOrdersTable(), 1, 10, false);
-    settled.Update(world.ctx(), StartupOrdersTable(), 1, 10, false);
+    unsettled.Update(world.ctx(), StartupOrdersTable(), false);
+    settled.Update(world.ctx(), StartupOrdersTable(), false);
   }
   EXPECT_EQ(unsettled.LastStats().folders_read, 2u);
   EXPECT_EQ(settled.LastStats().folders_read, 1u);  // the folder with the unopenable file
@@ -308,9 +305,9 @@ TEST(StorageRebuildCache, KeepsNothingUnreadableOrUnsettled) {
 
   // Within the window, a same-size rewrite right after a rebuild is seen even
   // when it falls into the tick of the read.
-  const StorageUpdateResult before = unsettled.Update(world.ctx(), StartupOrdersTable(), 1, 10, false);
+  const StorageUpdateResult before = unsettled.Update(world.ctx(), StartupOrdersTable(), false);
   WriteBytes(world.Folder(1) / "IMG001.out", OutBytes(7, 1));
-  const StorageUpdateResult after = unsettled.Update(world.ctx(), StartupOrdersTable(), 1, 10, false);
+  const StorageUpdateResult after = unsettled.Update(world.ctx(), StartupOrdersTable(), false);
   EXPECT_EQ(before.table.rows[1][4], "2");
   EXPECT_EQ(after.table.rows[1][4], "7");
 }
@@ -368,15 +365,15 @@ TEST(StorageRebuildCache, EqualsAFullRebuildOnACoarseShareWhoseClockIsElsewhere)
         // The first write, read and possibly kept; the second within the tick.
         const int sort = 1 + step % 3;
         WriteBytes(world.Folder(sort) / "IMG001.out", OutBytes(static_cast<uint16_t>(10 + step), 1));
-        cache.Update(ctx, table, 3, 12, false);
+        cache.Update(ctx, table, false);
         WriteBytes(world.Folder(sort) / "IMG001.out", OutBytes(static_cast<uint16_t>(40 + step), 1));
         change = "IMG001.out of order " + std::to_string(sort) + " rewritten twice within a tick";
       } else {
         change = printer.Step();
       }
       SCOPED_TRACE("step " + std::to_string(step) + ": " + change);
-      const StorageUpdateResult incremental = cache.Update(ctx, table, 3, 12, false);
-      const StorageUpdateResult full = StorageUpdate(ctx, table, 3, 12);
+      const StorageUpdateResult incremental = cache.Update(ctx, table, false);
+      const StorageUpdateResult full = StorageUpdate(ctx, table);
       ExpectSameResult(incremental, full);
       if (::testing::Test::HasFailure()) return;
       table = full.table;

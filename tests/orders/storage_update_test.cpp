@@ -11,9 +11,9 @@
 namespace tovane {
 namespace {
 
-using testing::OrderImage;
 using testing::LogRecord;
 using testing::MakeUnopenableFile;
+using testing::OrderImage;
 using testing::OrderWorld;
 using testing::WriteBytes;
 
@@ -21,9 +21,8 @@ using Rows = std::vector<OrdersRow>;
 const OrdersRow kHeader{"SRT", "SRV", "FORMAT", "cPRN", "cSRT"};
 const OrdersRow kBlank{" ", " ", " ", " ", " "};
 
-StorageUpdateResult Rebuild(const OrderWorld& world, const OrdersTable& table = StartupOrdersTable(), int current = 1,
-                        int visible = 20) {
-  return StorageUpdate(world.ctx(), table, current, visible);
+StorageUpdateResult Rebuild(const OrderWorld& world, const OrdersTable& table = StartupOrdersTable()) {
+  return StorageUpdate(world.ctx(), table);
 }
 
 // A table that no rebuild would produce, to see that failures keep it.
@@ -41,7 +40,6 @@ TEST(StorageUpdate, NoFolderOfTheDay) {
   EXPECT_EQ(r.outcome, StorageUpdateOutcome::kSuccess);
   EXPECT_EQ(r.table.rows, (Rows{kHeader, kBlank}));
   EXPECT_EQ(r.total_text, " 0 ");
-  EXPECT_TRUE(r.refresh_selection);
 
   std::filesystem::remove_all(world.Storage());  // no storage root at all
   EXPECT_EQ(Rebuild(world).table.rows, (Rows{kHeader, kBlank}));
@@ -174,7 +172,8 @@ TEST(StorageUpdate, AnOrderWithoutFormatsLeavesTheOpenRow) {
     OrderWorld world;
     world.AddOrder(1, 2, {"A4"}, {{1, 1}});
     world.AddOrder(2, 3, {"B5"}, {});  // a .ppc but no image: no format
-    EXPECT_EQ(Rebuild(world).table.rows, (Rows{kHeader, {"1", "F", "A4", " ", "1"}, {"2", "?", " ", " ", " "}}));
+    EXPECT_EQ(Rebuild(world).table.rows,
+              (Rows{kHeader, {"1", "F", "A4", " ", "1"}, {"2", "?", " ", " ", " "}}));
   }
 }
 
@@ -188,13 +187,10 @@ TEST(StorageUpdate, AFolderWithoutASortNumberChangesNothing) {
     OrderWorld world;
     world.AddOrder(1, 2, {"A4"}, {{1, 1}});
     std::filesystem::create_directories(world.Storage() / ("0120240115" + std::string("x") + tail));
-    const StorageUpdateResult r = Rebuild(world, OldTable(), 2, 20);
+    const StorageUpdateResult r = Rebuild(world, OldTable());
     EXPECT_EQ(r.outcome, StorageUpdateOutcome::kBadFolder);
     EXPECT_EQ(r.table.rows, OldTable().rows);
     EXPECT_FALSE(r.total_text.has_value());
-    EXPECT_FALSE(r.current_row.has_value());
-    EXPECT_FALSE(r.top_row.has_value());
-    EXPECT_FALSE(r.refresh_selection);
     EXPECT_NE(r.error_file.find(tail), std::string::npos);
   }
 }
@@ -222,11 +218,13 @@ TEST(StorageUpdate, OrdFileFailuresFailTheBuild) {
   } cases[] = {
       {"missing", [](const auto& f, const auto& ord) { std::filesystem::remove(f / ord); }},
       {"25 bytes", [](const auto& f, const auto& ord) { WriteBytes(f / ord, std::string(25, 'r')); }},
-      {"a folder", [](const auto& f, const auto& ord) {
+      {"a folder",
+       [](const auto& f, const auto& ord) {
          std::filesystem::remove(f / ord);
          std::filesystem::create_directories(f / ord);
        }},
-      {"cannot be opened", [](const auto& f, const auto& ord) {
+      {"cannot be opened",
+       [](const auto& f, const auto& ord) {
          std::filesystem::remove(f / ord);
          MakeUnopenableFile(f / ord);
        }},
@@ -237,18 +235,15 @@ TEST(StorageUpdate, OrdFileFailuresFailTheBuild) {
     world.AddOrder(1, 2, {"A4", "B5"}, {{1, 1}, {2, 1}});
     world.AddOrder(2, 2, {"A4"}, {{1, 1}});
     world.AddOrder(3, 2, {"A4"}, {{1, 1}});
-    world.WriteLog({LogRecord("1", "F", "A4", "4"), LogRecord("1", "F", "B5", "3"), LogRecord("3", "F", "A4", "9")});
+    world.WriteLog(
+        {LogRecord("1", "F", "A4", "4"), LogRecord("1", "F", "B5", "3"), LogRecord("3", "F", "A4", "9")});
     c.spoil(world.Folder(2), world.FolderName(2) + ".ord");
-    const StorageUpdateResult r = Rebuild(world, OldTable(), 40, 2);
+    const StorageUpdateResult r = Rebuild(world, OldTable());
     EXPECT_EQ(r.outcome, StorageUpdateOutcome::kBuildError);
     EXPECT_EQ(r.table.rows, OldTable().rows);
     EXPECT_EQ(r.total_text, " 7 ");  // the first order's printed copies, added before the error
     EXPECT_NE(r.error_file.find(world.FolderName(2) + ".ord"), std::string::npos) << r.error_file;
     EXPECT_FALSE(r.error_cause.empty());
-    // The restore and refresh still run, on the old table.
-    EXPECT_EQ(r.current_row, 3);
-    EXPECT_EQ(r.top_row, 2);
-    EXPECT_TRUE(r.refresh_selection);
   }
 }
 
@@ -266,7 +261,7 @@ TEST(StorageUpdate, ABadPrintLogFailsTheBuildWithNoTotal) {
   OrderWorld world;
   world.AddOrder(1, 2, {"A4"}, {{1, 1}});
   world.WriteLog({LogRecord("1", "F", "A4", "4"), "too,short"});
-  const StorageUpdateResult r = Rebuild(world, OldTable(), 1, 20);
+  const StorageUpdateResult r = Rebuild(world, OldTable());
   EXPECT_EQ(r.outcome, StorageUpdateOutcome::kBuildError);
   EXPECT_EQ(r.table.rows, OldTable().rows);
   EXPECT_EQ(r.total_text, " 0 ");
@@ -309,7 +304,7 @@ TEST(StorageUpdate, WhatCannotBeReadFailsTheBuild) {
     OrderWorld world;
     world.AddOrder(1, 2, {"A4"}, {{1, 1}});
     const std::string named = c.spoil(world);
-    const StorageUpdateResult r = Rebuild(world, OldTable(), 1, 20);
+    const StorageUpdateResult r = Rebuild(world, OldTable());
     EXPECT_EQ(r.outcome, StorageUpdateOutcome::kBuildError);
     EXPECT_EQ(r.table.rows, OldTable().rows);
     EXPECT_EQ(r.error_file, named);
@@ -317,30 +312,6 @@ TEST(StorageUpdate, WhatCannotBeReadFailsTheBuild) {
   }
 }
 #endif
-
-TEST(StorageUpdate, CurrentRowAndScroll) {
-  OrderWorld world;
-  for (int sort = 1; sort <= 4; ++sort) world.AddOrder(sort, 2, {"A4", "B5"}, {{1, 1}, {2, 1}});
-  // 1 header + 8 format rows + the closing row = 10 rows.
-  struct Case {
-    int current;
-    int visible;
-    int want_row;
-    int want_top;
-  } cases[] = {
-      {40, 3, 9, 7},  // row 9, the closing row, becomes current; the view shows rows 7..9
-      {4, 20, 4, 1},  // the whole table fits: the view stays at its first row
-      {0, 9, 1, 1},   // the header is never current
-      {9, 9, 9, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.current) + "/" + std::to_string(c.visible));
-    const StorageUpdateResult r = Rebuild(world, StartupOrdersTable(), c.current, c.visible);
-    ASSERT_EQ(r.table.RowCount(), 10);
-    EXPECT_EQ(r.current_row, c.want_row);
-    EXPECT_EQ(r.top_row, c.want_top);
-  }
-}
 
 TEST(StorageUpdate, TheDaysTotalDoesNotWrapAt32Bits) {
   OrderWorld world;

@@ -1041,11 +1041,15 @@ TEST_F(MonitorWindowTest, ClosingWritesTheReportAndConfigIniWithEveryKey) {
 
   RECT g;
   GetWindowRect(grid, &g);
-  POINT bar{g.left + 20, g.bottom + 4};  // the splitter bar lies right below the grid
-  ScreenToClient(main_, &bar);
-  Ask(main_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(bar.x, bar.y));
-  Ask(main_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(bar.x, bar.y - 40));
-  Ask(main_, WM_LBUTTONUP, 0, MAKELPARAM(bar.x, bar.y - 40));
+  // The splitter bar, a control of its own, lies right below the grid; the
+  // points are in its client coordinates when the button goes down.
+  const HWND splitter = Control(kIdSplitterBar);
+  RECT b;
+  GetWindowRect(splitter, &b);
+  ASSERT_EQ(b.top, g.bottom);
+  Ask(splitter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 4));
+  Ask(splitter, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, static_cast<WORD>(4 - 40)));
+  Ask(splitter, WM_LBUTTONUP, 0, MAKELPARAM(20, static_cast<WORD>(4 - 40)));
   RECT g2;
   GetWindowRect(grid, &g2);
   EXPECT_EQ(g2.bottom, g.bottom - 40);

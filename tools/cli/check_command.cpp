@@ -317,7 +317,7 @@ void CheckOrders(const CliWorld& world, bool print_log_fit, CheckReport& report)
   }
   report.out << "  " << folders << " folder(s) " << ToSystemPath(ctx.StoragePath) << prefix << "*\n";
 
-  const StorageUpdateResult built = StorageUpdate(ctx, StartupOrdersTable(), 1, 1);
+  const StorageUpdateResult built = StorageUpdate(ctx, StartupOrdersTable());
   if (built.outcome == StorageUpdateOutcome::kSuccess) {
     report.out << "  the table builds: " << built.table.RowCount() - 2 << " order and splitter row(s), total"
                << built.total_text.value_or("") << '\n';

@@ -47,22 +47,18 @@ int ParseRow(std::string_view option, const std::string& value) {
 
 }  // namespace
 
-std::optional<CalendarDay> ParseIsoDay(std::string_view text) {
+std::optional<CalendarDate> ParseIsoDay(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
     if (text[i] < '0' || text[i] > '9') return std::nullopt;
   }
-  const CalendarDay day{*ParseDecimalInt(text.substr(0, 4)), *ParseDecimalInt(text.substr(5, 2)),
-                        *ParseDecimalInt(text.substr(8, 2))};
+  const CalendarDate day{*ParseDecimalInt(text.substr(0, 4)), *ParseDecimalInt(text.substr(5, 2)),
+                         *ParseDecimalInt(text.substr(8, 2))};
   const std::chrono::year_month_day ymd{std::chrono::year{day.year},
                                         std::chrono::month{static_cast<unsigned>(day.month)},
                                         std::chrono::day{static_cast<unsigned>(day.day)}};
   if (day.year < 1 || !ymd.ok()) return std::nullopt;
   return day;
-}
-
-std::string DateTextOf(const CalendarDay& day) {
-  return IntToStrPadded(day.year, 4) + IntToStrPadded(day.month, 2) + IntToStrPadded(day.day, 2);
 }
 
 std::optional<ImageSize> ParseImageSize(std::string_view text) {

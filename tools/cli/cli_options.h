@@ -8,17 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/calendar_date.h"
+
 namespace tovane::cli {
 
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-struct CalendarDay {
-  int year = 0;
-  int month = 0;
-  int day = 0;
 };
 
 struct ImageSize {
@@ -32,7 +28,7 @@ struct CliOptions {
   std::string command;                // table, state, group, split, unsplit, report, thumb, check
   std::vector<std::string> operands;  // thumb: IN OUT
   std::optional<std::string> dir;
-  std::optional<CalendarDay> date;
+  std::optional<CalendarDate> date;
   std::optional<int> row;
   std::optional<int> to;
   std::optional<std::string> name;
@@ -48,10 +44,7 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args);
 
 // "YYYY-MM-DD" with four, two and two digits naming a real calendar day
 // (year 1 to 9999); nullopt otherwise.
-std::optional<CalendarDay> ParseIsoDay(std::string_view text);
-
-// The day as the printer names its files: YYYYMMDD.
-std::string DateTextOf(const CalendarDay& day);
+std::optional<CalendarDate> ParseIsoDay(std::string_view text);
 
 // "WxH" with both at least 1 and at most kMaxThumbSide; nullopt otherwise.
 inline constexpr int kMaxThumbSide = 16384;

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CalendarDay Today() {
+CalendarDate Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
 #if defined(_WIN32)
@@ -23,7 +23,7 @@ CalendarDay Today() {
 #else
   localtime_r(&now, &local);
 #endif
-  return CalendarDay{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 // Enters --dir, so that relative paths in Config.ini mean what they mean to

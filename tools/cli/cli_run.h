@@ -25,7 +25,7 @@ struct CliWorld {
   std::string config_path;  // app_dir + "Config.ini"
   bool config_found = false;
   Settings settings;  // network root applied with SetNetworkRoot
-  CalendarDay day;
+  CalendarDate day;
   std::string date_text;  // YYYYMMDD
   char decimal_separator = '.';
 };

@@ -25,8 +25,7 @@ constexpr int kStartupCurrentRow = 1;
 // The day's table as the window's rebuild makes it from its start-up table,
 // or nullopt after one line on `err` naming the cause and the file.
 std::optional<StorageUpdateResult> BuildTable(const CliWorld& world, std::ostream& err) {
-  StorageUpdateResult result =
-      StorageUpdate(OrdersContextOf(world), StartupOrdersTable(), kStartupCurrentRow, /*visible_rows=*/1);
+  StorageUpdateResult result = StorageUpdate(OrdersContextOf(world), StartupOrdersTable());
   if (result.outcome == StorageUpdateOutcome::kSuccess) return result;
 
   err << "tovane: " << BuildErrorText(result) << '\n';
@@ -129,8 +128,6 @@ int RunGroup(const CliWorld& world, const CliOptions& options, std::ostream& out
   const int to = options.to ? CheckedRow(table, *options.to, "--to") : row;
 
   GridSelection selection;
-  selection.left = 0;
-  selection.right = kOrdersColumns - 1;
   selection.top = std::min(row, to);
   selection.bottom = std::max(row, to);
   const SelectedCount count = UpdateSelectedCount(table, row, selection);
@@ -161,7 +158,8 @@ int RunSplit(const CliWorld& world, const CliOptions& options, bool unsplit, std
     return kExitFailed;
   }
   if (result.action == BreakResult::Action::kDeleted && !result.error.empty()) {
-    err << "tovane: cannot delete the splitter file " << ToSystemPath(result.path) << ": " << result.error << '\n';
+    err << "tovane: cannot delete the splitter file " << ToSystemPath(result.path) << ": " << result.error
+        << '\n';
     return kExitFailed;
   }
   const bool did_something = result.action == BreakResult::Action::kWritten ||

@@ -41,8 +41,8 @@ int RunState(const CliWorld& world, std::ostream& out, std::ostream& err) {
       << "est_master\t" << p.master_est << '\n';
 
   if (update.stop) {
-    err << "tovane: status file " << StatusFileName(update.stop->file) << " unreadable: " << StopText(*update.stop)
-        << '\n';
+    err << "tovane: status file " << StatusFileName(update.stop->file)
+        << " unreadable: " << StopText(*update.stop) << '\n';
     return kExitFailed;
   }
   return kExitOk;
