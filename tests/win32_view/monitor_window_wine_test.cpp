@@ -200,34 +200,6 @@ std::string Today() {
   return text;
 }
 
-// Writes a PNG of the window as the screen shows it.
-bool CaptureWindow(HWND hwnd, const std::string& path) {
-  RECT r;
-  GetWindowRect(hwnd, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  const std::string png = EncodePng(static_cast<const uint8_t*>(bits), w, h, ((w * 3) + 3) & ~3);
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  std::ofstream out(fs::u8path(path), std::ios::binary);
-  out << png;
-  return static_cast<bool>(out);
-}
-
 // What the screen shows of a rectangle (screen coordinates), as 0x00RRGGBB
 // pixels row by row.
 struct Shot {
@@ -265,6 +237,26 @@ Shot CaptureScreen(const RECT& r) {
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
   return shot;
+}
+
+// Writes a PNG of the window as the screen shows it.
+bool CaptureWindow(HWND hwnd, const std::string& path) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  const Shot shot = CaptureScreen(r);
+  std::vector<uint8_t> bgr;
+  bgr.reserve(shot.pixels.size() * 3);
+  for (uint32_t px : shot.pixels) {
+    bgr.push_back(static_cast<uint8_t>(px));
+    bgr.push_back(static_cast<uint8_t>(px >> 8));
+    bgr.push_back(static_cast<uint8_t>(px >> 16));
+  }
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return false;
+  const std::string png = EncodePng(bgr.data(), w, h, w * 3);
+  std::ofstream out(fs::u8path(path), std::ios::binary);
+  out << png;
+  return static_cast<bool>(out);
 }
 
 // Writes a shot as a PNG (to look at what a failed check saw).
