@@ -366,11 +366,11 @@ void TMF::BuildControls() {
                                         [this] { AEException(); }, sgOrders);
   orders_delegate_->Attach(sgOrders);
   for (int col = 0; col < kOrdersColumns; ++col) {
-    sgOrders->horizontalHeader()->resizeSection(col, kOrdersColumnSpecs[static_cast<size_t>(col)].width);
+    sgOrders->horizontalHeader()->resizeSection(col, kOrdersColumnDesigns[static_cast<size_t>(col)].width);
   }
   BuildGrid(sgTotals, kRowHeight + 1);
   for (int col = 0; col < kTotalsColumns; ++col) {
-    sgTotals->horizontalHeader()->resizeSection(col, kTotalsColumnSpecs[static_cast<size_t>(col)].width);
+    sgTotals->horizontalHeader()->resizeSection(col, kTotalsColumnDesigns[static_cast<size_t>(col)].width);
   }
   Anchors::Of(this)->KeepLeftOf(made.value(kKeepsClear), made.value(kKeptClearOf));
 }
@@ -535,7 +535,7 @@ void TMF::ShowSplitterTotals(const SplitterTotals& t) {
   std::vector<TotalsModel::Row> rows;
   TotalsModel::Row header;
   for (int col = 0; col < kTotalsColumns; ++col) {
-    header[static_cast<size_t>(col)] = kTotalsColumnSpecs[static_cast<size_t>(col)].header;
+    header[static_cast<size_t>(col)] = kTotalsColumnDesigns[static_cast<size_t>(col)].header;
   }
   rows.push_back(std::move(header));
   rows.insert(rows.end(), t.rows.begin(), t.rows.end());

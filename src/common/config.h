@@ -27,8 +27,8 @@ struct Settings {
 
   // Column widths of the orders grid and the totals grid, by column; the
   // designed widths by default.
-  std::array<int, kOrdersColumns> col_widths = DesignedWidths(kOrdersColumnSpecs);
-  std::array<int, kTotalsColumns> total_col_widths = DesignedWidths(kTotalsColumnSpecs);
+  std::array<int, kOrdersColumns> col_widths = DesignedWidths(kOrdersColumnDesigns);
+  std::array<int, kTotalsColumns> total_col_widths = DesignedWidths(kTotalsColumnDesigns);
 
   // Share section: how many file requests the rebuild keeps in flight at
   // once (1: one at a time). A share serves many at once.

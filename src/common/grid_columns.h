@@ -17,7 +17,7 @@ enum class ColumnAlign { kLeft, kRight, kCentre };
 // splitter row sums over its group.
 enum class ColumnHolds { kSortNumber, kService, kFormatName, kPrintedCount, kOrderedCount };
 
-struct ColumnSpec {
+struct ColumnDesign {
   const char* header;  // the header row's text
   int width;           // designed width in pixels at 96 dpi (Config.ini's default)
   ColumnAlign align;   // an ordinary row's alignment
@@ -32,7 +32,7 @@ constexpr bool IsCount(ColumnHolds holds) {
 // The orders grid, left to right.
 enum OrdersColumn : int { kColSort, kColService, kColFormat, kColPrinted, kColOrdered, kOrdersColumns };
 
-inline constexpr std::array<ColumnSpec, kOrdersColumns> kOrdersColumnSpecs{{
+inline constexpr std::array<ColumnDesign, kOrdersColumns> kOrdersColumnDesigns{{
     {"SRT", 32, ColumnAlign::kCentre, true, ColumnHolds::kSortNumber},
     {"SRV", 76, ColumnAlign::kCentre, true, ColumnHolds::kService},
     {"FORMAT", 125, ColumnAlign::kLeft, false, ColumnHolds::kFormatName},
@@ -43,23 +43,23 @@ inline constexpr std::array<ColumnSpec, kOrdersColumns> kOrdersColumnSpecs{{
 // The totals grid (a splitter group's formats), left to right.
 enum TotalsColumn : int { kTotFormat, kTotPrinted, kTotOrdered, kTotalsColumns };
 
-inline constexpr std::array<ColumnSpec, kTotalsColumns> kTotalsColumnSpecs{{
+inline constexpr std::array<ColumnDesign, kTotalsColumns> kTotalsColumnDesigns{{
     {"FORMAT", 100, ColumnAlign::kLeft, false, ColumnHolds::kFormatName},
     {"cPRN", 31, ColumnAlign::kLeft, false, ColumnHolds::kPrintedCount},
     {"cSRT", 33, ColumnAlign::kLeft, false, ColumnHolds::kOrderedCount},
 }};
 
 template <std::size_t N>
-constexpr std::array<int, N> DesignedWidths(const std::array<ColumnSpec, N>& specs) {
+constexpr std::array<int, N> DesignedWidths(const std::array<ColumnDesign, N>& columns) {
   std::array<int, N> widths{};
-  for (std::size_t i = 0; i < N; ++i) widths[i] = specs[i].width;
+  for (std::size_t i = 0; i < N; ++i) widths[i] = columns[i].width;
   return widths;
 }
 
 template <std::size_t N>
-constexpr std::array<const char*, N> HeaderTexts(const std::array<ColumnSpec, N>& specs) {
+constexpr std::array<const char*, N> HeaderTexts(const std::array<ColumnDesign, N>& columns) {
   std::array<const char*, N> texts{};
-  for (std::size_t i = 0; i < N; ++i) texts[i] = specs[i].header;
+  for (std::size_t i = 0; i < N; ++i) texts[i] = columns[i].header;
   return texts;
 }
 

@@ -90,8 +90,8 @@ struct WindowDesign {
   std::span<const ControlDesign> controls;
 };
 
-// The monitor window. Its grids' columns are kOrdersColumnSpecs and
-// kTotalsColumnSpecs; the status line's selected sort keeps clear of the
+// The monitor window. Its grids' columns are kOrdersColumnDesigns and
+// kTotalsColumnDesigns; the status line's selected sort keeps clear of the
 // selected count (KeepClearLeft).
 const WindowDesign& MainWindowDesign();
 

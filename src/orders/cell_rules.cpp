@@ -44,7 +44,7 @@ CellPaint OrdersCellRule(const OrdersTable& table, int col, int row) {
     return paint;
   }
   paint.text = table.Cell(col, row);
-  const ColumnSpec& spec = kOrdersColumnSpecs[static_cast<size_t>(col)];
+  const ColumnDesign& column = kOrdersColumnDesigns[static_cast<size_t>(col)];
 
   if (IsSplitterRow(table, row)) {
     if (col == kColFormat) {
@@ -56,7 +56,7 @@ CellPaint OrdersCellRule(const OrdersTable& table, int col, int row) {
       paint.widen_to_column0 = true;
       return paint;
     }
-    if (!IsCount(spec.holds)) {
+    if (!IsCount(column.holds)) {
       // Under the name's band.
       paint.paint = false;
       paint.run_selection_check = false;
@@ -76,8 +76,8 @@ CellPaint OrdersCellRule(const OrdersTable& table, int col, int row) {
     return paint;
   }
 
-  paint.bold = spec.bold;
-  paint.align = AlignOf(spec.align);
+  paint.bold = column.bold;
+  paint.align = AlignOf(column.align);
   if (col == kColPrinted) {
     if (paint.text == "0") {
       paint.colours = CellColours::kMaroonWhite;

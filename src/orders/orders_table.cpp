@@ -8,7 +8,7 @@ OrdersTable StartupOrdersTable() {
   OrdersTable t;
   OrdersRow header;
   for (int col = 0; col < kOrdersColumns; ++col)
-    header[static_cast<size_t>(col)] = kOrdersColumnSpecs[static_cast<size_t>(col)].header;
+    header[static_cast<size_t>(col)] = kOrdersColumnDesigns[static_cast<size_t>(col)].header;
   t.rows.push_back(std::move(header));
   t.rows.push_back(OrdersRow{});
   return t;

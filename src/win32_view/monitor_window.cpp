@@ -330,7 +330,7 @@ void MonitorWindow::CreateControls() {
   StringGrid::From(sgOrders)->SetRows(GridRows(StartupOrdersTable()));
   table_ = StartupOrdersTable();
   for (int i = 0; i < kOrdersColumns; ++i) {
-    StringGrid::From(sgOrders)->SetColumnWidth(i, kOrdersColumnSpecs[static_cast<size_t>(i)].width);
+    StringGrid::From(sgOrders)->SetColumnWidth(i, kOrdersColumnDesigns[static_cast<size_t>(i)].width);
   }
 
   SplitterBar::Callbacks bar;
@@ -352,7 +352,7 @@ void MonitorWindow::CreateControls() {
   ShowSplitterTotals(SplitterTotals{});
   StringGrid::From(sgTotals)->HideSelectionUntilPicked();
   for (int i = 0; i < kTotalsColumns; ++i) {
-    StringGrid::From(sgTotals)->SetColumnWidth(i, kTotalsColumnSpecs[static_cast<size_t>(i)].width);
+    StringGrid::From(sgTotals)->SetColumnWidth(i, kTotalsColumnDesigns[static_cast<size_t>(i)].width);
   }
 
   edBreakName = CreateWindowExW(
@@ -807,7 +807,7 @@ void MonitorWindow::ShowSelectedCount(const SelectedCount& count) {
 void MonitorWindow::ShowSplitterTotals(const SplitterTotals& totals) {
   SetLabelText(lbSelectedSplitter, Wide(totals.group_name));
   std::vector<std::vector<std::string>> rows;
-  const auto headers = HeaderTexts(kTotalsColumnSpecs);
+  const auto headers = HeaderTexts(kTotalsColumnDesigns);
   rows.emplace_back(headers.begin(), headers.end());
   for (const TotalsRow& r : totals.rows) rows.emplace_back(r.begin(), r.end());
   if (rows.size() < 2) rows.emplace_back(kTotalsColumns);

@@ -23,6 +23,7 @@
 
 #include "common/code_page.h"
 #include "win32_view/view_messages.h"
+#include "wide_text.h"
 
 namespace tovane::win32_test {
 namespace {
@@ -30,12 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tovane::win32;
 using namespace std::chrono_literals;
-
-std::wstring W(const std::string& s) {
-  const std::u16string u = Utf8ToUtf16(s);
-  return std::wstring(u.begin(), u.end());
-}
-std::string U(const std::wstring& s) { return Utf16ToUtf8(std::u16string(s.begin(), s.end())); }
 
 std::string TextOf(HWND hwnd) {
   DWORD_PTR length = 0;

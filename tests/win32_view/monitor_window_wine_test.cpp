@@ -58,6 +58,7 @@
 #include "storage_viewer/bmp_file.h"
 #include "storage_viewer/storage_tile.h"
 #include "win32_view/view_messages.h"
+#include "wide_text.h"
 
 namespace tovane::win32_test {
 namespace {
@@ -65,12 +66,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tovane::win32;
 using namespace std::chrono_literals;
-
-std::wstring W(const std::string& s) {
-  const std::u16string u = Utf8ToUtf16(s);
-  return std::wstring(u.begin(), u.end());
-}
-std::string U(const std::wstring& s) { return Utf16ToUtf8(std::u16string(s.begin(), s.end())); }
 
 std::string Env(const char* name, const char* fallback = "") {
   const char* v = std::getenv(name);
