@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/main_window_menu.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -138,6 +139,7 @@ TMF::TMF(QWidget* parent) : QWidget(parent) {
   options.decimal_separator = DecimalSeparator();
   controller_ = std::make_unique<TMonitorController>(*this, ui_services_, options);
   ConnectEvents();
+  menu_ = new MainWindowMenu(*this);
   controller_->Start();
 }
 
@@ -470,6 +472,14 @@ void TMF::ShowLamp(MonitorKind monitor, uint8_t state) {
   lamp->ShowState(state);
   lamp->repaint();
 }
+
+void TMF::ShowLampHint(MonitorKind monitor, const std::string& hint) {
+  (monitor == MonitorKind::kOrders ? shpOrderMonitor : monitor == MonitorKind::kStorage ? shpStorageMonitor
+                                                                                         : shpStateMonitor)
+      ->setToolTip(QString::fromStdString(hint));
+}
+
+void TMF::OpenSettings() { menu_->OpenSettings(); }
 
 const OrdersTable& TMF::Table() const { return orders_model_->GetTable(); }
 

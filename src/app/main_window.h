@@ -33,6 +33,7 @@ class LampWidget;
 class TextLabel;
 class OrdersDelegate;
 class SplitterBar;
+class MainWindowMenu;
 
 // The totals grid as the core's group totals give it, header row first.
 struct TotalsTable {
@@ -97,6 +98,8 @@ class TMF : public QWidget, public IMonitorView {
   void ApplyLayout(const Settings& settings) override;
   void OpenStorageInfo(int sort, const OrdersContext& ctx) override;
   void RepaintAll() override;
+  void ShowLampHint(MonitorKind monitor, const std::string& hint) override;
+  void OpenSettings() override;
 
   // Controls, named as the window was designed.
   QFrame* Panel3 = nullptr;
@@ -135,6 +138,7 @@ class TMF : public QWidget, public IMonitorView {
   TextLabel* lbSelectedCount = nullptr;
 
   OrdersModel* OrdersGrid() const { return orders_model_; }
+  MainWindowMenu* Menu() const { return menu_; }
   TotalsModel* TotalsGrid() const { return totals_model_; }
 
   static inline const char* kTitle = kMainTitle;
@@ -167,6 +171,7 @@ class TMF : public QWidget, public IMonitorView {
   OrdersModel* orders_model_ = nullptr;
   TotalsModel* totals_model_ = nullptr;
   OrdersDelegate* orders_delegate_ = nullptr;
+  MainWindowMenu* menu_ = nullptr;
   QString app_dir_;
   // The picker had the keyboard focus when a rebuild disabled it.
   bool picker_had_focus_ = false;

@@ -223,10 +223,15 @@ bool IniFile::KeyExists(std::string_view section, std::string_view key) const {
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  WriteStrings(section, {{std::string(key), std::string(value)}});
+}
+
+void IniFile::WriteStrings(std::string_view section,
+                           const std::vector<std::pair<std::string, std::string>>& keys) {
   FileText f = LoadFile(path_);
   // Never rewrite a file we could not read: its keys would be lost.
   if (f.unreadable) throw FileError(path_, "cannot read file before writing");
-  f.lines = IniWriteString(std::move(f.lines), section, key, value);
+  for (const auto& [key, value] : keys) f.lines = IniWriteString(std::move(f.lines), section, key, value);
   WriteWholeFile(path_, Encode(f.lines, f.encoding));
 }
 

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tovane {
@@ -45,6 +46,9 @@ class IniFile {
   // it cannot be written; the file is then unchanged.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int64_t value);
+  // Several keys of one section in one save: the file holds all of them or,
+  // when it cannot be written, none (it is then unchanged).
+  void WriteStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keys);
 
  private:
   std::string path_;

@@ -10,119 +10,16 @@
 #include <thread>
 #include <utility>
 
+#include "common/file_access.h"
 #include "common/numbers.h"
 #include "common/paths.h"
+#include "controller/diagnosis.h"
+#include "controller/window_design.h"
 #include "orders/splitters.h"
 #include "orders/storage_root_check.h"
 #include "printer_state/printer_state_panel.h"
 
 namespace tovane {
-
-// The file-work thread. Jobs run one at a time in the order submitted; each
-// returns the closure that applies its result, which the UI thread runs. The
-// thread announces finished work with IUiServices::Post and also keeps it in
-// `done`, so that shut-down can take it without running the event loop.
-//
-// Lifetime: the thread shares State with the controller. The controller
-// closes it under the mutex before it goes away; the thread posts only while
-// it is open, so no post ever reaches a controller or a view that is gone. A
-// job still running at that moment finishes on its own and is thrown away;
-// nobody joins the thread (a rebuild over a dead share may take long).
-class TMonitorController::Worker {
- public:
-  using Apply = std::function<void()>;
-  using Job = std::function<Apply()>;
-
-  Worker(IUiServices& ui, std::function<void()> on_done_posted) : state_(std::make_shared<State>()) {
-    state_->ui = &ui;
-    state_->on_done = std::move(on_done_posted);
-    std::thread([state = state_] { Run(*state); }).detach();
-  }
-
-  ~Worker() { Close(); }
-
-  void Submit(Job job) {
-    {
-      std::lock_guard lock(state_->mutex);
-      if (state_->closed) return;
-      state_->jobs.push_back(std::move(job));
-    }
-    state_->changed.notify_all();
-  }
-
-  // The appliers of finished jobs, oldest first.
-  std::deque<Apply> TakeDone() {
-    std::lock_guard lock(state_->mutex);
-    return std::exchange(state_->done, {});
-  }
-
-  bool Idle() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->jobs.empty() && !state_->busy;
-  }
-
-  bool WaitIdle(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(state_->mutex);
-    return state_->changed.wait_for(lock, timeout, [&] { return state_->jobs.empty() && !state_->busy; });
-  }
-
-  void Close() {
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->closed = true;
-      state_->jobs.clear();
-      state_->ui = nullptr;
-    }
-    state_->changed.notify_all();
-  }
-
- private:
-  struct State {
-    mutable std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Job> jobs;
-    std::deque<Apply> done;
-    bool busy = false;
-    bool closed = false;
-    IUiServices* ui = nullptr;  // null once closed
-    std::function<void()> on_done;
-  };
-
-  static void Run(State& state) {
-    for (;;) {
-      Job job;
-      {
-        std::unique_lock lock(state.mutex);
-        state.changed.wait(lock, [&] { return state.closed || !state.jobs.empty(); });
-        if (state.closed) return;
-        job = std::move(state.jobs.front());
-        state.jobs.pop_front();
-        state.busy = true;
-      }
-      Apply apply;
-      try {
-        apply = job();
-      } catch (...) {
-        // The jobs catch their own errors; this is the last line, so that a
-        // surprise never ends the thread with the window still waiting.
-      }
-      {
-        std::lock_guard lock(state.mutex);
-        state.busy = false;
-        if (state.closed) return;
-        if (apply) {
-          state.done.push_back(std::move(apply));
-          // Posting under the mutex: Close cannot slip in between the test
-          // and the post, so the services are alive for the call.
-          state.ui->Post(state.on_done);
-        }
-      }
-      state.changed.notify_all();
-    }
-  }
-
-  std::shared_ptr<State> state_;
-};
 
 struct TMonitorController::RebuildDone {
   uint64_t generation = 0;
@@ -138,6 +35,33 @@ struct TMonitorController::RebuildDone {
 };
 
 namespace {
+
+// The lamp of each monitor in the window's design.
+const char* LampName(MonitorKind monitor) {
+  switch (monitor) {
+    case MonitorKind::kOrders:
+      return "shpOrderMonitor";
+    case MonitorKind::kStorage:
+      return "shpStorageMonitor";
+    case MonitorKind::kState:
+      break;
+  }
+  return "shpStateMonitor";
+}
+
+CheckSubject SubjectOfMonitor(MonitorKind monitor) {
+  switch (monitor) {
+    case MonitorKind::kOrders:
+      return CheckSubject::kOrder;
+    case MonitorKind::kStorage:
+      return CheckSubject::kStorage;
+    case MonitorKind::kState:
+      break;
+  }
+  return CheckSubject::kMachineNetworkName;
+}
+
+bool IsRed(uint8_t state) { return state == kMonStopped || state == kMonFailed; }
 
 // The day of an eight-digit DateText; false for anything else.
 bool ParseDateText(const std::string& text, int& year, int& month, int& day) {
@@ -167,7 +91,7 @@ TMonitorController::TMonitorController(IMonitorView& view, IUiServices& ui, Cont
   pick_timer_ =
       ui_.CreateTimer(options_.pick_settle_ms, true, [this] { Guarded([this] { dtOrdersChange(); }); });
   std::weak_ptr<bool> alive = alive_;
-  worker_ = std::make_shared<Worker>(ui_, [this, alive] {
+  worker_ = std::make_shared<UiWorker>(ui_, [this, alive] {
     // Runs on the UI thread; the controller may be gone by then.
     if (auto a = alive.lock(); a && *a) {
       for (auto& apply : worker_->TakeDone()) {
@@ -202,6 +126,7 @@ void TMonitorController::Start() {
   Guarded([this] {
     view_.ShowPrinterState(PrinterStatePanel{});
     ctx_.StorageDirPrefix = "01";
+    first_start_ = !FileExists(options_.app_dir + "Config.ini");
     LoadCFG();
     table_ = StartupOrdersTable();
     view_.ShowOrdersTable(table_);
@@ -215,8 +140,85 @@ void TMonitorController::Start() {
     StateMonitorRestartPending = true;
     StateUpdatePending = true;
   });
+  for (MonitorKind m : {MonitorKind::kOrders, MonitorKind::kStorage, MonitorKind::kState}) {
+    Guarded([&] { ExplainLamp(m, lamps_[static_cast<int>(m)]); });
+  }
   tmUpdate_->Start();
   Timer1_->Start();
+  if (first_start_) {
+    // Posted, so that it opens over the main window once that is up.
+    ui_.Post([this, alive = std::weak_ptr<bool>(alive_)] {
+      if (auto a = alive.lock(); a && *a && !shut_down_) Guarded([this] { view_.OpenSettings(); });
+    });
+  }
+}
+
+void TMonitorController::ApplyPaths(const Settings& paths) {
+  ctx_.OrderPath = paths.order_path;
+  ctx_.StoragePath = paths.storage_path;
+  machine_network_name_ = paths.machine_network_name;
+#if !defined(_WIN32)
+  network_root_ = paths.network_root;
+  SetNetworkRoot(network_root_);
+#endif
+  first_start_ = false;
+  if (!started_ || shut_down_) return;
+  // Whatever was read from the old folders is of no use now: a rebuild in
+  // flight is stale, what the cache and the file system check remember
+  // belongs to other folders, and no report may be written from the old table.
+  rebuilds_->newest = ++generation_;
+  rebuild_in_flight_ = false;
+  rebuild_cache_ = std::make_shared<StorageRebuildCache>();
+  storage_fs_.reset();
+  if (picker_waiting_) {
+    picker_waiting_ = false;
+    view_.SetDatePickerEnabled(true);
+  }
+  table_ = StartupOrdersTable();
+  built_day_.clear();
+  last_build_ok_ = false;
+  view_.ShowOrdersTable(table_);
+  view_.SetCurrentRow(1);
+  total_text_ = " 00000 ";
+  view_.ShowTotalText(total_text_);
+  UpdateSelectedCount();
+  CalcTotalInSelectedSplitter();
+  view_.ShowPrinterState(PrinterStatePanel{});
+  for (MonitorKind m : {MonitorKind::kOrders, MonitorKind::kStorage, MonitorKind::kState}) {
+    StopMonitor(m);
+    lamps_[static_cast<int>(m)] = 255;
+    ExplainLamp(m, 255);
+  }
+  OrdersUpdatePending = false;
+  OrderMonitorRestartPending = true;
+  StorageMonitorRestartPending = true;
+  StateMonitorRestartPending = true;
+  StateUpdatePending = true;
+  // The restart runs now, not a tick later: the lamps answer the OK.
+  tmUpdateTimer();
+}
+
+Settings TMonitorController::Paths() const {
+  Settings s;
+  s.order_path = ctx_.OrderPath;
+  s.storage_path = ctx_.StoragePath;
+  s.machine_network_name = machine_network_name_;
+  s.network_root = network_root_;
+  s.share_requests = ctx_.ShareRequests;
+  return s;
+}
+
+void TMonitorController::LampClicked(MonitorKind monitor) {
+  const uint8_t state = lamps_[static_cast<int>(monitor)];
+  if (state == kMonStopped || state == kMonFailed) view_.OpenSettings();
+}
+
+std::string TMonitorController::AboutText(const std::string& version) const {
+  std::string text = "Tovane Monitor " + version + "\n\nWorking folder: " + ToSystemPath(options_.app_dir) + "\n";
+  for (MonitorKind m : {MonitorKind::kOrders, MonitorKind::kStorage, MonitorKind::kState}) {
+    text += std::string(DesignOf(MainWindowDesign(), LampName(m)).hint) + ": " + ToSystemPath(MonitorFolder(m)) + "\n";
+  }
+  return text;
 }
 
 void TMonitorController::Shutdown(bool pause) {
@@ -406,7 +408,7 @@ bool TMonitorController::RebuildInFlight() const { return rebuild_in_flight_; }
 void TMonitorController::StartStateRead() {
   const std::string machine = machine_network_name_;
   const char separator = options_.decimal_separator;
-  worker_->Submit([this, machine, separator]() -> Worker::Apply {
+  worker_->Submit([this, machine, separator]() -> UiWorker::Apply {
     PrinterStatePanel panel;
     try {
       panel = tovane::CreateUpdateState(machine, separator).panel;
@@ -431,7 +433,7 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
   // The cache lives as long as the jobs that use it, which may outlive us.
   const std::optional<FileSystemIdentity> expected_fs = storage_fs_;
   worker_->Submit([this, cache = rebuild_cache_, shared = rebuilds_, generation, cause, full, ctx, table,
-                   expected_fs]() -> Worker::Apply {
+                   expected_fs]() -> UiWorker::Apply {
     const CancelCheck stale = [&shared = *shared, generation] { return shared.newest.load() != generation; };
     if (stale()) return {};
     RebuildDone done;
@@ -626,9 +628,54 @@ const TMonDirThread* TMonitorController::Monitor(MonitorKind monitor) const {
   return monitors_[static_cast<int>(monitor)].get();
 }
 
+std::string TMonitorController::MonitorFolder(MonitorKind monitor) const {
+  switch (monitor) {
+    case MonitorKind::kOrders:
+      return ctx_.OrderPath;
+    case MonitorKind::kStorage:
+      return ctx_.StoragePath;
+    case MonitorKind::kState:
+      break;
+  }
+  return StateFolderOf(machine_network_name_);
+}
+
+void TMonitorController::ExplainLamp(MonitorKind monitor, uint8_t state) {
+  const std::string folder = MonitorFolder(monitor);
+  const std::string hint =
+      std::string(DesignOf(MainWindowDesign(), LampName(monitor)).hint) + ": " + ToSystemPath(folder);
+  view_.ShowLampHint(monitor, hint);
+  if (!IsRed(state)) return;
+  // The check reads the folder, which may hang on a dead share: on the
+  // worker, like every other read. Its answer counts only while the lamp is
+  // still red over the same folder.
+  DiagnosisInput input;
+  input.settings = Paths();
+  input.app_dir = options_.app_dir;
+  input.config_path = options_.app_dir + "Config.ini";
+  input.day = today_;
+  worker_->Submit([this, monitor, folder, hint, input]() -> UiWorker::Apply {
+    const CheckSubject subject = SubjectOfMonitor(monitor);
+    Verdict verdict;
+    try {
+      verdict = VerdictFor(DiagnoseSetting(subject, input), subject);
+    } catch (...) {
+    }
+    return [this, monitor, folder, hint, verdict] {
+      if (!IsRed(lamps_[static_cast<int>(monitor)]) || MonitorFolder(monitor) != folder) return;
+      const std::string why = verdict.state != CheckState::kFine || verdict.sentence.empty()
+                                  ? verdict.sentence
+                                  : "Its watcher failed there; it is restarted every few seconds.";
+      view_.ShowLampHint(monitor, why.empty() ? hint : hint + "\n" + why);
+    };
+  });
+}
+
 void TMonitorController::MonitorState(MonitorKind monitor, uint8_t state) {
+  const uint8_t was = lamps_[static_cast<int>(monitor)];
   lamps_[static_cast<int>(monitor)] = state;
   view_.ShowLamp(monitor, state);
+  if (IsRed(state) != IsRed(was)) ExplainLamp(monitor, state);
   if (state == kMonFailed) {
     switch (monitor) {
       case MonitorKind::kOrders:
@@ -707,7 +754,7 @@ void TMonitorController::StorageMonitorCreate() {
 }
 
 void TMonitorController::StateMonitorCreate() {
-  ReplaceMonitor(MonitorKind::kState, "\\\\" + machine_network_name_ + "\\QDWatch\\", "");
+  ReplaceMonitor(MonitorKind::kState, StateFolderOf(machine_network_name_), "");
 }
 
 }  // namespace tovane

@@ -37,6 +37,7 @@
 #include "common/config.h"
 #include "common/file_system_identity.h"
 #include "controller/monitor_view.h"
+#include "controller/ui_worker.h"
 #include "controller/ui_services.h"
 #include "monitoring/mon_dir_thread.h"
 #include "orders/daily_report.h"
@@ -83,6 +84,21 @@ class TMonitorController {
   // the watchers detached and stopped (storage, orders, state), SaveCFG, and
   // the 1000 ms pause unless `pause` is false (tests). Runs once.
   void Shutdown(bool pause = true);
+
+  // New paths from the settings window, already written to Config.ini: the
+  // table of the old folders is dropped and the three monitors and the state
+  // read restart at once with the new ones, as a start starts them.
+  void ApplyPaths(const Settings& paths);
+  // The paths in use (the [Path] members only).
+  Settings Paths() const;
+  // Whether the working folder held no Config.ini at Start: the settings
+  // window then opens by itself, once the main window is up.
+  bool FirstStart() const { return first_start_; }
+  // A click on a lamp: a red one opens the settings window.
+  void LampClicked(MonitorKind monitor);
+  // The About box: the version, the working folder and the paths as this
+  // machine reaches them.
+  std::string AboutText(const std::string& version) const;
 
   // The desktop session is ending (logout, shut-down of the PC): the report
   // (if its day was built) and Config.ini are written now, as shut-down
@@ -176,7 +192,6 @@ class TMonitorController {
   bool StateMonitorRestartPending = false;
 
  private:
-  class Worker;
   enum class RebuildCause { kTick, kRefresh, kDayChange };
   struct RebuildDone;
 
@@ -192,6 +207,11 @@ class TMonitorController {
   void ReplaceMonitor(MonitorKind monitor, std::string folder, std::string subfolder_prefix,
                       TRootCheck root_check = {});
   void StopMonitor(MonitorKind monitor);
+  // The folder a monitor watches, as stored.
+  std::string MonitorFolder(MonitorKind monitor) const;
+  // The lamp's tooltip for `state`; a red lamp's is completed by a check of
+  // its folder on the worker.
+  void ExplainLamp(MonitorKind monitor, uint8_t state);
   template <class F>
   void Guarded(F&& f);
 
@@ -201,7 +221,7 @@ class TMonitorController {
   std::unique_ptr<IUiTimer> tmUpdate_;
   std::unique_ptr<IUiTimer> Timer1_;
   std::unique_ptr<IUiTimer> pick_timer_;
-  std::shared_ptr<Worker> worker_;
+  std::shared_ptr<UiWorker> worker_;
   // What earlier rebuilds read from the day's order folders; only the worker
   // thread touches it. REFRESH and a change of day rebuild in full.
   std::shared_ptr<StorageRebuildCache> rebuild_cache_ = std::make_shared<StorageRebuildCache>();
@@ -248,6 +268,7 @@ class TMonitorController {
   int dropped_errors_ = 0;
   bool started_ = false;
   bool shut_down_ = false;
+  bool first_start_ = false;
 };
 
 }  // namespace tovane

@@ -28,6 +28,9 @@ class IMonitorView {
   // starting yellow, 1 watching green, 2 stopped / 3 failed red). Lamps are
   // white until their first report.
   virtual void ShowLamp(MonitorKind monitor, uint8_t state) = 0;
+  // The lamp's tooltip: its folder and, while it is red, what is wrong there
+  // and what to do.
+  virtual void ShowLampHint(MonitorKind monitor, const std::string& hint) = 0;
 
   // --- The orders grid -----------------------------------------------------
   // Replaces the grid's rows by `table` (header row included). The view may
@@ -75,6 +78,8 @@ class IMonitorView {
   // Opens a storage info window on order `sort` of the day the controller
   // shows (folder and day from `ctx`).
   virtual void OpenStorageInfo(int sort, const OrdersContext& ctx) = 0;
+  // Opens the settings window over the main window (raises it when open).
+  virtual void OpenSettings() = 0;
   // Paints whatever waits to be painted (after an error was dropped).
   virtual void RepaintAll() = 0;
 };

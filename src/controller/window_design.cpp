@@ -135,9 +135,97 @@ constexpr std::array kMainControls{
 constexpr WindowDesign kMainWindow{"MF",        kMainTitle, {204, 730},   {220, 200},
                                kFormColour, Arial(11),  kMainControls};
 
+#if defined(_WIN32)
+constexpr int kSettingsRows = 3;
+#else
+constexpr int kSettingsRows = 4;
+#endif
+
+// One field of the settings window: a row of caption, edit and Browse…
+// button, with the field's check on the line below.
+constexpr int kFieldRow = 62;
+constexpr ControlDesign FieldLabel(const char* name, const char* caption, int row) {
+  return ControlDesign{name,  ControlKind::kLabel, "", {12, 10 + row * kFieldRow, 380, 16}, kLT, Dock::kNone,
+                       Arial(11, true), kDesignBlack, kTransparent, TextAlign::kLeftCentre, false, caption};
+}
+constexpr ControlDesign FieldEdit(const char* name, const char* hint, int row, int width) {
+  return ControlDesign{name,        ControlKind::kEdit, "",    {12, 27 + row * kFieldRow, width, 22},
+                       kLTR,        Dock::kNone,        Arial(11), kDesignBlack,
+                       kTransparent, TextAlign::kLeftCentre, false, "", hint};
+}
+constexpr ControlDesign FieldBrowse(const char* name, int row) {
+  return ControlDesign{name, ControlKind::kButton, "", {436, 27 + row * kFieldRow, 84, 22}, kTR, Dock::kNone,
+                       Arial(11), kDesignBlack, kTransparent, TextAlign::kCentre, false, "Browse...",
+                       "Choose the folder"};
+}
+constexpr ControlDesign FieldCheck(const char* name, int row) {
+  return ControlDesign{name,  ControlKind::kLabel, "", {12, 51 + row * kFieldRow, 508, 18}, kLTR, Dock::kNone,
+                       Arial(11), kDesignBlack, kTransparent, TextAlign::kLeftTop, false, ""};
+}
+
+// clang-format off
+constexpr std::array kSettingsControls{
+    FieldLabel("lbOrder", "Print logs (Order)", 0),
+    FieldEdit("edOrder", "The folder where the printer writes its daily print log", 0, 418),
+    FieldBrowse("btOrderBrowse", 0),
+    FieldCheck("lbOrderCheck", 0),
+    FieldLabel("lbStorage", "Order folders (Storage)", 1),
+    FieldEdit("edStorage", "The folder that holds the printer's order folders", 1, 418),
+    FieldBrowse("btStorageBrowse", 1),
+    FieldCheck("lbStorageCheck", 1),
+    FieldLabel("lbMachineNetworkName", "Printer controller's network name (MachineNetworkName)", 2),
+    FieldEdit("edMachineNetworkName", "The name whose QDWatch share holds the printer's status", 2, 508),
+    FieldCheck("lbMachineNetworkNameCheck", 2),
+#if !defined(_WIN32)
+    FieldLabel("lbNetworkRoot", "Where the printer controller's shares are mounted (NetworkRoot)", 3),
+    FieldEdit("edNetworkRoot", "The folder under which \\\\HOST\\SHARE is mounted as HOST/SHARE", 3, 418),
+    FieldBrowse("btNetworkRootBrowse", 3),
+    FieldCheck("lbNetworkRootCheck", 3),
+#endif
+    ControlDesign{"lbRefusal", ControlKind::kLabel, "", {12, 14 + kSettingsRows * kFieldRow, 508, 18},
+                  kLTR, Dock::kNone, Arial(11, true), kDesignMaroon, kTransparent, TextAlign::kLeftTop, false, ""},
+    ControlDesign{"btOK", ControlKind::kButton, "", {356, 40 + kSettingsRows * kFieldRow, 80, 26},
+                  kAnchorRight | kAnchorBottom, Dock::kNone, Arial(11), kDesignBlack, kTransparent,
+                  TextAlign::kCentre, false, "OK", "Store the settings and watch these folders"},
+    ControlDesign{"btCancel", ControlKind::kButton, "", {440, 40 + kSettingsRows * kFieldRow, 80, 26},
+                  kAnchorRight | kAnchorBottom, Dock::kNone, Arial(11), kDesignBlack, kTransparent,
+                  TextAlign::kCentre, false, "Cancel", "Change nothing"},
+};
+// clang-format on
+
+constexpr WindowDesign kSettingsWindow{"SettingsForm", kSettingsTitle,
+                                       {532, 74 + kSettingsRows * kFieldRow}, {400, 74 + kSettingsRows * kFieldRow},
+                                       kDesignSilver, Arial(11), kSettingsControls};
+
 }  // namespace
 
 const WindowDesign& MainWindowDesign() { return kMainWindow; }
+
+const WindowDesign& SettingsWindowDesign() { return kSettingsWindow; }
+
+std::span<const MenuItemDesign> MainMenuDesign() {
+  static constexpr MenuItemDesign kItems[] = {
+      {MainMenuCommand::kSettings, "Settings...", true},
+      {MainMenuCommand::kHistory, "History...", false},
+      {MainMenuCommand::kOpenWorkingFolder, "Open the working folder", true},
+      {MainMenuCommand::kAbout, "About", true},
+  };
+  return kItems;
+}
+
+SettingsFieldControls SettingsControlsOf(SettingsField field) {
+  switch (field) {
+    case SettingsField::kOrder:
+      return {"lbOrder", "edOrder", "btOrderBrowse", "lbOrderCheck"};
+    case SettingsField::kStorage:
+      return {"lbStorage", "edStorage", "btStorageBrowse", "lbStorageCheck"};
+    case SettingsField::kMachineNetworkName:
+      return {"lbMachineNetworkName", "edMachineNetworkName", "", "lbMachineNetworkNameCheck"};
+    case SettingsField::kNetworkRoot:
+      break;
+  }
+  return {"lbNetworkRoot", "edNetworkRoot", "btNetworkRootBrowse", "lbNetworkRootCheck"};
+}
 
 const ControlDesign& DesignOf(const WindowDesign& window, std::string_view name) {
   for (const ControlDesign& c : window.controls) {

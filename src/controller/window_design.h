@@ -13,6 +13,7 @@
 
 #include "common/grid_columns.h"
 #include "controller/anchor_layout.h"
+#include "controller/settings_view.h"
 
 namespace tovane {
 
@@ -101,6 +102,32 @@ inline constexpr const char* kPublisherText = "www.danrik.example";
 // The label that gives way and the one it keeps clear of.
 inline constexpr const char* kKeepsClear = "lbSelectedSort";
 inline constexpr const char* kKeptClearOf = "lbSelectedCount";
+
+// The settings window: per field of the [Path] section its caption, its
+// edit, a Browse... button where it names a folder and its live check under it;
+// a line for why OK was refused; OK and Cancel.
+const WindowDesign& SettingsWindowDesign();
+inline constexpr const char* kSettingsTitle = "Settings";
+
+// The controls of one settings field, by name; browse is "" without one.
+struct SettingsFieldControls {
+  const char* label;
+  const char* edit;
+  const char* browse;
+  const char* check;
+};
+SettingsFieldControls SettingsControlsOf(SettingsField field);
+
+// The main window's context menu (and, on Windows, the additions to its
+// system menu), in order. History... stays disabled until there is a history
+// window to open.
+enum class MainMenuCommand { kSettings, kHistory, kOpenWorkingFolder, kAbout };
+struct MenuItemDesign {
+  MainMenuCommand command;
+  const char* caption;
+  bool enabled;
+};
+std::span<const MenuItemDesign> MainMenuDesign();
 
 // The control called `name`; throws std::out_of_range when there is none.
 const ControlDesign& DesignOf(const WindowDesign& window, std::string_view name);

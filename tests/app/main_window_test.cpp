@@ -62,7 +62,8 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
       QCOMPARE(lamp->property("Tag").toInt(), 0);
       QCOMPARE(lamp->Fill(), QColor(Qt::white));
     }
-    QCOMPARE(mf_->shpStateMonitor->toolTip(), QString("State"));
+    // A lamp's tooltip names its folder as this machine reaches it.
+    QCOMPARE(mf_->shpStateMonitor->toolTip(), QString("State: ") + world_->QdWatchDir());
     QVERIFY(!mf_->btCreateBreak->isEnabled());
     QVERIFY(!mf_->btDeleteBreak->isEnabled());
     QCOMPARE(mf_->edBreakName->text(), QString("Untitled"));

@@ -90,7 +90,12 @@ class WindowLookTest : public tovane::app::test::WindowTestBase {
       QVERIFY2(w, qPrintable(name));
       const QString parent = QString::fromLatin1(d.parent);
       QCOMPARE(w->parentWidget()->objectName(), parent.isEmpty() ? QStringLiteral("MF") : parent);
-      QCOMPARE(w->toolTip(), QString::fromLatin1(d.hint));
+      // A lamp's hint goes on with the folder it watches.
+      if (d.kind == tovane::ControlKind::kLamp) {
+        QVERIFY2(w->toolTip().startsWith(QString::fromLatin1(d.hint) + ": /"), qPrintable(w->toolTip()));
+      } else {
+        QCOMPARE(w->toolTip(), QString::fromLatin1(d.hint));
+      }
       if (d.kind != tovane::ControlKind::kButton) QCOMPARE(w->isEnabled(), d.enabled);
       if (d.kind == tovane::ControlKind::kLabel || d.kind == tovane::ControlKind::kButton) {
         QVERIFY2(w->font().pixelSize() == d.font.pixels, qPrintable(name));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 
 #include "cli_runner.h"
 #include "cli_world.h"
+#include "support/setup_faults.h"
 
 namespace tovane::test {
 namespace {
@@ -196,6 +198,44 @@ TEST(CliCheckTest, AnInotifyLimitBelowTheFoldersNeededIsAProblem) {
                         "fs.inotify.max_user_watches allows 8")) << run.out;
   // The window does not go blind there: it polls what it cannot watch.
   EXPECT_TRUE(Says(run, "the watchers fall back to polling those folders")) << run.out;
+}
+
+// The faults the windows explain, from the table they share: each is a
+// PROBLEM line here. What only an unprivileged user meets runs in a user
+// namespace; the watch limit is lowered in one of its own.
+TEST(CliCheckTest, EverySetupFaultTheWindowsExplainIsAProblem) {
+  for (const testing::SetupFault& fault : testing::SetupFaults()) {
+    SCOPED_TRACE(fault.name);
+    TestShop shop;
+    shop.WriteHealthyStatus();
+    shop.AddOrder("20160305", 1, 2, {{"10x15", 2}});
+    fault.spoil(testing::SetupWorld{shop.work_dir(), shop.order_dir(), shop.storage_dir(), shop.root() + "/net", "LAB"});
+    std::vector<std::string> wrapper;
+    if (fault.needs_non_root) wrapper = {"/usr/bin/unshare", "--user"};
+    if (fault.needs_low_watch_limit) {
+      wrapper = {"/usr/bin/unshare", "--user", "--map-root-user", "/bin/sh", "-c",
+                 "echo 2 > /proc/sys/user/max_inotify_watches && exec \"$0\" \"$@\""};
+    }
+    std::string why;
+    if (!wrapper.empty() && !WrapperWorks(wrapper, &why)) {
+      std::cout << "[ SKIPPED  ] " << fault.name << ": " << why << '\n';
+      continue;
+    }
+    const CliRun run = RunTovaneCli({"check", "--date", "2016-03-05"}, shop.work_dir(), {"LC_ALL=C"}, wrapper);
+    std::error_code ignored;
+    std::filesystem::permissions(shop.storage_dir(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    if (fault.needs_low_watch_limit && !Says(run, "Watched folders:")) {
+      std::cout << "[ SKIPPED  ] " << fault.name << ": no user namespace with its own inotify limit\n";
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.out;
+    bool named = false;
+    for (const std::string& line : Lines(run.out)) {
+      named = named || (line.starts_with("  PROBLEM: ") && line.find(fault.cli_says) != std::string::npos);
+    }
+    EXPECT_TRUE(named) << run.out;
+  }
 }
 
 }  // namespace

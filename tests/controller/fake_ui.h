@@ -145,6 +145,8 @@ class FakeView final : public IMonitorView {
     opened_folder = OrderStorageFolder(ctx, static_cast<uint16_t>(sort));
   }
   void RepaintAll() override { ++repaints_all; }
+  void ShowLampHint(MonitorKind m, const std::string& hint) override { lamp_hints[static_cast<int>(m)] = hint; }
+  void OpenSettings() override { ++settings_opened; }
 
   PrinterStatePanel panel;
   uint8_t lamps[3] = {255, 255, 255};
@@ -168,6 +170,8 @@ class FakeView final : public IMonitorView {
   Settings layout_applied;
   std::vector<int> opened;
   std::string opened_folder;
+  std::string lamp_hints[3];
+  int settings_opened = 0;
 };
 
 }  // namespace tovane::testing

@@ -517,3 +517,56 @@ TEST(MonitorController, ErrorsOfHandlersAreDroppedAndTheWindowRepaints) {
 
 }  // namespace
 }  // namespace tovane::testing
+
+namespace tovane::testing {
+namespace {
+
+// The settings window's OK: new folders take effect at once, without a new
+// start; a red lamp says why in its tooltip, and a click on it asks for the
+// settings.
+TEST(MonitorController, NewPathsRestartTheMonitorsAndARedLampExplainsItself) {
+  SKIP_WITHOUT_SHARE();
+  Shop shop;
+  shop.world.AddOrder(1, 2, {"10x15"}, {{1, 3}});
+  shop.controller->Start();
+  Settings paths = shop.controller->Paths();
+  const Settings good = paths;
+  paths.storage_path = shop.world.dir().str() + "nowhere/";
+  shop.controller->ApplyPaths(paths);
+  const int storage = static_cast<int>(MonitorKind::kStorage);
+  ASSERT_TRUE(shop.PumpUntil([&] {
+    return shop.view.lamp_hints[storage].find("does not exist") != std::string::npos;
+  })) << shop.view.lamp_hints[storage];
+  EXPECT_EQ(shop.view.lamp_hints[storage].rfind("Storage: " + paths.storage_path + "\n", 0), 0u)
+      << shop.view.lamp_hints[storage];
+  EXPECT_TRUE(shop.view.lamps[storage] == kMonFailed || shop.view.lamps[storage] == kMonStopped);
+  EXPECT_FALSE(shop.controller->TestOnline());
+  shop.controller->LampClicked(MonitorKind::kOrders);
+  EXPECT_EQ(shop.view.settings_opened, 0) << "a lamp that is not red opens nothing";
+  shop.controller->LampClicked(MonitorKind::kStorage);
+  EXPECT_EQ(shop.view.settings_opened, 1);
+
+  shop.controller->ApplyPaths(good);
+  EXPECT_EQ(shop.view.lamp_hints[storage], "Storage: " + good.storage_path);
+  ASSERT_TRUE(shop.PumpUntil([&] { return shop.controller->TestOnline(); }));
+  shop.Tick().Fire();
+  ASSERT_TRUE(shop.PumpUntil([&] { return shop.view.table.RowCount() == 3; }));
+  EXPECT_EQ(shop.view.table.rows[1], (OrdersRow{"1", "F", "10x15", " ", "3"}));
+  EXPECT_EQ(shop.view.lamp_hints[storage], "Storage: " + good.storage_path) << "green: the folder alone";
+}
+
+TEST(MonitorController, OnlyAFirstStartOpensTheSettingsByItself) {
+  for (const bool with_config : {true, false}) {
+    SCOPED_TRACE(with_config ? "with Config.ini" : "without");
+    Shop shop;
+    if (!with_config) std::filesystem::remove(shop.world.dir() / "app" / "Config.ini");
+    shop.controller->Start();
+    EXPECT_EQ(shop.view.settings_opened, 0) << "not before the main window is up";
+    shop.ui.RunPosted();
+    EXPECT_EQ(shop.view.settings_opened, with_config ? 0 : 1);
+    EXPECT_EQ(shop.controller->FirstStart(), !with_config);
+  }
+}
+
+}  // namespace
+}  // namespace tovane::testing

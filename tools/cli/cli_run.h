@@ -44,11 +44,6 @@ int RunSplit(const CliWorld& world, const CliOptions& options, bool unsplit, std
              std::ostream& err);
 // The orders operations' view of the world: its paths and day.
 OrdersContext OrdersContextOf(const CliWorld& world);
-// One line naming why StorageUpdate failed and the file, as this machine
-// reaches it.
-std::string BuildErrorText(const StorageUpdateResult& result);
-// A storage folder fault in one line, the folder as this machine reaches it.
-std::string StorageRootFaultText(const StorageRootFault& fault);
 int RunReport(const CliWorld& world, std::ostream& out, std::ostream& err);
 // IN and OUT are the operands, already absolute.
 int RunThumb(const CliOptions& options, std::ostream& out, std::ostream& err);

@@ -8,6 +8,7 @@
 #include "cli_run.h"
 #include "common/file_access.h"
 #include "common/paths.h"
+#include "controller/diagnosis.h"
 #include "orders/daily_report.h"
 #include "orders/selection.h"
 #include "orders/splitters.h"
@@ -88,22 +89,6 @@ OrdersContext OrdersContextOf(const CliWorld& world) {
   ctx.DateText = world.date_text;
   ctx.ShareRequests = world.settings.share_requests;
   return ctx;
-}
-
-std::string BuildErrorText(const StorageUpdateResult& result) {
-  // The cause names the file as stored ("D:\Storage\...\x.ord"); the
-  // operator needs it as this machine reaches it.
-  std::string message =
-      result.error_cause.empty() ? "the orders table could not be built" : result.error_cause;
-  if (!result.error_file.empty()) {
-    const std::string local = ToSystemPath(result.error_file);
-    if (const size_t at = message.find(result.error_file); at != std::string::npos) {
-      message.replace(at, result.error_file.size(), local);
-    } else {
-      message += ": " + local;
-    }
-  }
-  return message;
 }
 
 int RunTable(const CliWorld& world, std::ostream& out, std::ostream& err) {
@@ -192,16 +177,6 @@ int RunReport(const CliWorld& world, std::ostream& out, std::ostream& err) {
     return kExitFailed;
   }
   return kExitOk;
-}
-
-std::string StorageRootFaultText(const StorageRootFault& fault) {
-  std::string text = fault.cause;
-  for (size_t at = 0; (at = text.find(fault.folder, at)) != std::string::npos;) {
-    const std::string local = ToSystemPath(fault.folder);
-    text.replace(at, fault.folder.size(), local);
-    at += local.size();
-  }
-  return text;
 }
 
 }  // namespace tovane::cli

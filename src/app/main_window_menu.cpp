@@ -1,0 +1,125 @@
+#include "app/main_window_menu.h"
+
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QUrl>
+
+#include "app/lamp_widget.h"
+#include "app/main_window.h"
+#include "app/settings_window.h"
+#include "app/text_label.h"
+#include "controller/window_design.h"
+
+namespace tovane::app {
+
+MainWindowMenu::MainWindowMenu(TMF& window) : QObject(&window), window_(window) {
+  setObjectName("MainWindowMenu");
+  // The printer panel with everything on it, the status line, the form's
+  // own background and the grids' areas; the grids' rows keep their own
+  // clicks (a right click on a row is no menu).
+  Watch(&window_);
+  Watch(window_.Panel3);
+  for (QWidget* child : window_.Panel3->findChildren<QWidget*>()) Watch(child);
+  for (QWidget* label : {static_cast<QWidget*>(window_.lbTotalCount), static_cast<QWidget*>(window_.URL),
+                         static_cast<QWidget*>(window_.lbSelectedSort),
+                         static_cast<QWidget*>(window_.lbSelectedCount)}) {
+    Watch(label);
+  }
+  Watch(window_.sgOrders->viewport());
+  Watch(window_.sgTotals->viewport());
+}
+
+void MainWindowMenu::Watch(QWidget* widget) {
+  widget->setContextMenuPolicy(Qt::DefaultContextMenu);
+  widget->installEventFilter(this);
+}
+
+bool MainWindowMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu) {
+    auto* e = static_cast<QContextMenuEvent*>(event);
+    for (QTableView* grid : {window_.sgOrders, window_.sgTotals}) {
+      if (watched == grid->viewport() && grid->indexAt(e->pos()).isValid()) return false;
+    }
+    ShowMenu(e->globalPos());
+    return true;
+  }
+  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    const struct {
+      QObject* lamp;
+      MonitorKind monitor;
+    } lamps[] = {{window_.shpOrderMonitor, MonitorKind::kOrders},
+                 {window_.shpStorageMonitor, MonitorKind::kStorage},
+                 {window_.shpStateMonitor, MonitorKind::kState}};
+    for (const auto& l : lamps) {
+      if (watched == l.lamp) {
+        try {
+          window_.Controller().LampClicked(l.monitor);
+        } catch (...) {
+          window_.AEException();
+        }
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void MainWindowMenu::ShowMenu(const QPoint& global) {
+  auto* menu = new QMenu(&window_);
+  menu->setObjectName("MainMenu");
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const MenuItemDesign& item : MainMenuDesign()) {
+    QAction* action = menu->addAction(QString::fromLatin1(item.caption));
+    action->setEnabled(item.enabled);
+    switch (item.command) {
+      case MainMenuCommand::kSettings:
+        connect(action, &QAction::triggered, this, [this] { OpenSettings(); });
+        break;
+      case MainMenuCommand::kHistory:
+        break;
+      case MainMenuCommand::kOpenWorkingFolder:
+        connect(action, &QAction::triggered, this,
+                [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(window_.AppDir())); });
+        break;
+      case MainMenuCommand::kAbout:
+        connect(action, &QAction::triggered, this, [this] {
+          auto* box = new QMessageBox(QMessageBox::Information, "About", AboutText(), QMessageBox::Ok, &window_);
+          box->setObjectName("AboutBox");
+          box->setAttribute(Qt::WA_DeleteOnClose);
+          box->open();
+        });
+        break;
+    }
+  }
+  menu->popup(global);
+}
+
+QString MainWindowMenu::AboutText() const {
+  return QString::fromStdString(window_.Controller().AboutText(TOVANE_VERSION));
+}
+
+SettingsWindow* MainWindowMenu::OpenSettings() {
+  if (auto* open = window_.findChild<SettingsWindow*>()) {
+    open->raise();
+    open->activateWindow();
+    return open;
+  }
+  TMF* window = &window_;
+  auto* settings = new SettingsWindow(window, window->Services(), window->Controller().AppDir(),
+                                      window->Controller().Paths(), [window](const Settings& paths) {
+                                        try {
+                                          window->Controller().ApplyPaths(paths);
+                                        } catch (...) {
+                                          window->AEException();
+                                        }
+                                      });
+  settings->show();
+  return settings;
+}
+
+}  // namespace tovane::app

@@ -1,0 +1,144 @@
+#include "app/settings_window.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/anchors.h"
+#include "common/paths.h"
+#include "controller/window_design.h"
+
+namespace tovane::app {
+
+namespace {
+
+QFont DesignedFont(const DesignFont& d) {
+  QFont f(QString::fromLatin1(d.family));
+  f.setPixelSize(d.pixels);
+  f.setBold(d.bold);
+  return f;
+}
+
+// The check's colour: what works green, what is missing or unreadable red,
+// a warning in the olive of the status line.
+QString CheckStyle(CheckState state) {
+  switch (state) {
+    case CheckState::kFine:
+      return "color: #006000;";
+    case CheckState::kWarning:
+      return "color: #806000;";
+    case CheckState::kMissing:
+    case CheckState::kUnreadable:
+      break;
+  }
+  return "color: #b00000;";
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(QWidget* parent, IUiServices& ui, const std::string& app_dir,
+                               const Settings& current, std::function<void(const Settings&)> on_ok)
+    : QDialog(parent) {
+  setObjectName(QString::fromLatin1(SettingsWindowDesign().name));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QString::fromLatin1(SettingsWindowDesign().title));
+  BuildControls();
+  controller_ = std::make_unique<TSettingsController>(*this, ui, app_dir, current, std::move(on_ok));
+  for (SettingsField field : SettingsFields()) {
+    QLineEdit* edit = Edit(field);
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, field](const QString& text) { controller_->FieldEdited(field, text.toStdString()); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, field] { controller_->FieldFinished(field); });
+    if (QPushButton* browse = Browse(field)) {
+      connect(browse, &QPushButton::clicked, this, [this, field] { PickFolder(field); });
+    }
+  }
+  connect(ok_, &QPushButton::clicked, this, [this] { controller_->OkClick(); });
+  connect(cancel_, &QPushButton::clicked, this, [this] { controller_->CancelClick(); });
+  controller_->Open();
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+void SettingsWindow::BuildControls() {
+  const WindowDesign& design = SettingsWindowDesign();
+  setFont(DesignedFont(design.font));
+  resize(design.client.width, design.client.height);
+  setMinimumSize(design.min_size.width, design.min_size.height);
+  auto* anchors = new Anchors(this);
+  for (const ControlDesign& d : design.controls) {
+    QWidget* w = nullptr;
+    const QString caption = QString::fromLatin1(d.caption);
+    switch (d.kind) {
+      case ControlKind::kButton:
+        w = new QPushButton(caption, this);
+        break;
+      case ControlKind::kEdit:
+        w = new QLineEdit(caption, this);
+        break;
+      default: {
+        auto* label = new QLabel(caption, this);
+        label->setWordWrap(d.align == TextAlign::kLeftTop);
+        label->setAlignment(d.align == TextAlign::kLeftTop ? Qt::AlignLeft | Qt::AlignTop
+                                                           : Qt::AlignLeft | Qt::AlignVCenter);
+        w = label;
+        break;
+      }
+    }
+    w->setObjectName(QString::fromLatin1(d.name));
+    w->setFont(DesignedFont(d.font));
+    if (*d.hint) w->setToolTip(QString::fromLatin1(d.hint));
+    anchors->Place(w, QRect(d.rect.x, d.rect.y, d.rect.width, d.rect.height), static_cast<int>(d.anchors));
+    controls_.insert(w->objectName(), w);
+  }
+  refusal_ = qobject_cast<QLabel*>(controls_.value("lbRefusal"));
+  refusal_->setStyleSheet(CheckStyle(CheckState::kMissing));
+  ok_ = qobject_cast<QPushButton*>(controls_.value("btOK"));
+  cancel_ = qobject_cast<QPushButton*>(controls_.value("btCancel"));
+  ok_->setDefault(true);
+}
+
+QLineEdit* SettingsWindow::Edit(SettingsField field) const {
+  return qobject_cast<QLineEdit*>(controls_.value(QString::fromLatin1(SettingsControlsOf(field).edit)));
+}
+
+QLabel* SettingsWindow::Check(SettingsField field) const {
+  return qobject_cast<QLabel*>(controls_.value(QString::fromLatin1(SettingsControlsOf(field).check)));
+}
+
+QPushButton* SettingsWindow::Browse(SettingsField field) const {
+  return qobject_cast<QPushButton*>(controls_.value(QString::fromLatin1(SettingsControlsOf(field).browse)));
+}
+
+void SettingsWindow::PickFolder(SettingsField field) {
+  const QString start = QString::fromStdString(ToSystemPath(controller_->Value(field)));
+  const QString folder = QFileDialog::getExistingDirectory(this, Browse(field)->toolTip(), start);
+  if (folder.isEmpty()) return;
+  controller_->FolderPicked(field, QDir::toNativeSeparators(folder).toStdString());
+}
+
+void SettingsWindow::ShowValue(SettingsField field, const std::string& value) {
+  Edit(field)->setText(QString::fromStdString(value));
+}
+
+void SettingsWindow::ShowCheck(SettingsField field, const Verdict& verdict) {
+  QLabel* check = Check(field);
+  check->setText(QString::fromStdString(verdict.sentence));
+  check->setToolTip(check->text());
+  check->setStyleSheet(CheckStyle(verdict.state));
+}
+
+void SettingsWindow::ShowRefusal(const std::string& reason) { refusal_->setText(QString::fromStdString(reason)); }
+
+void SettingsWindow::CloseSettings() { done(QDialog::Accepted); }
+
+void SettingsWindow::reject() {
+  // Escape and the title bar's close button are Cancel; after OK or Cancel
+  // the controller is closed and the dialog only goes.
+  controller_->CancelClick();
+  if (isVisible()) QDialog::reject();
+}
+
+}  // namespace tovane::app

@@ -1,0 +1,58 @@
+#pragma once
+// The settings window on Linux: the [Path] settings with a folder picker
+// beside each folder and the live check under each field. A view only: the
+// behaviour (checks, separators, Config.ini, the restart) is
+// TSettingsController's.
+#include <QDialog>
+#include <QHash>
+#include <functional>
+#include <memory>
+
+#include "app/ui_services_qt.h"
+#include "controller/settings_controller.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tovane::app {
+
+class SettingsWindow : public QDialog, public ISettingsView {
+  Q_OBJECT
+
+ public:
+  // `on_ok` gets the paths once Config.ini holds them. The window deletes
+  // itself when it closes.
+  SettingsWindow(QWidget* parent, IUiServices& ui, const std::string& app_dir, const Settings& current,
+                 std::function<void(const Settings&)> on_ok);
+  ~SettingsWindow() override;
+
+  TSettingsController& Controller() { return *controller_; }
+  QLineEdit* Edit(SettingsField field) const;
+  QLabel* Check(SettingsField field) const;
+  QPushButton* Browse(SettingsField field) const;
+  QLabel* Refusal() const { return refusal_; }
+  QPushButton* OkButton() const { return ok_; }
+  QPushButton* CancelButton() const { return cancel_; }
+
+  // ISettingsView.
+  void ShowValue(SettingsField field, const std::string& value) override;
+  void ShowCheck(SettingsField field, const Verdict& verdict) override;
+  void ShowRefusal(const std::string& reason) override;
+  void CloseSettings() override;
+
+ public slots:
+  void reject() override;
+
+ private:
+  void BuildControls();
+  void PickFolder(SettingsField field);
+
+  QHash<QString, QWidget*> controls_;
+  QLabel* refusal_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  std::unique_ptr<TSettingsController> controller_;
+};
+
+}  // namespace tovane::app

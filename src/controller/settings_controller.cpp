@@ -1,0 +1,199 @@
+#include "controller/settings_controller.h"
+
+#include <utility>
+
+#include "common/code_page.h"
+#include "common/file_access.h"
+#include "common/ini_file.h"
+
+namespace tovane {
+
+namespace {
+
+constexpr SettingsField kFields[] = {SettingsField::kOrder, SettingsField::kStorage,
+                                     SettingsField::kMachineNetworkName,
+#if !defined(_WIN32)
+                                     SettingsField::kNetworkRoot
+#endif
+};
+
+}  // namespace
+
+std::span<const SettingsField> SettingsFields() { return kFields; }
+
+const char* SettingsKeyOf(SettingsField field) {
+  switch (field) {
+    case SettingsField::kOrder:
+      return "Order";
+    case SettingsField::kStorage:
+      return "Storage";
+    case SettingsField::kMachineNetworkName:
+      return "MachineNetworkName";
+    case SettingsField::kNetworkRoot:
+      break;
+  }
+  return "NetworkRoot";
+}
+
+CheckSubject SubjectOf(SettingsField field) {
+  switch (field) {
+    case SettingsField::kOrder:
+      return CheckSubject::kOrder;
+    case SettingsField::kStorage:
+      return CheckSubject::kStorage;
+    case SettingsField::kMachineNetworkName:
+      return CheckSubject::kMachineNetworkName;
+    case SettingsField::kNetworkRoot:
+      break;
+  }
+  return CheckSubject::kNetworkRoot;
+}
+
+bool IsFolderField(SettingsField field) { return field != SettingsField::kMachineNetworkName; }
+
+std::string WithClosingSeparator(const std::string& path) {
+  if (path.empty() || path.back() == '\\' || path.back() == '/') return path;
+  const bool slashes_only = path.find('/') != std::string::npos && path.find('\\') == std::string::npos;
+  return path + (slashes_only ? '/' : '\\');
+}
+
+std::string WhyNotStorable(const char* key, const std::string& value) {
+  bool lossless = true;
+  Utf8ToAnsi(value, &lossless);
+  if (lossless) return {};
+  // Name the first letter the code page lacks, so the user knows what to change.
+  std::string letter;
+  for (char32_t c : DecodeUtf8(value)) {
+    const std::string one = EncodeUtf8(std::u32string(1, c));
+    Utf8ToAnsi(one, &lossless);
+    if (!lossless) {
+      letter = one;
+      break;
+    }
+  }
+  return std::string(key) + " holds \xE2\x80\x9C" + letter +
+         "\xE2\x80\x9D, which Config.ini (Windows-1252) cannot store: choose a name without it.";
+}
+
+TSettingsController::TSettingsController(ISettingsView& view, IUiServices& ui, std::string app_dir,
+                                         const Settings& current, std::function<void(const Settings&)> on_ok)
+    : view_(view), ui_(ui), app_dir_(std::move(app_dir)), on_ok_(std::move(on_ok)) {
+  values_[Index(SettingsField::kOrder)] = current.order_path;
+  values_[Index(SettingsField::kStorage)] = current.storage_path;
+  values_[Index(SettingsField::kMachineNetworkName)] = current.machine_network_name;
+  values_[Index(SettingsField::kNetworkRoot)] = current.network_root;
+  std::weak_ptr<bool> alive = alive_;
+  for (size_t i = 0; i < workers_.size(); ++i) {
+    workers_[i] = std::make_unique<UiWorker>(ui_, [this, alive, i] {
+      // Runs on the UI thread; the controller may be gone by then.
+      if (auto a = alive.lock(); a && *a) ApplyDone(i);
+    });
+  }
+}
+
+TSettingsController::~TSettingsController() {
+  *alive_ = false;
+  for (auto& w : workers_) w->Close();
+}
+
+void TSettingsController::ApplyDone(size_t index) {
+  for (auto& apply : workers_[index]->TakeDone()) apply();
+}
+
+Settings TSettingsController::Edited() const {
+  Settings s;
+  s.order_path = Value(SettingsField::kOrder);
+  s.storage_path = Value(SettingsField::kStorage);
+  s.machine_network_name = Value(SettingsField::kMachineNetworkName);
+  s.network_root = Value(SettingsField::kNetworkRoot);
+  return s;
+}
+
+void TSettingsController::Open() {
+  for (SettingsField field : SettingsFields()) view_.ShowValue(field, Value(field));
+  for (SettingsField field : SettingsFields()) Check(field);
+}
+
+void TSettingsController::Check(SettingsField field) {
+  const size_t i = Index(field);
+  const uint64_t generation = ++generation_[i];
+  (*newest_)[i] = generation;
+  ++checks_started_;
+  DiagnosisInput input;
+  input.settings = Edited();
+  input.app_dir = app_dir_;
+  input.config_path = app_dir_ + "Config.ini";
+  input.day = ui_.Today();
+  workers_[i]->Submit([this, field, i, generation, input, newest = newest_]() -> UiWorker::Apply {
+    // Typing runs ahead of a slow share: a check overtaken before it starts
+    // is not run at all.
+    if ((*newest)[i].load() != generation) return [this] { ++checks_dropped_; };
+    Verdict verdict = VerdictFor(DiagnoseSetting(SubjectOf(field), input), SubjectOf(field));
+    return [this, field, i, generation, verdict] {
+      if (closed_ || generation != generation_[i]) {
+        ++checks_dropped_;
+        return;
+      }
+      view_.ShowCheck(field, verdict);
+    };
+  });
+}
+
+void TSettingsController::FieldEdited(SettingsField field, const std::string& value) {
+  if (closed_ || value == Value(field)) return;
+  values_[Index(field)] = value;
+  view_.ShowRefusal("");
+  // The root decides where every \\HOST\SHARE path leads, the status folder's
+  // among them.
+  if (field == SettingsField::kNetworkRoot) {
+    for (SettingsField f : SettingsFields()) Check(f);
+  } else {
+    Check(field);
+  }
+}
+
+void TSettingsController::FieldFinished(SettingsField field) {
+  if (closed_ || !IsFolderField(field)) return;
+  const std::string with = WithClosingSeparator(Value(field));
+  if (with == Value(field)) return;
+  view_.ShowValue(field, with);
+  FieldEdited(field, with);
+}
+
+void TSettingsController::FolderPicked(SettingsField field, const std::string& folder) {
+  if (closed_ || folder.empty()) return;
+  view_.ShowValue(field, folder);
+  FieldEdited(field, folder);
+  FieldFinished(field);
+}
+
+bool TSettingsController::OkClick() {
+  if (closed_) return false;
+  for (SettingsField field : SettingsFields()) FieldFinished(field);
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (SettingsField field : SettingsFields()) {
+    if (const std::string why = WhyNotStorable(SettingsKeyOf(field), Value(field)); !why.empty()) {
+      view_.ShowRefusal(why);
+      return false;
+    }
+    keys.emplace_back(SettingsKeyOf(field), Value(field));
+  }
+  try {
+    IniFile(app_dir_ + "Config.ini").WriteStrings("Path", keys);
+  } catch (const FileError& e) {
+    view_.ShowRefusal(std::string("Config.ini cannot be written (") + e.what() + "): nothing was changed.");
+    return false;
+  }
+  closed_ = true;
+  on_ok_(Edited());
+  view_.CloseSettings();
+  return true;
+}
+
+void TSettingsController::CancelClick() {
+  if (closed_) return;
+  closed_ = true;
+  view_.CloseSettings();
+}
+
+}  // namespace tovane

@@ -1,0 +1,38 @@
+#pragma once
+// The settings window as its controller sees it: a field per setting of the
+// [Path] section, each with the live check under it, a line for a refusal,
+// and OK and Cancel. Each platform's window implements it; the controller's
+// tests implement it with plain values. Every call comes on the UI thread.
+#include <span>
+#include <string>
+
+#include "controller/diagnosis.h"
+
+namespace tovane {
+
+enum class SettingsField { kOrder, kStorage, kMachineNetworkName, kNetworkRoot };
+
+// The fields of this platform, in the window's order: NetworkRoot is Linux's
+// own (where the printer controller's shares are mounted).
+std::span<const SettingsField> SettingsFields();
+
+// The Config.ini key of a field, and the diagnosis subject of its check.
+const char* SettingsKeyOf(SettingsField field);
+CheckSubject SubjectOf(SettingsField field);
+// Whether the field names a folder (and so has a Browse… button).
+bool IsFolderField(SettingsField field);
+
+class ISettingsView {
+ public:
+  virtual ~ISettingsView() = default;
+  // The field's text (UTF-8), replacing what it shows.
+  virtual void ShowValue(SettingsField field, const std::string& value) = 0;
+  // The field's live check: its state and sentence.
+  virtual void ShowCheck(SettingsField field, const Verdict& verdict) = 0;
+  // Why OK did not close the window; empty to clear it.
+  virtual void ShowRefusal(const std::string& reason) = 0;
+  // OK succeeded or Cancel was pressed: the window goes.
+  virtual void CloseSettings() = 0;
+};
+
+}  // namespace tovane

@@ -1,0 +1,80 @@
+// The diagnosis a window shows: each setting's verdict from real folders.
+#include "controller/diagnosis.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/paths.h"
+#include "controller/settings_world.h"
+
+namespace tovane::testing {
+namespace {
+
+DiagnosisInput InputOf(const SettingsWorld& world, const Settings& settings) {
+  return DiagnosisInput{settings, world.WorkDir(), true, world.WorkDir() + "Config.ini", CalendarDate{2016, 3, 5}};
+}
+
+TEST(Diagnosis, EachSetupFaultGivesItsSettingItsStateAndSentence) {
+  for (const SetupFault& fault : SetupFaults()) {
+    SCOPED_TRACE(fault.name);
+    if (const std::string why = WhyCaseCannotRunHere(fault); !why.empty()) {
+      std::cout << "[ SKIPPED  ] " << fault.name << ": " << why << '\n';
+      continue;
+    }
+    SettingsWorld world;
+    fault.spoil(world.Setup());
+    const Settings settings = world.Loaded();
+    const Verdict verdict = VerdictFor(DiagnoseSetting(fault.subject, InputOf(world, settings)), fault.subject);
+    std::error_code ignored;
+    std::filesystem::permissions(world.dir / "storage", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    EXPECT_EQ(verdict.state, fault.state) << verdict.sentence;
+    EXPECT_NE(verdict.sentence.find(fault.advice_says), std::string::npos) << verdict.sentence;
+  }
+}
+
+TEST(Diagnosis, AHealthySetupIsFineForEverySetting) {
+  SettingsWorld world;
+  WriteBytes(world.dir / "net/LAB/QDWatch/RDStatus.sts", "h\r\nh\r\n");
+  for (const char* name : {"p-table.usr", "p-ch.usr", "M-ch.usr"}) {
+    WriteBytes(world.dir / "net/LAB/RDIF/Read/chan" / name, "h\r\nh\r\n");
+  }
+  const Settings settings = world.Loaded();
+  const struct {
+    CheckSubject subject;
+    const char* says;
+  } cases[] = {{CheckSubject::kOrder, "is there and is watched"},
+               {CheckSubject::kStorage, "is there and is watched"},
+#if !defined(_WIN32)
+               {CheckSubject::kMachineNetworkName, "is there and is watched"},
+               {CheckSubject::kNetworkRoot, "shares are looked for under"},
+#endif
+               {CheckSubject::kConfig, "read from the working folder"}};
+  for (const auto& c : cases) {
+    const Verdict verdict = VerdictFor(DiagnoseSetting(c.subject, InputOf(world, settings)), c.subject);
+    EXPECT_EQ(verdict.state, CheckState::kFine) << verdict.sentence;
+    EXPECT_NE(verdict.sentence.find(c.says), std::string::npos) << verdict.sentence;
+  }
+}
+
+#if !defined(_WIN32)
+// A root being typed is checked as it would lead, while the window's own
+// paths keep leading where they did.
+TEST(Diagnosis, TheStatusFolderFollowsTheRootBeingTypedNotTheProcesses) {
+  SettingsWorld world;
+  Settings settings = world.Loaded();
+  SetNetworkRoot(settings.network_root);
+  settings.network_root = world.dir.str() + "elsewhere/";
+  const Verdict verdict = VerdictFor(DiagnoseSetting(CheckSubject::kMachineNetworkName, InputOf(world, settings)),
+                                     CheckSubject::kMachineNetworkName);
+  EXPECT_EQ(verdict.state, CheckState::kMissing);
+  EXPECT_NE(verdict.sentence.find(world.dir.str() + "elsewhere/LAB/QDWatch/ does not exist"), std::string::npos)
+      << verdict.sentence;
+  EXPECT_EQ(GetNetworkRoot(), world.dir.str() + "net/");
+  SetNetworkRoot(kDefaultNetworkRoot);
+}
+#endif
+
+}  // namespace
+}  // namespace tovane::testing
