@@ -130,6 +130,11 @@ LRESULT LampWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_LBUTTONUP:
+      // A click on a lamp is its owner's (a red one opens the settings).
+      SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), STN_CLICKED),
+                   reinterpret_cast<LPARAM>(hwnd));
+      return 0;
     case kLmState:
       return data ? data->state : 255;
     case kLmFill:

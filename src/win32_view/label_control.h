@@ -28,6 +28,7 @@ void SetLabelFont(HWND label, HFONT font);
 // Sets the text and repaints when it changed.
 void SetLabelText(HWND label, const std::wstring& text);
 
+// A lamp's click reaches its parent as WM_COMMAND with STN_CLICKED.
 HWND CreateLamp(HWND parent, int id, const std::wstring& hint);
 // The lamp's fill follows the state: 0 yellow, 1 lime, 2 grey, 3 red; any
 // other code keeps the fill. White until the first state.

@@ -8,7 +8,8 @@
 //  - a label, a button, the name box: its text;
 //  - a grid: all its rows, the header row first, each row's cells joined by
 //    TAB and the rows ended by LF, exactly as the cells hold them;
-//  - a lamp: its hint ("Orders", "Storage", "State");
+//  - a lamp: its tooltip: its hint and folder ("Storage: D:\Storage\"), and
+//    while it is red a line with what is wrong there;
 //  - the tile panel of a storage info window: one line per tile, its top and
 //    bottom texts joined by TAB, ended by LF.
 #include <windows.h>
@@ -21,6 +22,7 @@ inline constexpr const wchar_t* kGridClass = L"TovaneStringGrid";
 inline constexpr const wchar_t* kLabelClass = L"TovaneLabel";
 inline constexpr const wchar_t* kLampClass = L"TovaneLamp";
 inline constexpr const wchar_t* kTilePanelClass = L"TovaneTilePanel";
+inline constexpr const wchar_t* kSettingsClass = L"TovaneSettings";
 
 // Children of the main window, named as the window was designed.
 enum ControlId : int {
@@ -59,6 +61,23 @@ enum StorageInfoId : int {
   kIdSort = 201,       // lbSort
   kIdTime = 202,       // lbTime
   kIdTilePanel = 203,  // SB with FP: the tiles
+};
+
+// Children of the settings window: per field (in the order of
+// SettingsField) its caption, edit, Browse... button and check; OK and
+// Cancel are IDOK and IDCANCEL.
+enum SettingsId : int {
+  kIdFieldLabel = 301,   // + field
+  kIdFieldEdit = 311,    // + field
+  kIdFieldBrowse = 321,  // + field
+  kIdFieldCheck = 331,   // + field
+  kIdRefusal = 340,
+};
+
+// The main window's context menu and its system menu's additions, in the
+// order of MainMenuDesign().
+enum MainMenuId : int {
+  kIdMenuFirst = 0x0400,  // + 16 * MainMenuCommand: the system keeps a system menu command's low four bits
 };
 
 // Grid messages (send to a grid).

@@ -3,6 +3,9 @@
 // tick creates the watchers, the lamps turn green, the next tick builds the
 // table; then the window is grabbed. For the README; not a test.
 //   tovane_window_screenshot OUT.png [ROWS [STORAGE.png]]
+//   tovane_window_screenshot --settings OUT.png
+// The second form saves the settings window opened over the running window
+// from its context menu, its checks shown.
 // ROWS selects grid rows, one ("7") or a range ("3-6", the current row last);
 // STORAGE.png also saves the storage info window of the current row, opened
 // as a double click opens it.
@@ -14,7 +17,9 @@
 
 #include "app/flow_panel_widget.h"
 #include "app/main_window.h"
+#include "app/main_window_menu.h"
 #include "app/monitor_application.h"
+#include "app/settings_window.h"
 #include "app/storage_info_window.h"
 
 namespace {
@@ -36,6 +41,16 @@ int main(int argc, char** argv) {
   mf->Controller().tmUpdateTimer();
   mf->Controller().WaitForWorkerIdle(10000);
   Settle();
+  if (QString(argv[1]) == "--settings") {
+    if (argc < 3) return 2;
+    tovane::app::SettingsWindow* settings = mf->Menu()->OpenSettings();
+    // The checks run on threads of their own; their results arrive as events.
+    QDeadlineTimer checks(5000);
+    while (!checks.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const bool shot = settings->grab().save(QString::fromLocal8Bit(argv[2]));
+    delete mf;
+    return shot ? 0 : 1;
+  }
   if (argc > 2) {
     const QStringList rows = QString(argv[2]).split('-');
     const int from = rows.first().toInt() - 1;

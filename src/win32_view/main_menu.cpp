@@ -1,0 +1,118 @@
+#include "win32_view/main_menu.h"
+
+#include "win32_view/view_messages.h"
+#include "win32_view/win32_util.h"
+
+namespace tovane::win32 {
+
+namespace {
+
+UINT IdOf(MainMenuCommand command) { return kIdMenuFirst + 16 * static_cast<UINT>(command); }
+
+bool CommandOf(UINT id, MainMenuCommand& command) {
+  for (const MenuItemDesign& item : MainMenuDesign()) {
+    if (IdOf(item.command) == id) {
+      command = item.command;
+      return item.enabled;
+    }
+  }
+  return false;
+}
+
+void AddItems(HMENU menu) {
+  for (const MenuItemDesign& item : MainMenuDesign()) {
+    AppendMenuW(menu, MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED), IdOf(item.command),
+                Wide(item.caption).c_str());
+  }
+}
+
+bool IsClass(HWND hwnd, const wchar_t* cls) {
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  return lstrcmpW(name, cls) == 0;
+}
+
+}  // namespace
+
+MainMenu::MainMenu(HWND window, Callbacks callbacks) : window_(window), callbacks_(std::move(callbacks)) {
+  if (HMENU system = GetSystemMenu(window_, FALSE)) {
+    AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+    AddItems(system);
+  }
+}
+
+HMENU MainMenu::Build() {
+  HMENU menu = CreatePopupMenu();
+  AddItems(menu);
+  return menu;
+}
+
+bool MainMenu::MenuWanted(HWND clicked, POINT screen) const {
+  // The form's own area (the printer panel and the status line are painted
+  // on it), its labels and lamps, and a grid below its last row; a row, a
+  // button, the name box and the picker keep their right click.
+  if (clicked == window_ || IsClass(clicked, kLabelClass) || IsClass(clicked, kLampClass)) return true;
+  if (IsClass(clicked, kGridClass) && callbacks_.grid_empty_at) {
+    POINT client = screen;
+    ScreenToClient(clicked, &client);
+    return callbacks_.grid_empty_at(clicked, client);
+  }
+  return false;
+}
+
+bool MainMenu::Handle(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  MainMenuCommand command{};
+  switch (msg) {
+    case WM_CONTEXTMENU: {
+      POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+      const HWND clicked = reinterpret_cast<HWND>(wparam);
+      if (lparam == -1) {
+        // From the keyboard: at the window's top left corner.
+        at = POINT{0, 0};
+        ClientToScreen(window_, &at);
+      } else if (!MenuWanted(clicked, at)) {
+        return false;
+      }
+      HMENU menu = Build();
+      TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr);
+      DestroyMenu(menu);
+      result = 0;
+      return true;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wparam);
+      if (HIWORD(wparam) == STN_CLICKED && lparam && callbacks_.lamp_clicked) {
+        const struct {
+          int id;
+          MonitorKind monitor;
+        } lamps[] = {{kIdOrderLamp, MonitorKind::kOrders},
+                     {kIdStorageLamp, MonitorKind::kStorage},
+                     {kIdStateLamp, MonitorKind::kState}};
+        for (const auto& l : lamps) {
+          if (l.id == id) {
+            callbacks_.lamp_clicked(l.monitor);
+            result = 0;
+            return true;
+          }
+        }
+      }
+      if (lparam == 0 && CommandOf(static_cast<UINT>(id), command)) {
+        callbacks_.run(command);
+        result = 0;
+        return true;
+      }
+      return false;
+    }
+    case WM_SYSCOMMAND:
+      if (CommandOf(static_cast<UINT>(wparam & 0xFFF0), command)) {
+        callbacks_.run(command);
+        result = 0;
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace tovane::win32

@@ -1,0 +1,42 @@
+#pragma once
+// What the main window offers beyond its designed controls: the context menu
+// (right click on the printer panel, the status line or the grids' empty
+// area), the same commands in the window's system menu, and the lamps'
+// clicks. It reads the main window's messages before the window does, so the
+// window's own handling stays as it was.
+#include <windows.h>
+
+#include <functional>
+
+#include "controller/monitor_view.h"
+#include "controller/window_design.h"
+
+namespace tovane::win32 {
+
+class MainMenu {
+ public:
+  struct Callbacks {
+    std::function<void(MainMenuCommand)> run;
+    std::function<void(MonitorKind)> lamp_clicked;
+    // Whether a right click at `client` (the grid's client coordinates) falls
+    // below the grid's last row.
+    std::function<bool(HWND grid, POINT client)> grid_empty_at;
+  };
+
+  // Adds the commands to `window`'s system menu.
+  MainMenu(HWND window, Callbacks callbacks);
+
+  // Handles `msg` when it is one of ours; false leaves it to the window.
+  bool Handle(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result);
+
+  // The menu's texts, as a test reads the open menu.
+  static HMENU Build();
+
+ private:
+  bool MenuWanted(HWND clicked, POINT screen) const;
+
+  HWND window_;
+  Callbacks callbacks_;
+};
+
+}  // namespace tovane::win32
