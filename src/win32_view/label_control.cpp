@@ -1,5 +1,7 @@
 #include "win32_view/label_control.h"
 
+#include <commctrl.h>
+
 #include <memory>
 
 #include "win32_view/base_window.h"
@@ -172,6 +174,20 @@ void SetLabelText(HWND label, const std::wstring& text) {
 
 HWND CreateLamp(HWND parent, int id, const std::wstring& hint) {
   return LampWindow::Create(new LampWindow(), hint, parent, id);
+}
+
+void SetLampHint(HWND lamp, HWND tooltips, HWND owner, const std::wstring& hint) {
+  if (WindowText(lamp) == hint) return;
+  SetWindowTextW(lamp, hint.c_str());
+  std::wstring text = hint;  // the tooltip control keeps a copy
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.hwnd = owner;
+  ti.uId = reinterpret_cast<UINT_PTR>(lamp);
+  ti.lpszText = text.data();
+  // A width makes the tooltip break at the hint's line ends.
+  SendMessageW(tooltips, TTM_SETMAXTIPWIDTH, 0, 480);
+  SendMessageW(tooltips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 void ShowLampState(HWND lamp, uint8_t state) {

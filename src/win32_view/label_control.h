@@ -30,6 +30,9 @@ void SetLabelText(HWND label, const std::wstring& text);
 
 // A lamp's click reaches its parent as WM_COMMAND with STN_CLICKED.
 HWND CreateLamp(HWND parent, int id, const std::wstring& hint);
+// The lamp's tooltip in `tooltips` (registered for it with `owner`) and its
+// window text, so that it reads back with WM_GETTEXT; lines end in '\n'.
+void SetLampHint(HWND lamp, HWND tooltips, HWND owner, const std::wstring& hint);
 // The lamp's fill follows the state: 0 yellow, 1 lime, 2 grey, 3 red; any
 // other code keeps the fill. White until the first state.
 void ShowLampState(HWND lamp, uint8_t state);

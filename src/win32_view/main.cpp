@@ -11,6 +11,7 @@
 // clang-format on
 
 #include "win32_view/monitor_window.h"
+#include "win32_view/settings_window.h"
 #include "win32_view/win32_ui_services.h"
 #include "win32_view/win32_util.h"
 
@@ -29,6 +30,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
       // Tab moves between the controls as in a dialog.
       if (window.hwnd() && IsDialogMessageW(window.hwnd(), &msg)) continue;
+      // The settings window's Tab, Enter (OK) and Escape (Cancel).
+      if (const HWND settings = tovane::win32::SettingsWindow::Current(); settings && IsDialogMessageW(settings, &msg))
+        continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

@@ -1,5 +1,9 @@
 #include "win32_view/main_menu.h"
 
+#include <shellapi.h>
+
+#include "common/paths.h"
+#include "win32_view/settings_window.h"
 #include "win32_view/view_messages.h"
 #include "win32_view/win32_util.h"
 
@@ -39,6 +43,34 @@ MainMenu::MainMenu(HWND window, Callbacks callbacks) : window_(window), callback
     AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
     AddItems(system);
   }
+}
+
+MainMenu::Callbacks MainMenu::For(HWND window, IUiServices& ui, TMonitorController& controller) {
+  Callbacks c;
+  c.run = [window, &ui, &controller](MainMenuCommand command) {
+    switch (command) {
+      case MainMenuCommand::kSettings:
+        SettingsWindow::OpenFor(window, ui, controller);
+        break;
+      case MainMenuCommand::kHistory:
+        break;
+      case MainMenuCommand::kOpenWorkingFolder:
+        ShellExecuteW(window, L"open", Wide(ToSystemPath(controller.AppDir())).c_str(), nullptr, nullptr,
+                      SW_SHOWNORMAL);
+        break;
+      case MainMenuCommand::kAbout:
+        MessageBoxW(window, Wide(controller.AboutText(TOVANE_VERSION)).c_str(), L"About",
+                    MB_OK | MB_ICONINFORMATION);
+        break;
+    }
+  };
+  c.lamp_clicked = [&controller](MonitorKind monitor) { controller.LampClicked(monitor); };
+  c.grid_empty_at = [](HWND grid, POINT client) {
+    const LRESULT rows = SendMessageW(grid, kGmRowCount, 0, 0);
+    const LRESULT last_top = SendMessageW(grid, kGmRowTop, static_cast<WPARAM>(rows - 1), 0);
+    return last_top >= 0 && client.y >= last_top + MulDiv(kGridRowHeight, DpiOf(grid), 96);
+  };
+  return c;
 }
 
 HMENU MainMenu::Build() {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "controller/monitor_controller.h"
 #include "controller/monitor_view.h"
 #include "controller/window_design.h"
 
@@ -25,6 +26,11 @@ class MainMenu {
 
   // Adds the commands to `window`'s system menu.
   MainMenu(HWND window, Callbacks callbacks);
+
+  // What the main window's commands do with its controller: the settings
+  // window, the working folder in the system's file manager, About, and a
+  // red lamp's click.
+  static Callbacks For(HWND window, IUiServices& ui, TMonitorController& controller);
 
   // Handles `msg` when it is one of ours; false leaves it to the window.
   bool Handle(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result);

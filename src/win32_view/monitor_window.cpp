@@ -12,6 +12,7 @@
 #include "controller/window_placement.h"
 #include "orders/cell_rules.h"
 #include "win32_view/label_control.h"
+#include "win32_view/settings_window.h"
 #include "win32_view/splitter_bar.h"
 #include "win32_view/storage_info_window.h"
 #include "win32_view/string_grid.h"
@@ -188,6 +189,7 @@ MonitorWindow::MonitorWindow(Win32UiServices& ui, int show) : ui_(ui) {
   ui_.SetErrorHook([this] {
     if (controller_) controller_->AEException();
   });
+  main_menu_ = std::make_unique<MainMenu>(hwnd_, MainMenu::For(hwnd_, ui_, *controller_));
   Guarded([&] { controller_->Start(); });
   ShowWindow(hwnd_, show);
   UpdateWindow(hwnd_);
@@ -196,6 +198,7 @@ MonitorWindow::MonitorWindow(Win32UiServices& ui, int show) : ui_(ui) {
 MonitorWindow::~MonitorWindow() {
   ui_.SetErrorHook(nullptr);
   StorageInfoWindow::CloseAll();
+  SettingsWindow::CloseAll();
   controller_.reset();  // runs the shut-down if the window did not
   if (hwnd_) {
     HWND hwnd = hwnd_;
@@ -602,6 +605,7 @@ void MonitorWindow::PaintOrdersCell(const void* context) {
 // --- Events --------------------------------------------------------------------
 
 LRESULT MonitorWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (LRESULT result = 0; main_menu_ && main_menu_->Handle(msg, wparam, lparam, result)) return result;
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
@@ -770,6 +774,15 @@ void MonitorWindow::ShowLamp(MonitorKind monitor, uint8_t state) {
       break;
   }
 }
+
+void MonitorWindow::ShowLampHint(MonitorKind monitor, const std::string& hint) {
+  SetLampHint(monitor == MonitorKind::kOrders    ? shpOrderMonitor
+              : monitor == MonitorKind::kStorage ? shpStorageMonitor
+                                                 : shpStateMonitor,
+              tooltips_, hwnd_, Wide(hint));
+}
+
+void MonitorWindow::OpenSettings() { SettingsWindow::OpenFor(hwnd_, ui_, *controller_); }
 
 void MonitorWindow::ShowOrdersTable(const OrdersTable& table) {
   table_ = table;

@@ -17,6 +17,7 @@
 #include "controller/monitor_controller.h"
 #include "controller/monitor_view.h"
 #include "win32_view/base_window.h"
+#include "win32_view/main_menu.h"
 #include "win32_view/win32_ui_services.h"
 #include "win32_view/win32_util.h"
 
@@ -61,6 +62,8 @@ class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow
   void ApplyLayout(const Settings& settings) override;
   void OpenStorageInfo(int sort, const OrdersContext& ctx) override;
   void RepaintAll() override;
+  void ShowLampHint(MonitorKind monitor, const std::string& hint) override;
+  void OpenSettings() override;
 
  private:
   struct Fonts;
@@ -94,6 +97,7 @@ class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow
   Dpi dpi_;
   std::unique_ptr<Fonts> fonts_;
   std::unique_ptr<TMonitorController> controller_;
+  std::unique_ptr<MainMenu> main_menu_;  // the context and system menus' commands, the lamps' clicks
   OrdersTable table_;  // what sgOrders shows, for its cell rules
 
   // Controls, named as the window was designed.

@@ -5,6 +5,9 @@
 #include <shobjidl.h>
 // clang-format on
 
+#include <algorithm>
+#include <string_view>
+
 #include "common/paths.h"
 #include "controller/window_design.h"
 #include "win32_view/view_messages.h"
@@ -51,6 +54,16 @@ COLORREF CheckColour(CheckState state) {
 }  // namespace
 
 WindowClass SettingsWindow::Class() { return WindowClass{kSettingsClass}; }
+
+void SettingsWindow::OpenFor(HWND owner, IUiServices& ui, TMonitorController& controller) {
+  Open(owner, ui, controller.AppDir(), controller.Paths(), [&controller](const Settings& paths) {
+    try {
+      controller.ApplyPaths(paths);
+    } catch (...) {
+      controller.AEException();
+    }
+  });
+}
 
 HWND SettingsWindow::Current() { return g_open ? g_open->hwnd_ : nullptr; }
 

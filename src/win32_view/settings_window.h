@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "controller/monitor_controller.h"
 #include "controller/settings_controller.h"
 #include "win32_view/base_window.h"
 #include "win32_view/win32_util.h"
@@ -21,6 +22,9 @@ class SettingsWindow final : public ISettingsView, public BaseWindow<SettingsWin
   // gets the paths once Config.ini holds them.
   static void Open(HWND owner, IUiServices& ui, const std::string& app_dir, const Settings& current,
                    std::function<void(const Settings&)> on_ok);
+  // The same for the main window's controller: its paths, its working
+  // folder, and OK restarting its monitors.
+  static void OpenFor(HWND owner, IUiServices& ui, TMonitorController& controller);
   // The open window, or null: the message loop gives it the dialog keys.
   static HWND Current();
   static void CloseAll();

@@ -100,7 +100,7 @@ TEST(SettingsController, ALeftFieldGetsItsClosingSeparator) {
     std::string typed;
     std::string kept;
   } cases[] = {
-      {SettingsField::kStorage, world.dir.str() + "storage", world.dir.str() + "storage/"},
+      {SettingsField::kStorage, "/srv/lab/storage", "/srv/lab/storage/"},
       {SettingsField::kOrder, "D:\\Order", "D:\\Order\\"},
       {SettingsField::kOrder, "D:\\Order\\", "D:\\Order\\"},
       {SettingsField::kMachineNetworkName, "LAB", "LAB"},
@@ -124,7 +124,7 @@ TEST(SettingsController, OkWritesThePathsAndKeepsEverythingElse) {
   const std::string before = ReadBytes(world.Config());
   Dialog d(world);
   d.controller.Open();
-  d.controller.FieldEdited(SettingsField::kStorage, world.dir.str() + "M\xC3\xBCller");
+  d.controller.FieldEdited(SettingsField::kStorage, world.dir.str() + "M\xC3\xBCller/");
   ASSERT_TRUE(d.controller.OkClick());
   EXPECT_EQ(d.view.closed, 1);
   const std::string storage = world.dir.str() + "M\xFCller/";  // Windows-1252

@@ -46,6 +46,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -53,6 +54,8 @@
 #include <vector>
 
 #include "common/code_page.h"
+#include "controller/settings_view.h"
+#include "controller/window_design.h"
 #include "orders/order_folder.h"
 #include "png_file.h"
 #include "storage_viewer/bmp_file.h"
@@ -1172,6 +1175,178 @@ TEST_F(MonitorWindowTest, AtOneAndAHalfTimesTheDesignIsScaledAndConfigKeepsTheDe
   ASSERT_TRUE(ini.count("ColWidth"));
   EXPECT_EQ(ini.at("ColWidth"), before["ColWidth"]);
   EXPECT_EQ(ini.at("Window").at("Splitter"), before["Window"]["Splitter"]);
+}
+
+// Setting up from the window: a second tovane-monitor.exe started in an
+// empty folder beside the world. Its first start asks for the settings; the
+// simulated day's folders typed in, OK turns the lamps green and fills the
+// table without a restart; a wrong folder's reason shows under its field and
+// on its lamp; Cancel changes nothing; OK keeps the other sections.
+class SettingsWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    world_ = Env("TOVANE_WINDOW_WORLD");
+    if (world_.empty()) return;
+    const std::string sim = Env("TOVANE_SIM_EXE", TOVANE_SIM_EXE);
+    // The day as the main window's tests left it, or a fresh one.
+    if (!fs::exists(fs::u8path(world_) / "Config.ini")) {
+      const ProgramRun init = RunProgram(sim, "init \"" + world_ + "\" --force --orders 16 --seed 11");
+      if (init.exit_code != 0) setup_error_ = "tovane-sim init failed: " + init.out;
+    }
+    folder_ = world_ + "-first";
+    std::error_code ignored;
+    fs::remove_all(fs::u8path(folder_), ignored);
+    fs::create_directories(fs::u8path(folder_));
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    std::wstring command = L"\"" + W(Env("TOVANE_MONITOR_EXE", TOVANE_MONITOR_EXE)) + L"\"";
+    const std::wstring dir = W(folder_);
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si,
+                        &process_)) {
+      setup_error_ = "cannot start the monitor";
+      return;
+    }
+    WaitFor([] { return !TopWindows(process_.dwProcessId, kMainWindowClass).empty(); }, 30s);
+    const auto found = TopWindows(process_.dwProcessId, kMainWindowClass);
+    if (found.empty()) setup_error_ = "the monitor window did not appear";
+    if (!found.empty()) main_ = found.front();
+  }
+  static void TearDownTestSuite() {
+    if (!process_.hProcess) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+      PostMessageW(main_, WM_CLOSE, 0, 0);
+      if (WaitForSingleObject(process_.hProcess, 15000) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
+    }
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+    process_ = {};
+  }
+  void SetUp() override {
+    if (world_.empty()) {
+      GTEST_SKIP() << "needs a display and the printer controller's share mapped to a simulated world: "
+                      "scripts/cross-test runs it under Wine on Xvfb with TOVANE_WINDOW_WORLD set";
+    }
+    ASSERT_EQ(setup_error_, "");
+    ASSERT_TRUE(IsWindow(main_));
+  }
+
+  static HWND Settings() {
+    const auto found = TopWindows(process_.dwProcessId, kSettingsClass);
+    return found.empty() ? nullptr : found.front();
+  }
+  static HWND Field(int base, SettingsField field) { return GetDlgItem(Settings(), base + static_cast<int>(field)); }
+  // The text of a field as typing leaves it: the edit reports the change.
+  static void Type(SettingsField field, const std::string& text) {
+    const std::wstring wide = W(text);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(Field(kIdFieldEdit, field), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()),
+                        SMTO_ABORTIFHUNG, 5000, &ignored);
+  }
+  static void Press(int id) { Ask(GetDlgItem(Settings(), id), BM_CLICK); }
+  // Opens the settings as the system menu's command does.
+  static void OpenFromTheSystemMenu() {
+    PostMessageW(main_, WM_SYSCOMMAND, kIdMenuFirst + 16 * static_cast<int>(MainMenuCommand::kSettings), 0);
+    ASSERT_TRUE(WaitFor([] { return Settings() != nullptr; }, 10s));
+  }
+  static std::string ConfigBytes() {
+    std::ifstream in(fs::u8path(folder_) / "Config.ini", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  static inline std::string world_, folder_, setup_error_;
+  static inline PROCESS_INFORMATION process_{};
+  static inline HWND main_ = nullptr;
+};
+
+TEST_F(SettingsWindowTest, AFirstStartAsksAndOkWithTheSimulatedDayStartsWatching) {
+  ASSERT_TRUE(WaitFor([] { return Settings() != nullptr; }, 15s)) << "the settings did not open by themselves";
+  EXPECT_EQ(GetWindow(Settings(), GW_OWNER), main_);
+  EXPECT_EQ(TextOf(Field(kIdFieldEdit, SettingsField::kStorage)), "D:\\Storage\\");
+  const auto paths = ReadIni(fs::u8path(world_) / "Config.ini").at("Path");
+  Type(SettingsField::kOrder, paths.at("Order"));
+  Type(SettingsField::kStorage, paths.at("Storage"));
+  Type(SettingsField::kMachineNetworkName, paths.at("MachineNetworkName"));
+  for (SettingsField field : SettingsFields()) {
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Field(kIdFieldCheck, field)).find("is there") != std::string::npos; }, 20s))
+        << SettingsKeyOf(field) << ": " << TextOf(Field(kIdFieldCheck, field));
+  }
+  if (const std::string shot = Env("TOVANE_WINDOW_SCREENSHOT"); !shot.empty()) {
+    const std::string path = shot.substr(0, shot.find_last_of("\\/") + 1) + "settings-window-windows.png";
+    RedrawWindow(Settings(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(CaptureWindow(Settings(), path)) << path;
+  }
+  Press(IDOK);
+  ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
+  const auto written = ReadIni(fs::u8path(folder_) / "Config.ini").at("Path");
+  EXPECT_EQ(written.at("Storage"), paths.at("Storage"));
+  EXPECT_EQ(written.at("Order"), paths.at("Order"));
+  for (int id : {kIdOrderLamp, kIdStorageLamp, kIdStateLamp}) {
+    EXPECT_TRUE(WaitFor([&] { return Ask(GetDlgItem(main_, id), kLmState) == 1; })) << "lamp " << id;
+  }
+  EXPECT_TRUE(WaitFor([] { return Ask(GetDlgItem(main_, kIdOrdersGrid), kGmRowCount) > 2; }))
+      << TextOf(GetDlgItem(main_, kIdOrdersGrid));
+  EXPECT_EQ(TextOf(GetDlgItem(main_, kIdStorageLamp)), "Storage: " + paths.at("Storage"));
+}
+
+TEST_F(SettingsWindowTest, AWrongFolderExplainsItselfUnderItsFieldAndOnItsLamp) {
+  OpenFromTheSystemMenu();
+  const std::string wrong = world_ + "\\no-storage\\";
+  Type(SettingsField::kStorage, wrong);
+  std::string reason;
+  ASSERT_TRUE(WaitFor([&] {
+    reason = TextOf(Field(kIdFieldCheck, SettingsField::kStorage));
+    return reason.find("does not exist") != std::string::npos;
+  })) << reason;
+  EXPECT_EQ(reason, wrong + " does not exist: choose the folder where the printer keeps the order folders.");
+  Press(IDOK);
+  ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
+  const HWND lamp = GetDlgItem(main_, kIdStorageLamp);
+  EXPECT_TRUE(WaitFor([&] { return TextOf(lamp) == "Storage: " + wrong + "\n" + reason; })) << TextOf(lamp);
+  EXPECT_EQ(Ask(lamp, kLmState), 3);
+  // A click on the red lamp opens the settings again.
+  Ask(lamp, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  Ask(lamp, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  ASSERT_TRUE(WaitFor([] { return Settings() != nullptr; }, 10s));
+  // Back to the day's folder for the tests that follow.
+  Type(SettingsField::kStorage, ReadIni(fs::u8path(world_) / "Config.ini").at("Path").at("Storage"));
+  Press(IDOK);
+  ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
+  EXPECT_TRUE(WaitFor([&] { return Ask(lamp, kLmState) == 1; }));
+}
+
+TEST_F(SettingsWindowTest, CancelLeavesConfigIniByteForByte) {
+  const std::string before = ConfigBytes();
+  ASSERT_FALSE(before.empty());
+  OpenFromTheSystemMenu();
+  Type(SettingsField::kOrder, world_ + "\\elsewhere\\");
+  Type(SettingsField::kMachineNetworkName, "OTHER-PC");
+  Press(IDCANCEL);
+  ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
+  EXPECT_EQ(ConfigBytes(), before);
+  // The window watches what it watched.
+  EXPECT_EQ(Ask(GetDlgItem(main_, kIdStateLamp), kLmState), 1);
+}
+
+TEST_F(SettingsWindowTest, OkKeepsEverySectionButPath) {
+  // Sections as a shop's Config.ini holds them after some runs, and one the
+  // program does not know.
+  const std::string extra =
+      "[Window]\r\nLeft=5\r\nTop=6\r\nWidth=320\r\nHeight=700\r\nSplitter=180\r\n[ColWidth]\r\nCol0=41\r\n"
+      "Col1=70\r\nCol2=99\r\nCol3=30\r\nCol4=61\r\n[TotalColWidth]\r\nCol0=90\r\nCol1=31\r\nCol2=32\r\n"
+      "[Counter]\r\nSerial=17\r\n";
+  std::ofstream(fs::u8path(folder_) / "Config.ini", std::ios::binary | std::ios::app) << extra;
+  const auto before = ReadIni(fs::u8path(folder_) / "Config.ini");
+  OpenFromTheSystemMenu();
+  Type(SettingsField::kMachineNetworkName, "\xC5\x81\xC3\xB3" "d\xC5\xBA");
+  Press(IDOK);
+  EXPECT_NE(TextOf(GetDlgItem(Settings(), kIdRefusal)).find("cannot store"), std::string::npos);
+  Type(SettingsField::kMachineNetworkName, before.at("Path").at("MachineNetworkName"));
+  Press(IDOK);
+  ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
+  const std::string after = ConfigBytes();
+  EXPECT_NE(after.find(extra), std::string::npos) << after;
+  EXPECT_EQ(ReadIni(fs::u8path(folder_) / "Config.ini"), before);
 }
 
 }  // namespace
