@@ -237,10 +237,8 @@ Shot CaptureScreen(const RECT& r) {
   return shot;
 }
 
-// Writes a PNG of the window as the screen shows it.
-bool CaptureWindow(HWND hwnd, const std::string& path) {
-  RECT r;
-  GetWindowRect(hwnd, &r);
+// Writes a PNG of a rectangle of the screen.
+bool CaptureRect(const RECT& r, const std::string& path) {
   const Shot shot = CaptureScreen(r);
   std::vector<uint8_t> bgr;
   bgr.reserve(shot.pixels.size() * 3);
@@ -255,6 +253,13 @@ bool CaptureWindow(HWND hwnd, const std::string& path) {
   std::ofstream out(fs::u8path(path), std::ios::binary);
   out << png;
   return static_cast<bool>(out);
+}
+
+// Writes a PNG of the window as the screen shows it.
+bool CaptureWindow(HWND hwnd, const std::string& path) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  return CaptureRect(r, path);
 }
 
 // Writes a shot as a PNG (to look at what a failed check saw).
@@ -1274,7 +1279,8 @@ TEST_F(SettingsWindowTest, AFirstStartAsksAndOkWithTheSimulatedDayStartsWatching
     const std::string path = shot.substr(0, shot.find_last_of("\\/") + 1) + "settings-window-windows.png";
     RedrawWindow(Settings(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(CaptureWindow(Settings(), path)) << path;
+    // The client area: without a window manager Wine draws no frame.
+    EXPECT_TRUE(CaptureRect(ScreenClientRect(Settings()), path)) << path;
   }
   Press(IDOK);
   ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
