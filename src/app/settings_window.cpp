@@ -94,6 +94,7 @@ void SettingsWindow::BuildControls() {
     controls_.insert(w->objectName(), w);
   }
   refusal_ = qobject_cast<QLabel*>(controls_.value("lbRefusal"));
+  general_ = qobject_cast<QLabel*>(controls_.value("lbGeneralCheck"));
   refusal_->setStyleSheet(CheckStyle(CheckState::kMissing));
   ok_ = qobject_cast<QPushButton*>(controls_.value("btOK"));
   cancel_ = qobject_cast<QPushButton*>(controls_.value("btCancel"));
@@ -123,8 +124,11 @@ void SettingsWindow::ShowValue(SettingsField field, const std::string& value) {
   Edit(field)->setText(QString::fromStdString(value));
 }
 
-void SettingsWindow::ShowCheck(SettingsField field, const Verdict& verdict) {
-  QLabel* check = Check(field);
+void SettingsWindow::ShowCheck(SettingsField field, const Verdict& verdict) { ShowVerdict(Check(field), verdict); }
+
+void SettingsWindow::ShowGeneralCheck(const Verdict& verdict) { ShowVerdict(general_, verdict); }
+
+void SettingsWindow::ShowVerdict(QLabel* check, const Verdict& verdict) {
   check->setText(QString::fromStdString(verdict.sentence));
   check->setToolTip(check->text());
   check->setStyleSheet(CheckStyle(verdict.state));

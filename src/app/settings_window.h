@@ -32,12 +32,14 @@ class SettingsWindow : public QDialog, public ISettingsView {
   QLabel* Check(SettingsField field) const;
   QPushButton* Browse(SettingsField field) const;
   QLabel* Refusal() const { return refusal_; }
+  QLabel* GeneralCheck() const { return general_; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
 
   // ISettingsView.
   void ShowValue(SettingsField field, const std::string& value) override;
   void ShowCheck(SettingsField field, const Verdict& verdict) override;
+  void ShowGeneralCheck(const Verdict& verdict) override;
   void ShowRefusal(const std::string& reason) override;
   void CloseSettings() override;
 
@@ -47,9 +49,11 @@ class SettingsWindow : public QDialog, public ISettingsView {
  private:
   void BuildControls();
   void PickFolder(SettingsField field);
+  void ShowVerdict(QLabel* check, const Verdict& verdict);
 
   QHash<QString, QWidget*> controls_;
   QLabel* refusal_ = nullptr;
+  QLabel* general_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
   std::unique_ptr<TSettingsController> controller_;

@@ -555,8 +555,11 @@ Diagnosis DiagnoseSetting(CheckSubject subject, const DiagnosisInput& input) {
     case CheckSubject::kConfig:
       c.Config();
       break;
-    case CheckSubject::kOther:
     case CheckSubject::kWatchLimit:
+      // The watches the three watchers take, against the limit.
+      c.WatchedFolders(true, true, true);
+      break;
+    case CheckSubject::kOther:
       return Diagnose(input);
   }
   return c.Take();

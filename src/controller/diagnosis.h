@@ -59,6 +59,7 @@ Diagnosis Diagnose(const DiagnosisInput& input);
 // Only the checks about one setting, cheap enough to run as it is typed: its
 // folder (with its separator), and what is read straight from it (the day's
 // print log is looked up, the storage folder listed, the status files read).
+// kConfig checks Config.ini, kWatchLimit the three folders' watches.
 Diagnosis DiagnoseSetting(CheckSubject subject, const DiagnosisInput& input);
 
 // A setting's verdict: the worst of its findings (unreadable, missing, then a

@@ -89,11 +89,17 @@ TSettingsController::TSettingsController(ISettingsView& view, IUiServices& ui, s
       if (auto a = alive.lock(); a && *a) ApplyDone(i);
     });
   }
+  general_ = std::make_unique<UiWorker>(ui_, [this, alive] {
+    if (auto a = alive.lock(); a && *a) {
+      for (auto& apply : general_->TakeDone()) apply();
+    }
+  });
 }
 
 TSettingsController::~TSettingsController() {
   *alive_ = false;
   for (auto& w : workers_) w->Close();
+  general_->Close();
 }
 
 void TSettingsController::ApplyDone(size_t index) {
@@ -112,6 +118,27 @@ Settings TSettingsController::Edited() const {
 void TSettingsController::Open() {
   for (SettingsField field : SettingsFields()) view_.ShowValue(field, Value(field));
   for (SettingsField field : SettingsFields()) Check(field);
+  DiagnosisInput input = InputNow();
+  input.config_found = FileExists(input.config_path);
+  general_->Submit([this, input]() -> UiWorker::Apply {
+    Verdict worst;
+    for (CheckSubject subject : {CheckSubject::kConfig, CheckSubject::kWatchLimit}) {
+      const Verdict v = VerdictFor(DiagnoseSetting(subject, input), subject);
+      if (v.state != CheckState::kFine && worst.state == CheckState::kFine) worst = v;
+    }
+    return [this, worst] {
+      if (!closed_) view_.ShowGeneralCheck(worst);
+    };
+  });
+}
+
+DiagnosisInput TSettingsController::InputNow() const {
+  DiagnosisInput input;
+  input.settings = Edited();
+  input.app_dir = app_dir_;
+  input.config_path = app_dir_ + "Config.ini";
+  input.day = ui_.Today();
+  return input;
 }
 
 void TSettingsController::Check(SettingsField field) {
@@ -119,11 +146,7 @@ void TSettingsController::Check(SettingsField field) {
   const uint64_t generation = ++generation_[i];
   (*newest_)[i] = generation;
   ++checks_started_;
-  DiagnosisInput input;
-  input.settings = Edited();
-  input.app_dir = app_dir_;
-  input.config_path = app_dir_ + "Config.ini";
-  input.day = ui_.Today();
+  const DiagnosisInput input = InputNow();
   workers_[i]->Submit([this, field, i, generation, input, newest = newest_]() -> UiWorker::Apply {
     // Typing runs ahead of a slow share: a check overtaken before it starts
     // is not run at all.

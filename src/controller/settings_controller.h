@@ -54,6 +54,8 @@ class TSettingsController {
  private:
   static size_t Index(SettingsField field) { return static_cast<size_t>(field); }
   void Check(SettingsField field);
+  // What the checks read: the values as edited, today.
+  DiagnosisInput InputNow() const;
   void ApplyDone(size_t index);
 
   ISettingsView& view_;
@@ -64,6 +66,8 @@ class TSettingsController {
   // Each field has a worker of its own, so a share that hangs one check
   // holds up no other field; a field's newest check is the one shown.
   std::array<std::unique_ptr<UiWorker>, 4> workers_;
+  // Config.ini and the watch limit, checked once when the window opens.
+  std::unique_ptr<UiWorker> general_;
   std::array<uint64_t, 4> generation_{};
   std::shared_ptr<std::array<std::atomic<uint64_t>, 4>> newest_ =
       std::make_shared<std::array<std::atomic<uint64_t>, 4>>();

@@ -29,6 +29,10 @@ class ISettingsView {
   virtual void ShowValue(SettingsField field, const std::string& value) = 0;
   // The field's live check: its state and sentence.
   virtual void ShowCheck(SettingsField field, const Verdict& verdict) = 0;
+  // What no field changes but the set-up suffers from (Config.ini's own
+  // state, the watch limit): the worst such finding; empty sentence when
+  // there is none.
+  virtual void ShowGeneralCheck(const Verdict& verdict) = 0;
   // Why OK did not close the window; empty to clear it.
   virtual void ShowRefusal(const std::string& reason) = 0;
   // OK succeeded or Cancel was pressed: the window goes.

@@ -182,19 +182,21 @@ constexpr std::array kSettingsControls{
     FieldBrowse("btNetworkRootBrowse", 3),
     FieldCheck("lbNetworkRootCheck", 3),
 #endif
-    ControlDesign{"lbRefusal", ControlKind::kLabel, "", {12, 14 + kSettingsRows * kFieldRow, 508, 18},
+    ControlDesign{"lbGeneralCheck", ControlKind::kLabel, "", {12, 10 + kSettingsRows * kFieldRow, 508, 18},
+                  kLTR, Dock::kNone, Arial(11), kDesignBlack, kTransparent, TextAlign::kLeftTop, false, ""},
+    ControlDesign{"lbRefusal", ControlKind::kLabel, "", {12, 30 + kSettingsRows * kFieldRow, 508, 18},
                   kLTR, Dock::kNone, Arial(11, true), kDesignMaroon, kTransparent, TextAlign::kLeftTop, false, ""},
-    ControlDesign{"btOK", ControlKind::kButton, "", {356, 40 + kSettingsRows * kFieldRow, 80, 26},
+    ControlDesign{"btOK", ControlKind::kButton, "", {356, 56 + kSettingsRows * kFieldRow, 80, 26},
                   kAnchorRight | kAnchorBottom, Dock::kNone, Arial(11), kDesignBlack, kTransparent,
                   TextAlign::kCentre, false, "OK", "Store the settings and watch these folders"},
-    ControlDesign{"btCancel", ControlKind::kButton, "", {440, 40 + kSettingsRows * kFieldRow, 80, 26},
+    ControlDesign{"btCancel", ControlKind::kButton, "", {440, 56 + kSettingsRows * kFieldRow, 80, 26},
                   kAnchorRight | kAnchorBottom, Dock::kNone, Arial(11), kDesignBlack, kTransparent,
                   TextAlign::kCentre, false, "Cancel", "Change nothing"},
 };
 // clang-format on
 
 constexpr WindowDesign kSettingsWindow{"SettingsForm", kSettingsTitle,
-                                       {532, 74 + kSettingsRows * kFieldRow}, {400, 74 + kSettingsRows * kFieldRow},
+                                       {532, 90 + kSettingsRows * kFieldRow}, {400, 90 + kSettingsRows * kFieldRow},
                                        kDesignSilver, Arial(11), kSettingsControls};
 
 }  // namespace

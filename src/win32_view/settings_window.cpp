@@ -35,6 +35,7 @@ int IdOf(const char* name) {
   }
   if (std::string_view(name) == "btOK") return IDOK;
   if (std::string_view(name) == "btCancel") return IDCANCEL;
+  if (std::string_view(name) == "lbGeneralCheck") return kIdGeneralCheck;
   return kIdRefusal;
 }
 
@@ -145,8 +146,14 @@ void SettingsWindow::ShowValue(SettingsField field, const std::string& value) {
 }
 
 void SettingsWindow::ShowCheck(SettingsField field, const Verdict& verdict) {
-  check_colours_[static_cast<int>(field)] = CheckColour(verdict.state);
-  const HWND check = Control(kIdFieldCheck + static_cast<int>(field));
+  ShowVerdict(kIdFieldCheck + static_cast<int>(field), check_colours_[static_cast<int>(field)], verdict);
+}
+
+void SettingsWindow::ShowGeneralCheck(const Verdict& verdict) { ShowVerdict(kIdGeneralCheck, general_colour_, verdict); }
+
+void SettingsWindow::ShowVerdict(int id, COLORREF& colour, const Verdict& verdict) {
+  colour = CheckColour(verdict.state);
+  const HWND check = Control(id);
   SetWindowTextW(check, Wide(verdict.sentence).c_str());
   InvalidateRect(check, nullptr, TRUE);
 }
@@ -209,6 +216,8 @@ LRESULT SettingsWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
         SetTextColor(dc, check_colours_[id - kIdFieldCheck]);
       } else if (id == kIdRefusal) {
         SetTextColor(dc, refusal_colour_);
+      } else if (id == kIdGeneralCheck) {
+        SetTextColor(dc, general_colour_);
       }
       return reinterpret_cast<LRESULT>(background_.get());
     }

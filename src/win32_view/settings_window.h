@@ -32,6 +32,7 @@ class SettingsWindow final : public ISettingsView, public BaseWindow<SettingsWin
   // ISettingsView.
   void ShowValue(SettingsField field, const std::string& value) override;
   void ShowCheck(SettingsField field, const Verdict& verdict) override;
+  void ShowGeneralCheck(const Verdict& verdict) override;
   void ShowRefusal(const std::string& reason) override;
   void CloseSettings() override;
 
@@ -46,12 +47,14 @@ class SettingsWindow final : public ISettingsView, public BaseWindow<SettingsWin
   void CreateControls();
   void PickFolder(SettingsField field);
   HWND Control(int id) const { return GetDlgItem(hwnd_, id); }
+  void ShowVerdict(int id, COLORREF& colour, const Verdict& verdict);
 
   Dpi dpi_;
   GdiObject<HFONT> font_;
   GdiObject<HFONT> bold_;
   GdiObject<HBRUSH> background_;
   COLORREF check_colours_[4] = {};
+  COLORREF general_colour_ = 0;
   COLORREF refusal_colour_ = RGB(128, 0, 0);
   bool showing_value_ = false;  // a value set by the controller is no edit
   std::unique_ptr<TSettingsController> controller_;

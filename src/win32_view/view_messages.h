@@ -72,6 +72,7 @@ enum SettingsId : int {
   kIdFieldBrowse = 321,  // + field
   kIdFieldCheck = 331,   // + field
   kIdRefusal = 340,
+  kIdGeneralCheck = 341,  // Config.ini's own state, the watch limit
 };
 
 // The main window's context menu and its system menu's additions, in the

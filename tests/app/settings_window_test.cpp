@@ -142,7 +142,8 @@ class SettingsWindowTest : public tovane::app::test::WindowTestBase {
       const auto* f = std::find_if(std::begin(fields), std::end(fields),
                                    [&](const auto& x) { return x.subject == fault.subject; });
       std::string why = tovane::testing::WhyCaseCannotRunHere(fault);
-      if (why.empty() && f == std::end(fields)) why = "not about a field of the window";
+      const bool general = fault.subject == CheckSubject::kConfig;
+      if (why.empty() && f == std::end(fields) && !general) why = "not about a field of the window";
       if (!why.empty()) {
         qInfo("skipped %s: %s", fault.name, why.c_str());
         continue;
@@ -155,9 +156,10 @@ class SettingsWindowTest : public tovane::app::test::WindowTestBase {
       Start();
       Tick();
       mf_->Menu()->OpenSettings();
-      QLabel* check = Settings()->Check(f->field);
+      // Config.ini's own state has the line below the fields.
+      QLabel* check = general ? Settings()->GeneralCheck() : Settings()->Check(f->field);
       QTRY_VERIFY2(check->text().contains(fault.advice_says), qPrintable(fault.name + (": " + check->text())));
-      if (fault.state == CheckState::kMissing || fault.state == CheckState::kUnreadable) {
+      if (!general && (fault.state == CheckState::kMissing || fault.state == CheckState::kUnreadable)) {
         LampWidget* lamp = (*mf_).*(f->lamp);
         QTRY_VERIFY2_WITH_TIMEOUT(lamp->toolTip().endsWith("\n" + check->text()), qPrintable(lamp->toolTip()),
                                   kWatcherTimeoutMs);

@@ -23,12 +23,18 @@ class FakeSettingsView final : public ISettingsView {
     checks[field] = verdict;
     ++checks_shown[field];
   }
+  void ShowGeneralCheck(const Verdict& verdict) override {
+    general = verdict;
+    ++general_shown;
+  }
   void ShowRefusal(const std::string& reason) override { refusal = reason; }
   void CloseSettings() override { ++closed; }
 
   std::map<SettingsField, std::string> values;
   std::map<SettingsField, Verdict> checks;
   std::map<SettingsField, int> checks_shown;
+  Verdict general;
+  int general_shown = 0;
   std::string refusal;
   int closed = 0;
 };
@@ -59,6 +65,40 @@ struct Dialog {
   std::optional<Settings> applied;
   TSettingsController controller;
 };
+
+// Config.ini's own faults belong to no field: the window shows them on a
+// line of their own.
+template <class Pred>
+bool WaitUntil(Dialog& d, Pred done) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    d.ui.WaitAndRunPosted(20ms);
+  }
+  return true;
+}
+
+TEST(SettingsController, OpenShowsWhatConfigIniItselfSuffersFrom) {
+  SettingsWorld world;
+  {
+    Dialog d(world);
+    d.controller.Open();
+    ASSERT_TRUE(d.Settle());
+    ASSERT_TRUE(WaitUntil(d, [&] { return d.view.general_shown == 1; }));
+    EXPECT_EQ(d.view.general.state, CheckState::kFine);
+    EXPECT_EQ(d.view.general.sentence, "");
+  }
+  std::string config = ReadBytes(world.Config());
+  config.replace(config.find("Col2=120"), 8, "Col2=wide");
+  WriteBytes(world.Config(), config);
+  Dialog d(world);
+  d.controller.Open();
+  ASSERT_TRUE(WaitUntil(d, [&] { return d.view.general_shown == 1; }));
+  EXPECT_EQ(d.view.general.state, CheckState::kWarning);
+  EXPECT_NE(d.view.general.sentence.find("ColWidth.Col2 in Config.ini is not a number"), std::string::npos)
+      << d.view.general.sentence;
+  ASSERT_TRUE(d.Settle());
+}
 
 TEST(SettingsController, OpenShowsEveryValueAndItsCheck) {
   SettingsWorld world;
