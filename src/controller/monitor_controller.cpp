@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -17,112 +14,6 @@
 #include "printer_state/printer_state_panel.h"
 
 namespace tovane {
-
-// The file-work thread. Jobs run one at a time in the order submitted; each
-// returns the closure that applies its result, which the UI thread runs. The
-// thread announces finished work with IUiServices::Post and also keeps it in
-// `done`, so that shut-down can take it without running the event loop.
-//
-// Lifetime: the thread shares State with the controller. The controller
-// closes it under the mutex before it goes away; the thread posts only while
-// it is open, so no post ever reaches a controller or a view that is gone. A
-// job still running at that moment finishes on its own and is thrown away;
-// nobody joins the thread (a rebuild over a dead share may take long).
-class TMonitorController::Worker {
- public:
-  using Apply = std::function<void()>;
-  using Job = std::function<Apply()>;
-
-  Worker(IUiServices& ui, std::function<void()> on_done_posted) : state_(std::make_shared<State>()) {
-    state_->ui = &ui;
-    state_->on_done = std::move(on_done_posted);
-    std::thread([state = state_] { Run(*state); }).detach();
-  }
-
-  ~Worker() { Close(); }
-
-  void Submit(Job job) {
-    {
-      std::lock_guard lock(state_->mutex);
-      if (state_->closed) return;
-      state_->jobs.push_back(std::move(job));
-    }
-    state_->changed.notify_all();
-  }
-
-  // The appliers of finished jobs, oldest first.
-  std::deque<Apply> TakeDone() {
-    std::lock_guard lock(state_->mutex);
-    return std::exchange(state_->done, {});
-  }
-
-  bool Idle() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->jobs.empty() && !state_->busy;
-  }
-
-  bool WaitIdle(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(state_->mutex);
-    return state_->changed.wait_for(lock, timeout, [&] { return state_->jobs.empty() && !state_->busy; });
-  }
-
-  void Close() {
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->closed = true;
-      state_->jobs.clear();
-      state_->ui = nullptr;
-    }
-    state_->changed.notify_all();
-  }
-
- private:
-  struct State {
-    mutable std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Job> jobs;
-    std::deque<Apply> done;
-    bool busy = false;
-    bool closed = false;
-    IUiServices* ui = nullptr;  // null once closed
-    std::function<void()> on_done;
-  };
-
-  static void Run(State& state) {
-    for (;;) {
-      Job job;
-      {
-        std::unique_lock lock(state.mutex);
-        state.changed.wait(lock, [&] { return state.closed || !state.jobs.empty(); });
-        if (state.closed) return;
-        job = std::move(state.jobs.front());
-        state.jobs.pop_front();
-        state.busy = true;
-      }
-      Apply apply;
-      try {
-        apply = job();
-      } catch (...) {
-        // The jobs catch their own errors; this is the last line, so that a
-        // surprise never ends the thread with the window still waiting.
-      }
-      {
-        std::lock_guard lock(state.mutex);
-        state.busy = false;
-        if (state.closed) return;
-        if (apply) {
-          state.done.push_back(std::move(apply));
-          // Posting under the mutex: Close cannot slip in between the test
-          // and the post, so the services are alive for the call.
-          state.ui->Post(state.on_done);
-        }
-      }
-      state.changed.notify_all();
-    }
-  }
-
-  std::shared_ptr<State> state_;
-};
 
 struct TMonitorController::RebuildDone {
   uint64_t generation = 0;
@@ -161,30 +52,17 @@ void TMonitorController::Guarded(F&& f) {
 }
 
 TMonitorController::TMonitorController(IMonitorView& view, IUiServices& ui, ControllerOptions options)
-    : view_(view), ui_(ui), options_(std::move(options)), alive_(std::make_shared<bool>(true)) {
+    : view_(view), ui_(ui), options_(std::move(options)), worker_(ui) {
   tmUpdate_ = ui_.CreateTimer(kUpdateIntervalMs, false, [this] { Guarded([this] { tmUpdateTimer(); }); });
   Timer1_ = ui_.CreateTimer(kReportIntervalMs, false, [this] { Guarded([this] { Timer1Timer(); }); });
   pick_timer_ =
       ui_.CreateTimer(options_.pick_settle_ms, true, [this] { Guarded([this] { dtOrdersChange(); }); });
-  std::weak_ptr<bool> alive = alive_;
-  worker_ = std::make_shared<Worker>(ui_, [this, alive] {
-    // Runs on the UI thread; the controller may be gone by then.
-    if (auto a = alive.lock(); a && *a) {
-      for (auto& apply : worker_->TakeDone()) {
-        try {
-          apply();
-        } catch (...) {
-        }
-      }
-    }
-  });
 }
 
 TMonitorController::~TMonitorController() {
   Shutdown(false);
   rebuilds_->newest = 0;
-  *alive_ = false;
-  worker_->Close();
+  worker_.Close();
 }
 
 void TMonitorController::AEException() {
@@ -231,7 +109,7 @@ void TMonitorController::Shutdown(bool pause) {
   // A rebuild in flight gets one second to finish, so that the report is
   // written from the newest table; after that the report is written from the
   // table shown, which was built, or not at all.
-  if (!worker_->Idle()) WaitForWorkerIdle(1000);
+  if (!worker_.Idle()) WaitForWorkerIdle(1000);
   // Whatever still reads is stale now: it stops.
   rebuilds_->newest = 0;
   bool ok = true;
@@ -246,7 +124,7 @@ void TMonitorController::Shutdown(bool pause) {
   StopMonitor(MonitorKind::kStorage);
   StopMonitor(MonitorKind::kOrders);
   StopMonitor(MonitorKind::kState);
-  worker_->Close();
+  worker_.Close();
   if (!ok) return;
   try {
     SaveCFG();
@@ -401,12 +279,28 @@ void TMonitorController::FollowToday() {
 
 // --- File work off the UI thread ----------------------------------------------------
 
+void TMonitorController::SubmitWork(std::function<Apply()> job) {
+  // The result is applied on the UI thread, where the worker runs it only
+  // while it is open: the controller closes it before it goes away. An error
+  // applying it is dropped like any handler's.
+  worker_.Submit([job = std::move(job)](const PostingWorker::Link& link) {
+    if (Apply apply = job()) {
+      link.Post([apply = std::move(apply)] {
+        try {
+          apply();
+        } catch (...) {
+        }
+      });
+    }
+  });
+}
+
 bool TMonitorController::RebuildInFlight() const { return rebuild_in_flight_; }
 
 void TMonitorController::StartStateRead() {
   const std::string machine = machine_network_name_;
   const char separator = options_.decimal_separator;
-  worker_->Submit([this, machine, separator]() -> Worker::Apply {
+  SubmitWork([this, machine, separator]() -> Apply {
     PrinterStatePanel panel;
     try {
       panel = tovane::CreateUpdateState(machine, separator).panel;
@@ -430,8 +324,8 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
   const OrdersTable table = table_;
   // The cache lives as long as the jobs that use it, which may outlive us.
   const std::optional<FileSystemIdentity> expected_fs = storage_fs_;
-  worker_->Submit([this, cache = rebuild_cache_, shared = rebuilds_, generation, cause, full, ctx, table,
-                   expected_fs]() -> Worker::Apply {
+  SubmitWork([this, cache = rebuild_cache_, shared = rebuilds_, generation, cause, full, ctx, table,
+              expected_fs]() -> Apply {
     const CancelCheck stale = [&shared = *shared, generation] { return shared.newest.load() != generation; };
     if (stale()) return {};
     RebuildDone done;
@@ -450,8 +344,8 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
       const std::optional<FileSystemIdentity> before = StorageRootIdentity(ctx);
       done.result = cache->Update(ctx, table, full, stale);
       if (done.result.outcome == StorageUpdateOutcome::kCancelled) return {};
-      if (done.result.outcome == StorageUpdateOutcome::kSuccess && TableHasOrders(done.result.table) && before &&
-          before == StorageRootIdentity(ctx)) {
+      if (done.result.outcome == StorageUpdateOutcome::kSuccess && TableHasOrders(done.result.table) &&
+          before && before == StorageRootIdentity(ctx)) {
         done.root_identity = before;
       }
     }
@@ -530,13 +424,8 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
 }
 
 bool TMonitorController::WaitForWorkerIdle(int timeout_ms) {
-  const bool idle = worker_->WaitIdle(std::chrono::milliseconds(timeout_ms));
-  for (auto& apply : worker_->TakeDone()) {
-    try {
-      apply();
-    } catch (...) {
-    }
-  }
+  const bool idle = worker_.WaitIdle(std::chrono::milliseconds(timeout_ms));
+  worker_.RunPosted();
   return idle;
 }
 

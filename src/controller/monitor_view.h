@@ -79,4 +79,30 @@ class IMonitorView {
   virtual void RepaintAll() = 0;
 };
 
+// What a view declares to implement every method above: one list, so that a
+// method added to the interface is declared in both views at once and the
+// compiler names what each must still define.
+#define TOVANE_MONITOR_VIEW_OVERRIDES                                \
+  void ShowPrinterState(const PrinterStatePanel& panel) override;    \
+  void ShowLamp(MonitorKind monitor, uint8_t state) override;        \
+  void ShowOrdersTable(const OrdersTable& table) override;           \
+  void SetCurrentRow(int row) override;                              \
+  void ScrollToRow(int top_row) override;                            \
+  void RepaintOrdersNow() override;                                  \
+  int VisibleRows() const override;                                  \
+  int CurrentRow() const override;                                   \
+  GridSelection Selection() const override;                          \
+  void ShowTotalText(const std::string& text) override;              \
+  void ShowSelectedCount(const SelectedCount& count) override;       \
+  void ShowSplitterTotals(const SplitterTotals& totals) override;    \
+  std::string BreakName() const override;                            \
+  void SetBreakName(const std::string& name) override;               \
+  CalendarDate PickedDate() const override;                          \
+  void SetPickedDate(const CalendarDate& date) override;             \
+  void SetDatePickerEnabled(bool enabled) override;                  \
+  void ReadLayout(Settings& settings) const override;                \
+  void ApplyLayout(const Settings& settings) override;               \
+  void OpenStorageInfo(int sort, const OrdersContext& ctx) override; \
+  void RepaintAll() override;
+
 }  // namespace tovane
