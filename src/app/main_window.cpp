@@ -457,7 +457,12 @@ void TMF::ScrollToRow(int top_row) { sgOrders->verticalScrollBar()->setValue(qMa
 
 void TMF::RepaintOrdersNow() { sgOrders->repaint(); }
 
-void TMF::ShowTotalText(const std::string& text) { lbTotalCount->SetText(Q(text)); }
+void TMF::ShowLabelText(std::string_view label, const std::string& text) {
+  // The design names every label; the controller's tests check the names it uses.
+  if (auto* l = findChild<TextLabel*>(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())))) {
+    l->SetText(Q(text));
+  }
+}
 
 void TMF::ShowSelectedCount(const SelectedCount& c) {
   lbSelectedSort->SetText(Q(c.sort_label));

@@ -403,7 +403,7 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
   }
   if (r.total_text) {
     total_text_ = *r.total_text;
-    view_.ShowTotalText(total_text_);
+    view_.ShowLabelText("lbTotalCount", total_text_);
   }
   // The labels and the group totals follow the new data even when the
   // selection did not move. They are computed once: every way a rebuild is

@@ -5,6 +5,7 @@
 // implement it with plain values. Every call comes on the UI thread.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/config.h"
 #include "controller/ui_services.h"
@@ -48,7 +49,10 @@ class IMonitorView {
   virtual GridSelection Selection() const = 0;
 
   // --- Labels, buttons, the group totals ----------------------------------
-  virtual void ShowTotalText(const std::string& text) = 0;           // lbTotalCount
+  // Sets the text of the label named `label` in the window's design (for
+  // instance "lbTotalCount"): a label the behaviour fills needs no method of
+  // its own, only its line in the design and the call.
+  virtual void ShowLabelText(std::string_view label, const std::string& text) = 0;
   virtual void ShowSelectedCount(const SelectedCount& count) = 0;    // lbSelectedSort, SPLIT, DEL, lbSelectedCount
   virtual void ShowSplitterTotals(const SplitterTotals& totals) = 0; // lbSelectedSplitter, sgTotals
 
@@ -92,7 +96,7 @@ class IMonitorView {
   int VisibleRows() const override;                                  \
   int CurrentRow() const override;                                   \
   GridSelection Selection() const override;                          \
-  void ShowTotalText(const std::string& text) override;              \
+  void ShowLabelText(std::string_view label, const std::string& text) override; \
   void ShowSelectedCount(const SelectedCount& count) override;       \
   void ShowSplitterTotals(const SplitterTotals& totals) override;    \
   std::string BreakName() const override;                            \

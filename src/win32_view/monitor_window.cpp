@@ -682,8 +682,11 @@ GridSelection MonitorWindow::Selection() const {
   return GridSelection{grid->SelectionTop(), grid->SelectionBottom()};
 }
 
-void MonitorWindow::ShowTotalText(const std::string& text) {
-  SetLabelText(lbTotalCount, Wide(text));
+void MonitorWindow::ShowLabelText(std::string_view label, const std::string& text) {
+  // The design names every label; the controller's tests check the names it uses.
+  const HWND control = ByName(label);
+  if (!control) return;
+  SetLabelText(control, Wide(text));
   Layout();
 }
 

@@ -127,7 +127,7 @@ TEST(MonitorController, FirstTicksCreateTheWatchersAndThenBuildTheTableAndTheRep
   ASSERT_EQ(shop.view.table.RowCount(), 4);
   EXPECT_EQ(shop.view.table.rows[1], (OrdersRow{"1", "F", "10x15", "3", "3"}));
   EXPECT_EQ(shop.view.table.rows[2], (OrdersRow{"2", "M", "13x18", " ", "2"}));
-  EXPECT_EQ(shop.view.total_text, " 3 ");
+  EXPECT_EQ(shop.view.labels["lbTotalCount"], " 3 ");
   EXPECT_EQ(shop.controller->BuiltDay(), "20240115");
   const IniFile report(shop.ReportPath().string());
   EXPECT_NE(ReadBytes(shop.ReportPath()).find("Total= 3 \r\n"), std::string::npos) << "verbatim, blanks kept";
