@@ -2,8 +2,6 @@
 
 #include <QResizeEvent>
 
-#include "controller/anchor_layout.h"
-
 namespace tovane::app {
 
 Anchors::Anchors(QWidget* parent) : QObject(parent), parent_(parent), laid_out_(parent->size()) {
@@ -16,7 +14,7 @@ Anchors* Anchors::Of(QWidget* parent) {
   return new Anchors(parent);
 }
 
-void Anchors::Place(QWidget* child, const QRect& rect, int anchors) {
+void Anchors::Place(QWidget* child, const QRect& rect, unsigned anchors) {
   child->setGeometry(rect);
   Entry e;
   e.child = child;
@@ -60,7 +58,7 @@ void Anchors::Apply(Entry& e) {
   // The margins were measured at the previous laid-out size: the size that
   // gives them around the child's present rectangle.
   const LayoutSize was{g.x() + g.width() + e.right_margin, g.y() + g.height() + e.bottom_margin};
-  const LayoutRect r = Anchored({g.x(), g.y(), g.width(), g.height()}, static_cast<unsigned>(e.anchors), was,
+  const LayoutRect r = Anchored({g.x(), g.y(), g.width(), g.height()}, e.anchors, was,
                                 {laid_out_.width(), laid_out_.height()});
   e.child->setGeometry(r.x, r.y, r.width, r.height);
 }

@@ -17,9 +17,9 @@
 #include <QSize>
 #include <QWidget>
 
-namespace tovane::app {
+#include "controller/anchor_layout.h"
 
-enum Anchor { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8, kAll = 15 };  // as tovane::Anchor
+namespace tovane::app {
 
 class Anchors : public QObject {
   Q_OBJECT
@@ -30,8 +30,8 @@ class Anchors : public QObject {
   explicit Anchors(QWidget* parent);
 
   // Places `child` at `rect` (parent coordinates at the laid-out size) and
-  // anchors it.
-  void Place(QWidget* child, const QRect& rect, int anchors);
+  // anchors it to the edges `anchors` names (tovane::Anchor bits).
+  void Place(QWidget* child, const QRect& rect, unsigned anchors);
   // Re-reads the child's distances to the parent's edges from its geometry.
   void Remember(QWidget* child);
   // `child` keeps its left edge at its present distance from the parent's
@@ -51,7 +51,7 @@ class Anchors : public QObject {
  private:
   struct Entry {
     QPointer<QWidget> child;
-    int anchors = kLeft | kTop;
+    unsigned anchors = kAnchorLeft | kAnchorTop;
     int right_margin = 0;        // laid-out width - child's right edge
     int bottom_margin = 0;       // laid-out height - child's bottom edge
     QPointer<QWidget> clear_of;  // KeepLeftOf's neighbour

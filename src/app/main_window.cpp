@@ -44,65 +44,6 @@ namespace {
 
 TMF* g_main_window = nullptr;
 
-QFont PixelFont(const char* family, int pixels, bool bold = false) {
-  QFont f(QString::fromLatin1(family));
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  return f;
-}
-
-QFont PixelFont(const DesignFont& d) {
-  QFont f = PixelFont(d.family, d.pixels, d.bold);
-  if (d.underline) f.setUnderline(true);
-  return f;
-}
-
-bool SameFont(const DesignFont& a, const DesignFont& b) {
-  return std::string_view(a.family) == b.family && a.pixels == b.pixels && a.bold == b.bold &&
-         a.underline == b.underline;
-}
-
-Qt::Alignment AlignmentOf(TextAlign align) {
-  switch (align) {
-    case TextAlign::kLeftCentre:
-      return Qt::AlignLeft | Qt::AlignVCenter;
-    case TextAlign::kLeftTop:
-      return Qt::AlignLeft | Qt::AlignTop;
-    case TextAlign::kCentre:
-      return Qt::AlignCenter;
-    case TextAlign::kRightCentre:
-      break;
-  }
-  return Qt::AlignRight | Qt::AlignVCenter;
-}
-
-QRect RectOf(const LayoutRect& r) { return QRect(r.x, r.y, r.width, r.height); }
-
-QFrame* MakePanel(QWidget* parent, bool raised, uint32_t colour) {
-  auto* p = new QFrame(parent);
-  if (raised) {
-    p->setFrameShape(QFrame::Panel);
-    p->setFrameShadow(QFrame::Raised);
-    p->setLineWidth(1);
-  } else {
-    p->setFrameShape(QFrame::NoFrame);
-  }
-  QPalette pal = p->palette();
-  pal.setColor(QPalette::Window, FromBgr(colour));
-  p->setPalette(pal);
-  p->setAutoFillBackground(true);
-  return p;
-}
-
-TextLabel* MakeLabel(QWidget* parent, const ControlDesign& d) {
-  auto* l = new TextLabel(parent);
-  l->SetForeground(FromBgr(d.text_colour));
-  l->SetBackground(d.background == kTransparent ? QColor() : FromBgr(static_cast<uint32_t>(d.background)));
-  l->setAlignment(AlignmentOf(d.align));
-  l->SetAutoSize(d.auto_size);
-  return l;
-}
-
 // The member a control of the design is kept in, found by its name.
 template <class T>
 void Bind(T*& member, const QHash<QString, QWidget*>& made, const char* name) {
@@ -132,7 +73,6 @@ TMF::TMF(QWidget* parent) : QWidget(parent) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   BuildControls();
-  setWindowTitle(QString::fromLatin1(kTitle));
   app_dir_ = QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator();
   ControllerOptions options;
   options.app_dir = Utf8(app_dir_);
@@ -245,19 +185,15 @@ QWidget* TMF::MakeControl(const ControlDesign& d, QWidget* parent, QWidget* dock
       bar->setAutoFillBackground(true);
       return bar;
     }
+    case ControlKind::kTileBox:
+      break;  // the storage info window's alone
   }
   return nullptr;
 }
 
 void TMF::BuildControls() {
   const WindowDesign& design = MainWindowDesign();
-  resize(design.client.width, design.client.height);
-  setMinimumSize(design.min_size.width - kFrameWidth, design.min_size.height - kFrameHeight);
-  setFont(PixelFont(design.font));
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, FromBgr(design.colour));
-  setPalette(pal);
-  setAutoFillBackground(true);
+  ApplyWindowDesign(this, design);
 
   // Every control of the design, parents first. Anchored ones are placed at
   // once; docked ones are stacked in their parent's column afterwards.
@@ -531,7 +467,12 @@ void TMF::ScrollToRow(int top_row) { sgOrders->verticalScrollBar()->setValue(qMa
 
 void TMF::RepaintOrdersNow() { sgOrders->repaint(); }
 
-void TMF::ShowTotalText(const std::string& text) { lbTotalCount->SetText(Q(text)); }
+void TMF::ShowLabelText(std::string_view label, const std::string& text) {
+  // The design names every label; the controller's tests check the names it uses.
+  if (auto* l = findChild<TextLabel*>(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())))) {
+    l->SetText(Q(text));
+  }
+}
 
 void TMF::ShowSelectedCount(const SelectedCount& c) {
   lbSelectedSort->SetText(Q(c.sort_label));
@@ -542,15 +483,7 @@ void TMF::ShowSelectedCount(const SelectedCount& c) {
 
 void TMF::ShowSplitterTotals(const SplitterTotals& t) {
   lbSelectedSplitter->SetText(Q(t.group_name));
-  std::vector<TotalsModel::Row> rows;
-  TotalsModel::Row header;
-  for (int col = 0; col < kTotalsColumns; ++col) {
-    header[static_cast<size_t>(col)] = kTotalsColumnDesigns[static_cast<size_t>(col)].header;
-  }
-  rows.push_back(std::move(header));
-  rows.insert(rows.end(), t.rows.begin(), t.rows.end());
-  if (rows.size() < 2) rows.push_back({});
-  totals_model_->SetRows(std::move(rows));
+  totals_model_->SetRows(TotalsGridRows(t));
 }
 
 std::string TMF::BreakName() const { return Utf8(edBreakName->text()); }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/design_widgets.h"
 #include "app/string_grid_model.h"
 #include "app/ui_services_qt.h"
 #include "controller/monitor_controller.h"
@@ -43,13 +44,6 @@ struct TotalsTable {
 using OrdersModel = StringGridModel<OrdersTable, kOrdersColumns>;
 using TotalsModel = StringGridModel<TotalsTable, kTotalsColumns>;
 
-// Outer size of a sizeable window around the client area, as the stored
-// placement counts it. Kept constant rather than asked of the window manager
-// so that a size saved at exit comes back unchanged at the next start on any
-// platform (the offscreen platform has no frame at all).
-inline constexpr int kFrameWidth = 16;
-inline constexpr int kFrameHeight = 39;
-
 class TMF : public QWidget, public IMonitorView {
   Q_OBJECT
 
@@ -77,29 +71,7 @@ class TMF : public QWidget, public IMonitorView {
   UiServicesQt& Services() { return ui_services_; }
 
   // IMonitorView.
-  void ShowPrinterState(const PrinterStatePanel& panel) override;
-  void ShowLamp(MonitorKind monitor, uint8_t state) override;
-  void ShowOrdersTable(const OrdersTable& table) override;
-  void SetCurrentRow(int row) override;
-  void ScrollToRow(int top_row) override;
-  void RepaintOrdersNow() override;
-  int VisibleRows() const override;
-  int CurrentRow() const override;
-  GridSelection Selection() const override;
-  void ShowTotalText(const std::string& text) override;
-  void ShowSelectedCount(const SelectedCount& count) override;
-  void ShowSplitterTotals(const SplitterTotals& totals) override;
-  std::string BreakName() const override;
-  void SetBreakName(const std::string& name) override;
-  CalendarDate PickedDate() const override;
-  void SetPickedDate(const CalendarDate& date) override;
-  void SetDatePickerEnabled(bool enabled) override;
-  void ReadLayout(Settings& settings) const override;
-  void ApplyLayout(const Settings& settings) override;
-  void OpenStorageInfo(int sort, const OrdersContext& ctx) override;
-  void RepaintAll() override;
-  void ShowLampHint(MonitorKind monitor, const std::string& hint) override;
-  void OpenSettings() override;
+  TOVANE_MONITOR_VIEW_OVERRIDES
 
   // Controls, named as the window was designed.
   QFrame* Panel3 = nullptr;

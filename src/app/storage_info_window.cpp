@@ -10,11 +10,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <stdexcept>
 #include <vector>
 
 #include "app/anchors.h"
 #include "app/colors.h"
+#include "app/design_widgets.h"
 #include "app/flow_panel_widget.h"
 #include "app/main_window.h"
 #include "app/thumbnail_tile_widget.h"
@@ -24,24 +24,16 @@
 namespace tovane::app {
 
 // The loader's way onto the UI thread: a queued call into a receiver that
-// lives on it. The loader only posts; it needs no timers, no watcher
-// dispatcher and no date, so those are not offered.
-class QtPostingServices final : public IUiServices {
+// lives on it.
+class QtPoster final : public IUiPoster {
  public:
-  QtPostingServices() : receiver_(std::make_unique<QObject>()) {}
+  QtPoster() : receiver_(std::make_unique<QObject>()) {}
 
   // From the loader's thread. The loader stops posting before the window
   // (and with it this receiver) goes away, so the receiver is alive here.
   void Post(std::function<void()> task) override {
     QMetaObject::invokeMethod(receiver_.get(), std::move(task), Qt::QueuedConnection);
   }
-  std::unique_ptr<IUiTimer> CreateTimer(int, bool, std::function<void()>) override {
-    throw std::logic_error("the storage listing uses no timers");
-  }
-  std::shared_ptr<IUiDispatcher> WatcherDispatcher() override {
-    throw std::logic_error("the storage listing uses no watcher");
-  }
-  CalendarDate Today() const override { throw std::logic_error("the storage listing needs no date"); }
 
  private:
   // Destroyed with the window: calls still queued for it are dropped.
@@ -50,15 +42,15 @@ class QtPostingServices final : public IUiServices {
 
 namespace {
 
-QLabel* WhiteLabel(QWidget* parent, const QString& text, bool bold, QPoint at) {
+// A label of the design, at its place and sized to its text.
+QLabel* DesignLabel(QWidget* parent, const ControlDesign& d, const QString& text) {
   auto* l = new QLabel(text, parent);
-  QFont f = parent->font();
-  f.setBold(bold);
-  l->setFont(f);
+  l->setObjectName(QString::fromLatin1(d.name));
+  l->setFont(PixelFont(d.font));
   QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, Qt::white);
+  pal.setColor(QPalette::WindowText, FromBgr(d.text_colour));
   l->setPalette(pal);
-  l->move(at);
+  l->move(d.rect.x, d.rect.y);
   l->adjustSize();
   return l;
 }
@@ -91,7 +83,8 @@ QString FormatDirDateTime(double date_time, const QLocale& locale) {
   }
   QString text = locale.toString(QDate(c.year, c.month, c.day), QLocale::ShortFormat);
   if (!c.IsMidnight()) {
-    text += ' ' + locale.toString(QTime(c.hour, c.minute, c.second, c.millisecond), LongTimeFormatWithoutZone(locale));
+    text += ' ' + locale.toString(QTime(c.hour, c.minute, c.second, c.millisecond),
+                                  LongTimeFormatWithoutZone(locale));
   }
   return text;
 }
@@ -102,37 +95,31 @@ TStorageInfoForm::TStorageInfoForm(const OrdersContext& ctx, int sort, QWidget* 
     : QWidget(parent), FSort(sort), FDir(OrderStorageFolder(ctx, static_cast<uint16_t>(sort))) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setWindowTitle("Storage Info");
-  QFont f("Tahoma");
-  f.setPixelSize(11);
-  setFont(f);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, FromBgr(0x884F56));
-  setPalette(pal);
-  setAutoFillBackground(true);
-  resize(239, 622);
-  setMinimumSize(160 - kFrameWidth, 160 - kFrameHeight);
-
-  WhiteLabel(this, "Sort", false, {8, 8});
-  lbSort = WhiteLabel(this, QString::number(sort), true, {74, 8});
-  lbSort->setObjectName("lbSort");
-  WhiteLabel(this, "Created", false, {8, 26});
-  lbTime = WhiteLabel(this, "00:00", true, {74, 26});
-  lbTime->setObjectName("lbTime");
-
-  SB = new QScrollArea(this);
-  SB->setObjectName("SB");
-  SB->setFrameShape(QFrame::NoFrame);
-  SB->setWidgetResizable(false);
-  SB->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  QPalette silver = SB->palette();
-  silver.setColor(QPalette::Window, FromBgr(kClSilver));
-  SB->setPalette(silver);
-  SB->setAutoFillBackground(true);
-  Anchors::Of(this)->Place(SB, {8, 56, 223, 558}, kAll);
+  const WindowDesign& design = StorageInfoWindowDesign();
+  ApplyWindowDesign(this, design);
+  for (const ControlDesign& d : design.controls) {
+    const QString name = QString::fromLatin1(d.name);
+    if (d.kind == ControlKind::kLabel) {
+      QLabel* label =
+          DesignLabel(this, d, name == "lbSort" ? QString::number(sort) : QString::fromLatin1(d.caption));
+      if (name == "lbSort") lbSort = label;
+      if (name == "lbTime") lbTime = label;
+    } else if (d.kind == ControlKind::kTileBox) {
+      SB = new QScrollArea(this);
+      SB->setObjectName(name);
+      SB->setFrameShape(QFrame::NoFrame);
+      SB->setWidgetResizable(false);
+      SB->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      QPalette box = SB->palette();
+      box.setColor(QPalette::Window, FromBgr(static_cast<uint32_t>(d.background)));
+      SB->setPalette(box);
+      SB->setAutoFillBackground(true);
+      Anchors::Of(this)->Place(SB, RectOf(d.rect), d.anchors);
+    }
+  }
   FP = new FlowPanelWidget;
   FP->setObjectName("FP");
-  FP->setPalette(silver);
+  FP->setPalette(SB->palette());
   FP->setAutoFillBackground(true);
   FP->resize(219, 551);
   SB->setWidget(FP);
@@ -143,12 +130,12 @@ TStorageInfoForm::TStorageInfoForm(const OrdersContext& ctx, int sort, QWidget* 
   connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
     if (loader_) loader_->Cancel();
   });
-  services_ = std::make_unique<QtPostingServices>();
+  poster_ = std::make_unique<QtPoster>();
   StorageInfoCallbacks callbacks;
   callbacks.OnHeader = [this](const StorageInfoHeader& header) { ShowHeader(header); };
   callbacks.OnTile = [this](StorageInfoTile&& tile) { AddTile(std::move(tile)); };
   callbacks.OnDone = [this](bool ended_early) { emit ListingEnded(ended_early); };
-  loader_ = std::make_unique<StorageInfoLoader>(*services_, ctx, sort, std::move(callbacks));
+  loader_ = std::make_unique<StorageInfoLoader>(*poster_, ctx, sort, std::move(callbacks));
 }
 
 TStorageInfoForm::~TStorageInfoForm() { loader_.reset(); }
@@ -163,9 +150,6 @@ void TStorageInfoForm::PlaceBeside(const QWidget* owner) {
   // same allowance serves as for the stored placement.
   const QRect o = owner->frameGeometry();
   const PlacementRect work_area{area.x(), area.y(), area.width(), area.height()};
-  PlacementRect placed =
-      PlaceBesideOwner({o.x(), o.y(), o.width(), o.height()}, width() + kFrameWidth, height() + kFrameHeight,
-                       minimumWidth() + kFrameWidth, minimumHeight() + kFrameHeight, work_area);
   // Every storage window of the same owner gets the same place: a new one
   // steps past those open there, so none hides another.
   std::vector<PlacementRect> open;
@@ -175,7 +159,9 @@ void TStorageInfoForm::PlaceBeside(const QWidget* owner) {
       open.push_back({g.x(), g.y(), g.width(), g.height()});
     }
   }
-  placed = CascadeOverOpenWindows(placed, open, work_area, kCascadeStep);
+  const PlacementRect placed = PlaceStorageWindow(
+      {o.x(), o.y(), o.width(), o.height()}, width() + kFrameWidth, height() + kFrameHeight,
+      minimumWidth() + kFrameWidth, minimumHeight() + kFrameHeight, open, work_area);
   resize(placed.width - kFrameWidth, placed.height - kFrameHeight);
   move(placed.left, placed.top);
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "controller/storage_info_loader.h"
+#include "controller/window_placement.h"
 #include "orders/orders_context.h"
 
 class QLabel;
@@ -22,7 +23,7 @@ class QScrollArea;
 namespace tovane::app {
 
 class FlowPanelWidget;
-class QtPostingServices;
+class QtPoster;
 
 class TStorageInfoForm : public QWidget {
   Q_OBJECT
@@ -39,12 +40,12 @@ class TStorageInfoForm : public QWidget {
   bool Listing() const;
 
   // Places the window beside `owner` on the screen that holds it, wholly on
-  // that screen's available area (see PlaceBesideOwner), stepped past the
-  // storage windows open at that place (see CascadeOverOpenWindows).
+  // that screen's available area, stepped past the storage windows open at
+  // that place (see PlaceStorageWindow).
   void PlaceBeside(const QWidget* owner);
 
   // How far each new window steps right and down past an open one.
-  static constexpr int kCascadeStep = 24;
+  static constexpr int kCascadeStep = tovane::kCascadeStep;
 
   QLabel* lbSort = nullptr;
   QLabel* lbTime = nullptr;
@@ -69,7 +70,7 @@ class TStorageInfoForm : public QWidget {
   std::string FDir;
   // Declared before the loader, so that the loader (whose posts it receives)
   // is destroyed first.
-  std::unique_ptr<QtPostingServices> services_;
+  std::unique_ptr<QtPoster> poster_;
   std::unique_ptr<StorageInfoLoader> loader_;
 };
 

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -85,30 +82,17 @@ void TMonitorController::Guarded(F&& f) {
 }
 
 TMonitorController::TMonitorController(IMonitorView& view, IUiServices& ui, ControllerOptions options)
-    : view_(view), ui_(ui), options_(std::move(options)), alive_(std::make_shared<bool>(true)) {
+    : view_(view), ui_(ui), options_(std::move(options)), worker_(ui) {
   tmUpdate_ = ui_.CreateTimer(kUpdateIntervalMs, false, [this] { Guarded([this] { tmUpdateTimer(); }); });
   Timer1_ = ui_.CreateTimer(kReportIntervalMs, false, [this] { Guarded([this] { Timer1Timer(); }); });
   pick_timer_ =
       ui_.CreateTimer(options_.pick_settle_ms, true, [this] { Guarded([this] { dtOrdersChange(); }); });
-  std::weak_ptr<bool> alive = alive_;
-  worker_ = std::make_shared<UiWorker>(ui_, [this, alive] {
-    // Runs on the UI thread; the controller may be gone by then.
-    if (auto a = alive.lock(); a && *a) {
-      for (auto& apply : worker_->TakeDone()) {
-        try {
-          apply();
-        } catch (...) {
-        }
-      }
-    }
-  });
 }
 
 TMonitorController::~TMonitorController() {
   Shutdown(false);
   rebuilds_->newest = 0;
-  *alive_ = false;
-  worker_->Close();
+  worker_.Close();
 }
 
 void TMonitorController::AEException() {
@@ -146,9 +130,12 @@ void TMonitorController::Start() {
   tmUpdate_->Start();
   Timer1_->Start();
   if (first_start_) {
-    // Posted, so that it opens over the main window once that is up.
-    ui_.Post([this, alive = std::weak_ptr<bool>(alive_)] {
-      if (auto a = alive.lock(); a && *a && !shut_down_) Guarded([this] { view_.OpenSettings(); });
+    // Through the worker, so that it opens over the main window once that is
+    // up, and never after the controller is gone.
+    SubmitWork([this]() -> Apply {
+      return [this] {
+        if (!shut_down_) Guarded([this] { view_.OpenSettings(); });
+      };
     });
   }
 }
@@ -180,7 +167,7 @@ void TMonitorController::ApplyPaths(const Settings& paths) {
   view_.ShowOrdersTable(table_);
   view_.SetCurrentRow(1);
   total_text_ = " 00000 ";
-  view_.ShowTotalText(total_text_);
+  view_.ShowLabelText("lbTotalCount", total_text_);
   UpdateSelectedCount();
   CalcTotalInSelectedSplitter();
   view_.ShowPrinterState(PrinterStatePanel{});
@@ -233,7 +220,7 @@ void TMonitorController::Shutdown(bool pause) {
   // A rebuild in flight gets one second to finish, so that the report is
   // written from the newest table; after that the report is written from the
   // table shown, which was built, or not at all.
-  if (!worker_->Idle()) WaitForWorkerIdle(1000);
+  if (!worker_.Idle()) WaitForWorkerIdle(1000);
   // Whatever still reads is stale now: it stops.
   rebuilds_->newest = 0;
   bool ok = true;
@@ -248,7 +235,7 @@ void TMonitorController::Shutdown(bool pause) {
   StopMonitor(MonitorKind::kStorage);
   StopMonitor(MonitorKind::kOrders);
   StopMonitor(MonitorKind::kState);
-  worker_->Close();
+  worker_.Close();
   if (!ok) return;
   try {
     SaveCFG();
@@ -403,12 +390,28 @@ void TMonitorController::FollowToday() {
 
 // --- File work off the UI thread ----------------------------------------------------
 
+void TMonitorController::SubmitWork(std::function<Apply()> job) {
+  // The result is applied on the UI thread, where the worker runs it only
+  // while it is open: the controller closes it before it goes away. An error
+  // applying it is dropped like any handler's.
+  worker_.Submit([job = std::move(job)](const PostingWorker::Link& link) {
+    if (Apply apply = job()) {
+      link.Post([apply = std::move(apply)] {
+        try {
+          apply();
+        } catch (...) {
+        }
+      });
+    }
+  });
+}
+
 bool TMonitorController::RebuildInFlight() const { return rebuild_in_flight_; }
 
 void TMonitorController::StartStateRead() {
   const std::string machine = machine_network_name_;
   const char separator = options_.decimal_separator;
-  worker_->Submit([this, machine, separator]() -> UiWorker::Apply {
+  SubmitWork([this, machine, separator]() -> Apply {
     PrinterStatePanel panel;
     try {
       panel = tovane::CreateUpdateState(machine, separator).panel;
@@ -432,8 +435,8 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
   const OrdersTable table = table_;
   // The cache lives as long as the jobs that use it, which may outlive us.
   const std::optional<FileSystemIdentity> expected_fs = storage_fs_;
-  worker_->Submit([this, cache = rebuild_cache_, shared = rebuilds_, generation, cause, full, ctx, table,
-                   expected_fs]() -> UiWorker::Apply {
+  SubmitWork([this, cache = rebuild_cache_, shared = rebuilds_, generation, cause, full, ctx, table,
+              expected_fs]() -> Apply {
     const CancelCheck stale = [&shared = *shared, generation] { return shared.newest.load() != generation; };
     if (stale()) return {};
     RebuildDone done;
@@ -452,8 +455,8 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
       const std::optional<FileSystemIdentity> before = StorageRootIdentity(ctx);
       done.result = cache->Update(ctx, table, full, stale);
       if (done.result.outcome == StorageUpdateOutcome::kCancelled) return {};
-      if (done.result.outcome == StorageUpdateOutcome::kSuccess && TableHasOrders(done.result.table) && before &&
-          before == StorageRootIdentity(ctx)) {
+      if (done.result.outcome == StorageUpdateOutcome::kSuccess && TableHasOrders(done.result.table) &&
+          before && before == StorageRootIdentity(ctx)) {
         done.root_identity = before;
       }
     }
@@ -511,7 +514,7 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
   }
   if (r.total_text) {
     total_text_ = *r.total_text;
-    view_.ShowTotalText(total_text_);
+    view_.ShowLabelText("lbTotalCount", total_text_);
   }
   // The labels and the group totals follow the new data even when the
   // selection did not move. They are computed once: every way a rebuild is
@@ -532,13 +535,8 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
 }
 
 bool TMonitorController::WaitForWorkerIdle(int timeout_ms) {
-  const bool idle = worker_->WaitIdle(std::chrono::milliseconds(timeout_ms));
-  for (auto& apply : worker_->TakeDone()) {
-    try {
-      apply();
-    } catch (...) {
-    }
-  }
+  const bool idle = worker_.WaitIdle(std::chrono::milliseconds(timeout_ms));
+  worker_.RunPosted();
   return idle;
 }
 
@@ -654,7 +652,7 @@ void TMonitorController::ExplainLamp(MonitorKind monitor, uint8_t state) {
   input.app_dir = options_.app_dir;
   input.config_path = options_.app_dir + "Config.ini";
   input.day = today_;
-  worker_->Submit([this, monitor, folder, hint, input]() -> UiWorker::Apply {
+  SubmitWork([this, monitor, folder, hint, input]() -> Apply {
     const CheckSubject subject = SubjectOfMonitor(monitor);
     Verdict verdict;
     try {

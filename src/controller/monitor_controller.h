@@ -30,6 +30,7 @@
 // build are never the shop's record of a day).
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,7 +38,7 @@
 #include "common/config.h"
 #include "common/file_system_identity.h"
 #include "controller/monitor_view.h"
-#include "controller/ui_worker.h"
+#include "controller/posting_worker.h"
 #include "controller/ui_services.h"
 #include "monitoring/mon_dir_thread.h"
 #include "orders/daily_report.h"
@@ -192,12 +193,16 @@ class TMonitorController {
   bool StateMonitorRestartPending = false;
 
  private:
+  using Apply = std::function<void()>;
   enum class RebuildCause { kTick, kRefresh, kDayChange };
   struct RebuildDone;
 
   void LoadCFG();
   void SaveCFG();
   void DateTextUpdate();
+  // Runs `job` on the worker; the closure it returns, if any, applies its
+  // result on the UI thread.
+  void SubmitWork(std::function<Apply()> job);
   void StartStateRead();
   void StartRebuild(RebuildCause cause);
   void ApplyRebuild(RebuildDone done);
@@ -221,13 +226,10 @@ class TMonitorController {
   std::unique_ptr<IUiTimer> tmUpdate_;
   std::unique_ptr<IUiTimer> Timer1_;
   std::unique_ptr<IUiTimer> pick_timer_;
-  std::shared_ptr<UiWorker> worker_;
+  PostingWorker worker_;
   // What earlier rebuilds read from the day's order folders; only the worker
   // thread touches it. REFRESH and a change of day rebuild in full.
   std::shared_ptr<StorageRebuildCache> rebuild_cache_ = std::make_shared<StorageRebuildCache>();
-  // Cleared when the controller goes away, so results posted by the worker
-  // after that are dropped.
-  std::shared_ptr<bool> alive_;
 
   // The application state.
   std::string machine_network_name_;
@@ -245,7 +247,7 @@ class TMonitorController {
   // folder on another one (a share unmounted, its mount point showing) fails
   // instead of taking the empty folder underneath for a day without orders.
   std::optional<FileSystemIdentity> storage_fs_;
-  CalendarDate today_{};     // the day the clock gave at the last tick
+  CalendarDate today_{};                // the day the clock gave at the last tick
   uint8_t lamps_[3] = {255, 255, 255};  // 255: no report yet (white)
   std::shared_ptr<TMonDirThread> monitors_[3];
 

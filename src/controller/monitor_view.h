@@ -5,6 +5,7 @@
 // implement it with plain values. Every call comes on the UI thread.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/config.h"
 #include "controller/ui_services.h"
@@ -51,7 +52,10 @@ class IMonitorView {
   virtual GridSelection Selection() const = 0;
 
   // --- Labels, buttons, the group totals ----------------------------------
-  virtual void ShowTotalText(const std::string& text) = 0;           // lbTotalCount
+  // Sets the text of the label named `label` in the window's design (for
+  // instance "lbTotalCount"): a label the behaviour fills needs no method of
+  // its own, only its line in the design and the call.
+  virtual void ShowLabelText(std::string_view label, const std::string& text) = 0;
   virtual void ShowSelectedCount(const SelectedCount& count) = 0;    // lbSelectedSort, SPLIT, DEL, lbSelectedCount
   virtual void ShowSplitterTotals(const SplitterTotals& totals) = 0; // lbSelectedSplitter, sgTotals
 
@@ -83,5 +87,33 @@ class IMonitorView {
   // Paints whatever waits to be painted (after an error was dropped).
   virtual void RepaintAll() = 0;
 };
+
+// What a view declares to implement every method above: one list, so that a
+// method added to the interface is declared in both views at once and the
+// compiler names what each must still define.
+#define TOVANE_MONITOR_VIEW_OVERRIDES                                \
+  void ShowPrinterState(const PrinterStatePanel& panel) override;    \
+  void ShowLamp(MonitorKind monitor, uint8_t state) override;        \
+  void ShowOrdersTable(const OrdersTable& table) override;           \
+  void SetCurrentRow(int row) override;                              \
+  void ScrollToRow(int top_row) override;                            \
+  void RepaintOrdersNow() override;                                  \
+  int VisibleRows() const override;                                  \
+  int CurrentRow() const override;                                   \
+  GridSelection Selection() const override;                          \
+  void ShowLabelText(std::string_view label, const std::string& text) override; \
+  void ShowSelectedCount(const SelectedCount& count) override;       \
+  void ShowSplitterTotals(const SplitterTotals& totals) override;    \
+  std::string BreakName() const override;                            \
+  void SetBreakName(const std::string& name) override;               \
+  CalendarDate PickedDate() const override;                          \
+  void SetPickedDate(const CalendarDate& date) override;             \
+  void SetDatePickerEnabled(bool enabled) override;                  \
+  void ReadLayout(Settings& settings) const override;                \
+  void ApplyLayout(const Settings& settings) override;               \
+  void OpenStorageInfo(int sort, const OrdersContext& ctx) override; \
+  void RepaintAll() override;                                        \
+  void ShowLampHint(MonitorKind monitor, const std::string& hint) override; \
+  void OpenSettings() override;
 
 }  // namespace tovane

@@ -82,28 +82,15 @@ TSettingsController::TSettingsController(ISettingsView& view, IUiServices& ui, s
   values_[Index(SettingsField::kStorage)] = current.storage_path;
   values_[Index(SettingsField::kMachineNetworkName)] = current.machine_network_name;
   values_[Index(SettingsField::kNetworkRoot)] = current.network_root;
-  std::weak_ptr<bool> alive = alive_;
-  for (size_t i = 0; i < workers_.size(); ++i) {
-    workers_[i] = std::make_unique<UiWorker>(ui_, [this, alive, i] {
-      // Runs on the UI thread; the controller may be gone by then.
-      if (auto a = alive.lock(); a && *a) ApplyDone(i);
-    });
-  }
-  general_ = std::make_unique<UiWorker>(ui_, [this, alive] {
-    if (auto a = alive.lock(); a && *a) {
-      for (auto& apply : general_->TakeDone()) apply();
-    }
-  });
+  // Their results run on the UI thread only while they are open: closed
+  // with the controller, nothing of theirs reaches it afterwards.
+  for (auto& worker : workers_) worker = std::make_unique<PostingWorker>(ui_);
+  general_ = std::make_unique<PostingWorker>(ui_);
 }
 
 TSettingsController::~TSettingsController() {
-  *alive_ = false;
   for (auto& w : workers_) w->Close();
   general_->Close();
-}
-
-void TSettingsController::ApplyDone(size_t index) {
-  for (auto& apply : workers_[index]->TakeDone()) apply();
 }
 
 Settings TSettingsController::Edited() const {
@@ -120,15 +107,15 @@ void TSettingsController::Open() {
   for (SettingsField field : SettingsFields()) Check(field);
   DiagnosisInput input = InputNow();
   input.config_found = FileExists(input.config_path);
-  general_->Submit([this, input]() -> UiWorker::Apply {
+  general_->Submit([this, input](const PostingWorker::Link& link) {
     Verdict worst;
     for (CheckSubject subject : {CheckSubject::kConfig, CheckSubject::kWatchLimit}) {
       const Verdict v = VerdictFor(DiagnoseSetting(subject, input), subject);
       if (v.state != CheckState::kFine && worst.state == CheckState::kFine) worst = v;
     }
-    return [this, worst] {
+    link.Post([this, worst] {
       if (!closed_) view_.ShowGeneralCheck(worst);
-    };
+    });
   });
 }
 
@@ -147,18 +134,21 @@ void TSettingsController::Check(SettingsField field) {
   (*newest_)[i] = generation;
   ++checks_started_;
   const DiagnosisInput input = InputNow();
-  workers_[i]->Submit([this, field, i, generation, input, newest = newest_]() -> UiWorker::Apply {
+  workers_[i]->Submit([this, field, i, generation, input, newest = newest_](const PostingWorker::Link& link) {
     // Typing runs ahead of a slow share: a check overtaken before it starts
     // is not run at all.
-    if ((*newest)[i].load() != generation) return [this] { ++checks_dropped_; };
-    Verdict verdict = VerdictFor(DiagnoseSetting(SubjectOf(field), input), SubjectOf(field));
-    return [this, field, i, generation, verdict] {
+    if ((*newest)[i].load() != generation) {
+      link.Post([this] { ++checks_dropped_; });
+      return;
+    }
+    const Verdict verdict = VerdictFor(DiagnoseSetting(SubjectOf(field), input), SubjectOf(field));
+    link.Post([this, field, i, generation, verdict] {
       if (closed_ || generation != generation_[i]) {
         ++checks_dropped_;
         return;
       }
       view_.ShowCheck(field, verdict);
-    };
+    });
   });
 }
 

@@ -16,7 +16,7 @@
 #include "common/config.h"
 #include "controller/settings_view.h"
 #include "controller/ui_services.h"
-#include "controller/ui_worker.h"
+#include "controller/posting_worker.h"
 
 namespace tovane {
 
@@ -56,7 +56,6 @@ class TSettingsController {
   void Check(SettingsField field);
   // What the checks read: the values as edited, today.
   DiagnosisInput InputNow() const;
-  void ApplyDone(size_t index);
 
   ISettingsView& view_;
   IUiServices& ui_;
@@ -65,13 +64,12 @@ class TSettingsController {
   std::array<std::string, 4> values_;
   // Each field has a worker of its own, so a share that hangs one check
   // holds up no other field; a field's newest check is the one shown.
-  std::array<std::unique_ptr<UiWorker>, 4> workers_;
+  std::array<std::unique_ptr<PostingWorker>, 4> workers_;
   // Config.ini and the watch limit, checked once when the window opens.
-  std::unique_ptr<UiWorker> general_;
+  std::unique_ptr<PostingWorker> general_;
   std::array<uint64_t, 4> generation_{};
   std::shared_ptr<std::array<std::atomic<uint64_t>, 4>> newest_ =
       std::make_shared<std::array<std::atomic<uint64_t>, 4>>();
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   int checks_started_ = 0;
   int checks_dropped_ = 0;
   bool closed_ = false;

@@ -1,8 +1,8 @@
 #pragma once
 // The listing behind a storage info window, off the UI thread: the order's
-// creation time, its images and their thumbnails are read on a thread of the
-// loader's own (a thumbnail over a share may take long), and each result is
-// posted to the UI thread in order. The thumbnails are read
+// creation time, its images and their thumbnails are read on a posting worker
+// of the loader's own (a thumbnail over a share may take long), and each
+// result is posted to the UI thread in order. The thumbnails are read
 // ctx.ShareRequests at a time by threads that thread starts and stops. Both
 // windows (Qt, Win32) show what it posts and nothing else reads files for
 // them.
@@ -12,12 +12,12 @@
 // the listing (the tiles before it stay), then OnDone once. Cancel (or
 // destroying the loader) stops the thread at the next image and guarantees
 // that no callback runs afterwards, even one posted already.
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "controller/ui_services.h"
+#include "controller/posting_worker.h"
+#include "controller/ui_poster.h"
 #include "orders/orders_context.h"
 #include "storage_viewer/bgr24_image.h"
 
@@ -25,8 +25,8 @@ namespace tovane {
 
 struct StorageInfoHeader {
   int sort = 0;
-  std::string folder;      // the order storage folder (stored path)
-  double created = -1;     // GetDirDateTime: local date-time, -1 when unknown
+  std::string folder;   // the order storage folder (stored path)
+  double created = -1;  // GetDirDateTime: local date-time, -1 when unknown
 };
 
 struct StorageInfoTile {
@@ -45,7 +45,7 @@ struct StorageInfoCallbacks {
 class StorageInfoLoader {
  public:
   // Starts listing order `sort` of the day `ctx` names.
-  StorageInfoLoader(IUiServices& ui, const OrdersContext& ctx, int sort, StorageInfoCallbacks callbacks);
+  StorageInfoLoader(IUiPoster& ui, const OrdersContext& ctx, int sort, StorageInfoCallbacks callbacks);
   ~StorageInfoLoader();  // Cancel
   StorageInfoLoader(const StorageInfoLoader&) = delete;
   StorageInfoLoader& operator=(const StorageInfoLoader&) = delete;
@@ -54,8 +54,13 @@ class StorageInfoLoader {
   bool Done() const;  // OnDone has run (UI thread)
 
  private:
-  struct Shared;
-  std::shared_ptr<Shared> shared_;
+  // UI thread only, like the callbacks the posted results run.
+  struct Delivery {
+    StorageInfoCallbacks callbacks;
+    bool done = false;
+  };
+  std::shared_ptr<Delivery> delivery_;
+  PostingWorker worker_;
 };
 
 }  // namespace tovane

@@ -4,11 +4,12 @@
 // dispatcher that the folder watchers report through, and today's date. The Qt
 // view implements it with QTimer and queued calls, the Win32 view with
 // SetTimer and posted window messages, the controller's tests with a fake that
-// they drive by hand.
+// they drive by hand. Post comes from IUiPoster.
 #include <functional>
 #include <memory>
 
 #include "common/calendar_date.h"
+#include "controller/ui_poster.h"
 #include "monitoring/ui_dispatcher.h"
 
 namespace tovane {
@@ -25,18 +26,11 @@ class IUiTimer {
   virtual bool Active() const = 0;
 };
 
-class IUiServices {
+class IUiServices : public IUiPoster {
  public:
-  virtual ~IUiServices() = default;
-
   // A timer calling `on_timeout` on the UI thread; created stopped.
   virtual std::unique_ptr<IUiTimer> CreateTimer(int interval_ms, bool single_shot,
                                                 std::function<void()> on_timeout) = 0;
-
-  // Queues `task` to run on the UI thread later, in the order posted. Callable
-  // from any thread; never blocks and never runs the task inline. Tasks posted
-  // after the UI thread stopped running its loop are dropped.
-  virtual void Post(std::function<void()> task) = 0;
 
   // The blocking dispatcher handed to the folder watchers (see
   // monitoring/ui_dispatcher.h).

@@ -1,5 +1,6 @@
 #include "controller/window_design.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -27,22 +28,17 @@ constexpr ControlDesign RightLabel(const char* name, const char* caption, Layout
       text, background,          TextAlign::kCentre, false, caption, "",          true};
 }
 
-// One of the small estimate labels, sized to their text.
+// A transparent label at the top left of its text, sized to it.
+constexpr ControlDesign AutoSizedLabel(const char* name, const char* parent, const char* caption, int x,
+                                       int y, DesignFont font, uint32_t colour) {
+  return ControlDesign{
+      name,         ControlKind::kLabel, parent, {x, y, 1, 1}, kLT, Dock::kNone, font, colour,
+      kTransparent, TextAlign::kLeftTop, true,   caption,      "",  true};
+}
+
+// One of the small estimate labels.
 constexpr ControlDesign EstLabel(const char* name, const char* caption, int x, int y, bool bold) {
-  return ControlDesign{name,
-                       ControlKind::kLabel,
-                       "Panel3",
-                       {x, y, 1, 1},
-                       kLT,
-                       Dock::kNone,
-                       Arial(9, bold),
-                       kDesignBlack,
-                       kTransparent,
-                       TextAlign::kLeftTop,
-                       true,
-                       caption,
-                       "",
-                       true};
+  return AutoSizedLabel(name, "Panel3", caption, x, y, Arial(9, bold), kDesignBlack);
 }
 
 constexpr ControlDesign Lamp(const char* name, const char* hint, int y) {
@@ -133,7 +129,34 @@ constexpr std::array kMainControls{
 // clang-format on
 
 constexpr WindowDesign kMainWindow{"MF",        kMainTitle, {204, 730},   {220, 200},
-                               kFormColour, Arial(11),  kMainControls};
+                                   kFormColour, Arial(11),  kMainControls};
+
+constexpr uint32_t kStorageColour = 0x884F56;
+
+// One of the storage info window's white labels.
+constexpr ControlDesign InfoLabel(const char* name, const char* caption, int x, int y, bool bold) {
+  return AutoSizedLabel(name, "", caption, x, y, DesignFont{"Tahoma", 11, bold, false}, kDesignWhite);
+}
+
+constexpr std::array kStorageInfoControls{
+    InfoLabel("lbSortCaption", "Sort", 8, 8, false),
+    InfoLabel("lbSort", "0", 74, 8, true),
+    InfoLabel("lbTimeCaption", "Created", 8, 26, false),
+    InfoLabel("lbTime", "00:00", 74, 26, true),
+    ControlDesign{"SB",
+                  ControlKind::kTileBox,
+                  "",
+                  {8, 56, 223, 558},
+                  kAnchorAll,
+                  Dock::kNone,
+                  DesignFont{"Tahoma", 11},
+                  kDesignBlack,
+                  kDesignSilver},
+};
+
+constexpr WindowDesign kStorageInfoWindow{"StorageInfo",       kStorageInfoTitle, {239, 622},
+                                          {160, 160},          kStorageColour,    DesignFont{"Tahoma", 11},
+                                          kStorageInfoControls};
 
 #if defined(_WIN32)
 constexpr int kSettingsRows = 3;
@@ -229,11 +252,98 @@ SettingsFieldControls SettingsControlsOf(SettingsField field) {
   return {"lbNetworkRoot", "edNetworkRoot", "btNetworkRootBrowse", "lbNetworkRootCheck"};
 }
 
+const WindowDesign& StorageInfoWindowDesign() { return kStorageInfoWindow; }
+
 const ControlDesign& DesignOf(const WindowDesign& window, std::string_view name) {
-  for (const ControlDesign& c : window.controls) {
-    if (name == c.name) return c;
+  return window.controls[IndexOf(window, name)];
+}
+
+size_t IndexOf(const WindowDesign& window, std::string_view name) {
+  for (size_t i = 0; i < window.controls.size(); ++i) {
+    if (name == window.controls[i].name) return i;
   }
   throw std::out_of_range("no control " + std::string(name) + " in " + window.name);
+}
+
+namespace {
+
+// The docked children of `parent` (index `p` in the list) in their column.
+void LayOutColumn(const WindowDesign& window, size_t p, const LayoutRect& parent, int dpi,
+                  std::span<const DockedHeight> heights, std::vector<LayoutRect>& out) {
+  const auto& controls = window.controls;
+  const std::string_view name = controls[p].name;
+  // Inside a raised panel's bevel.
+  const int bevel = controls[p].kind == ControlKind::kRaisedPanel ? 1 : 0;
+  const LayoutRect inner{parent.x + bevel, parent.y + bevel, std::max(0, parent.width - 2 * bevel),
+                         std::max(0, parent.height - 2 * bevel)};
+  std::vector<size_t> column;
+  for (size_t i = p + 1; i < controls.size(); ++i) {
+    if (controls[i].dock != Dock::kNone && name == controls[i].parent) column.push_back(i);
+  }
+  std::vector<int> height(controls.size(), 0);
+  size_t controlled = controls.size();  // the one a splitter bar drags, if any
+  size_t last_bottom = controls.size();
+  int taken = 0;
+  for (size_t i : column) {
+    const ControlDesign& d = controls[i];
+    if (d.dock == Dock::kFill) continue;
+    height[i] = ScaleToDpi(d.rect.height, dpi);
+    for (const DockedHeight& h : heights) {
+      if (d.name == std::string_view(h.name)) height[i] = ScaleToDpi(h.height, dpi);
+    }
+    if (d.kind == ControlKind::kSplitterBar) controlled = last_bottom;
+    if (d.dock == Dock::kBottom) last_bottom = i;
+    taken += height[i];
+  }
+  if (controlled < controls.size()) {
+    const int others = taken - height[controlled];
+    height[controlled] = std::min(height[controlled], std::max(0, inner.height - others));
+  }
+  int top = inner.y;
+  int bottom = inner.y + inner.height;
+  for (size_t i : column) {
+    if (controls[i].dock == Dock::kTop) {
+      out[i] = {inner.x, top, inner.width, height[i]};
+      top += height[i];
+    } else if (controls[i].dock == Dock::kBottom) {
+      bottom -= height[i];
+      out[i] = {inner.x, bottom, inner.width, height[i]};
+    }
+  }
+  for (size_t i : column) {
+    if (controls[i].dock == Dock::kFill) out[i] = {inner.x, top, inner.width, std::max(0, bottom - top)};
+  }
+}
+
+}  // namespace
+
+std::vector<LayoutRect> LayOutWindow(const WindowDesign& window, LayoutSize client, int dpi,
+                                     std::span<const DockedHeight> heights) {
+  const auto& controls = window.controls;
+  std::vector<LayoutRect> out(controls.size());
+  std::vector<bool> columned(controls.size() + 1, false);  // the last: the window's own column
+  // Parents come before their children in the list, so a parent's place is
+  // known when its children are reached; a column is laid out as a whole at
+  // its first docked control.
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const ControlDesign& d = controls[i];
+    const bool top_level = *d.parent == '\0';
+    const size_t p = top_level ? controls.size() : IndexOf(window, d.parent);
+    const LayoutRect parent = top_level ? LayoutRect{0, 0, client.width, client.height} : out[p];
+    if (d.dock != Dock::kNone) {
+      if (top_level) throw std::logic_error(std::string("the window docks nothing: ") + d.name);
+      if (!columned[p]) LayOutColumn(window, p, parent, dpi, heights, out);
+      columned[p] = true;
+      continue;
+    }
+    const LayoutSize designed =
+        top_level ? window.client : LayoutSize{controls[p].rect.width, controls[p].rect.height};
+    LayoutRect r = Anchored(d.rect, d.anchors, designed, {parent.width, parent.height}, dpi);
+    r.x += parent.x;
+    r.y += parent.y;
+    out[i] = r;
+  }
+  return out;
 }
 
 }  // namespace tovane

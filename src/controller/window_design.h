@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/grid_columns.h"
 #include "controller/anchor_layout.h"
@@ -42,6 +43,7 @@ enum class ControlKind {
   kOrdersGrid,
   kTotalsGrid,
   kSplitterBar,  // drags the height of the control docked below it
+  kTileBox,      // a scrolling area of thumbnail tiles in rows that wrap
 };
 
 // Docking inside the parent, in the order the list gives: kTop controls
@@ -129,7 +131,35 @@ struct MenuItemDesign {
 };
 std::span<const MenuItemDesign> MainMenuDesign();
 
+// The storage info window: an order's sort, its folder's creation time and a
+// box of its thumbnails' tiles. The labels are sized to their text.
+const WindowDesign& StorageInfoWindowDesign();
+
+inline constexpr const char* kStorageInfoTitle = "Storage Info";
+
 // The control called `name`; throws std::out_of_range when there is none.
 const ControlDesign& DesignOf(const WindowDesign& window, std::string_view name);
+// Its place in the design's list; throws std::out_of_range when there is none.
+size_t IndexOf(const WindowDesign& window, std::string_view name);
+
+// A docked control's height other than its designed one (design units): the
+// panel below a splitter bar after the operator dragged it.
+struct DockedHeight {
+  const char* name;
+  int height;
+};
+
+// Where every control of `window` lies in a client area of `client` size at
+// `dpi`: rectangles in the client area, in the order of window.controls.
+// Anchored controls follow Anchored() inside their parent's rectangle, against
+// the parent's designed size (the window's: its designed client area).
+// Docked controls stack as Dock says; each keeps its height, except the one a
+// splitter bar controls, which takes no more than its parent leaves after the
+// other docked controls (the control that fills gives way first, down to
+// nothing, then it). A filling control never gets a negative size. An
+// auto-sized label gets its anchored place at its designed size: the view
+// measures its text.
+std::vector<LayoutRect> LayOutWindow(const WindowDesign& window, LayoutSize client, int dpi,
+                                     std::span<const DockedHeight> heights = {});
 
 }  // namespace tovane

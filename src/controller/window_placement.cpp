@@ -13,8 +13,10 @@ int64_t Overlap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
 }
 
 int64_t OverlapArea(const PlacementRect& r, const PlacementRect& screen) {
-  const int64_t w = Overlap(r.left, int64_t{r.left} + r.width, screen.left, int64_t{screen.left} + screen.width);
-  const int64_t h = Overlap(r.top, int64_t{r.top} + r.height, screen.top, int64_t{screen.top} + screen.height);
+  const int64_t w =
+      Overlap(r.left, int64_t{r.left} + r.width, screen.left, int64_t{screen.left} + screen.width);
+  const int64_t h =
+      Overlap(r.top, int64_t{r.top} + r.height, screen.top, int64_t{screen.top} + screen.height);
   return w * h;
 }
 
@@ -57,8 +59,10 @@ PlacementRect FitWindowPlacement(const PlacementRect& stored, int min_width, int
   const PlacementRect& primary = work_areas.front();
   r.width = std::min(r.width, std::max(primary.width, min_width));
   r.height = std::min(r.height, std::max(primary.height, min_height));
-  r.left = static_cast<int>(int64_t{primary.left} + std::max<int64_t>(0, (int64_t{primary.width} - r.width) / 2));
-  r.top = static_cast<int>(int64_t{primary.top} + std::max<int64_t>(0, (int64_t{primary.height} - r.height) / 2));
+  r.left =
+      static_cast<int>(int64_t{primary.left} + std::max<int64_t>(0, (int64_t{primary.width} - r.width) / 2));
+  r.top =
+      static_cast<int>(int64_t{primary.top} + std::max<int64_t>(0, (int64_t{primary.height} - r.height) / 2));
   return r;
 }
 
@@ -66,8 +70,8 @@ PlacementRect FitWindowPlacement(const PlacementRect& stored, int min_width, int
 
 namespace tovane {
 
-PlacementRect PlaceBesideOwner(const PlacementRect& owner, int width, int height, int min_width, int min_height,
-                               const PlacementRect& work_area) {
+PlacementRect PlaceBesideOwner(const PlacementRect& owner, int width, int height, int min_width,
+                               int min_height, const PlacementRect& work_area) {
   const int64_t area_left = work_area.left;
   const int64_t area_top = work_area.top;
   const int64_t area_right = area_left + std::max(0, work_area.width);
@@ -114,6 +118,13 @@ PlacementRect CascadeOverOpenWindows(const PlacementRect& placed, const std::vec
     if (top + placed.height > area_bottom) top = work_area.top;
   }
   return {static_cast<int>(left), static_cast<int>(top), placed.width, placed.height};
+}
+
+PlacementRect PlaceStorageWindow(const PlacementRect& owner, int width, int height, int min_width,
+                                 int min_height, const std::vector<PlacementRect>& open,
+                                 const PlacementRect& work_area) {
+  const PlacementRect beside = PlaceBesideOwner(owner, width, height, min_width, min_height, work_area);
+  return CascadeOverOpenWindows(beside, open, work_area, kCascadeStep);
 }
 
 }  // namespace tovane

@@ -39,8 +39,8 @@ namespace tovane {
 // `work_area` (the area of the screen that holds the owner): a window larger
 // than the work area is cut to it, never below the minimum size, and then
 // keeps its top-left corner on it.
-PlacementRect PlaceBesideOwner(const PlacementRect& owner, int width, int height, int min_width, int min_height,
-                               const PlacementRect& work_area);
+PlacementRect PlaceBesideOwner(const PlacementRect& owner, int width, int height, int min_width,
+                               int min_height, const PlacementRect& work_area);
 
 // Several secondary windows opened beside the same owner would lie exactly
 // on top of each other. `placed` (from PlaceBesideOwner) moves on by `step`
@@ -51,5 +51,15 @@ PlacementRect PlaceBesideOwner(const PlacementRect& owner, int width, int height
 // every place tried is taken, the last one tried is used.
 PlacementRect CascadeOverOpenWindows(const PlacementRect& placed, const std::vector<PlacementRect>& open,
                                      const PlacementRect& work_area, int step);
+
+// How far each new storage info window steps right and down past an open one.
+inline constexpr int kCascadeStep = 24;
+
+// Where a new storage info window opens, in either view: beside `owner`
+// (PlaceBesideOwner), then stepped past the storage windows `open` already
+// (CascadeOverOpenWindows by kCascadeStep), wholly on `work_area`.
+PlacementRect PlaceStorageWindow(const PlacementRect& owner, int width, int height, int min_width,
+                                 int min_height, const std::vector<PlacementRect>& open,
+                                 const PlacementRect& work_area);
 
 }  // namespace tovane

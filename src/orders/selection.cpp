@@ -81,4 +81,14 @@ SplitterTotals CalcTotalInSelectedSplitter(const OrdersTable& table, int current
   return result;
 }
 
+std::vector<TotalsRow> TotalsGridRows(const SplitterTotals& totals) {
+  std::vector<TotalsRow> rows;
+  TotalsRow& header = rows.emplace_back();
+  const auto texts = HeaderTexts(kTotalsColumnDesigns);
+  std::copy(texts.begin(), texts.end(), header.begin());
+  rows.insert(rows.end(), totals.rows.begin(), totals.rows.end());
+  if (rows.size() < 2) rows.emplace_back();
+  return rows;
+}
+
 }  // namespace tovane

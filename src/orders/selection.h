@@ -44,6 +44,10 @@ struct SplitterTotals {
 // texts stand (a blank printed cell stays blank), later rows add as numbers.
 SplitterTotals CalcTotalInSelectedSplitter(const OrdersTable& table, int current_row);
 
+// What the totals grid shows of `totals`: its header row from the column
+// designs, then the group's rows, one empty row at the least.
+std::vector<TotalsRow> TotalsGridRows(const SplitterTotals& totals);
+
 // Remembers the selection last acted on (LastSelection) and tells whether the
 // grid's selection moved since. Called after every painted cell, so the test
 // is two integer comparisons when nothing moved. Left and Right take no part:

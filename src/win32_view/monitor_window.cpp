@@ -5,12 +5,14 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "controller/anchor_layout.h"
 #include "controller/window_design.h"
 #include "controller/window_placement.h"
 #include "orders/cell_rules.h"
+#include "win32_view/design_fonts.h"
 #include "win32_view/label_control.h"
 #include "win32_view/settings_window.h"
 #include "win32_view/splitter_bar.h"
@@ -31,7 +33,7 @@ const int kClientWidth = kDesign.client.width;
 const int kClientHeight = kDesign.client.height;
 const int kMinWidth = kDesign.min_size.width;
 const int kMinHeight = kDesign.min_size.height;
-constexpr int kSplitterHeight = 8;
+const int kSplitterHeight = DesignOf(kDesign, "Splitter").rect.height;
 constexpr int kSplitterMinPanel = 30;  // the least room the splitter leaves either side
 constexpr DWORD kStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -58,10 +60,12 @@ void Place(HWND control, int x, int y, int w, int h) {
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
 }
 
-std::vector<std::vector<std::string>> GridRows(const OrdersTable& table) {
+// A table's rows as the string grid takes them.
+template <size_t N>
+std::vector<std::vector<std::string>> GridRows(const std::vector<std::array<std::string, N>>& table) {
   std::vector<std::vector<std::string>> rows;
-  rows.reserve(table.rows.size());
-  for (const OrdersRow& r : table.rows) rows.emplace_back(r.begin(), r.end());
+  rows.reserve(table.size());
+  for (const auto& r : table) rows.emplace_back(r.begin(), r.end());
   return rows;
 }
 
@@ -108,45 +112,6 @@ std::string WorkingDirectory() {
 
 }  // namespace
 
-// The fonts of the design at one DPI; replaced as a whole when it changes.
-struct MonitorWindow::Fonts {
-  explicit Fonts(const Dpi& s)
-      : arial11(MakeFont(L"Arial", s(11))),
-        arial11_bold(MakeFont(L"Arial", s(11), true)),
-        arial11_link(MakeFont(L"Arial", s(11), false, true)),
-        arial35_bold(MakeFont(L"Arial", s(35), true)),
-        arial16_bold(MakeFont(L"Arial", s(16), true)),
-        arial8_bold(MakeFont(L"Arial", s(8), true)),
-        arial9(MakeFont(L"Arial", s(9))),
-        arial9_bold(MakeFont(L"Arial", s(9), true)),
-        tahoma11(MakeFont(L"Tahoma", s(11))),
-        tahoma11_bold(MakeFont(L"Tahoma", s(11), true)),
-        tahoma8_bold(MakeFont(L"Tahoma", s(8), true)) {}
-  GdiObject<HFONT> arial11, arial11_bold, arial11_link, arial35_bold, arial16_bold, arial8_bold, arial9,
-      arial9_bold, tahoma11, tahoma11_bold, tahoma8_bold;
-
-  // The font made for a font of the design.
-  HFONT For(const DesignFont& d) const {
-    if (std::string_view(d.family) == "Tahoma") {
-      if (d.pixels == 8) return tahoma8_bold;
-      return d.bold ? tahoma11_bold : tahoma11;
-    }
-    if (d.underline) return arial11_link;
-    switch (d.pixels) {
-      case 35:
-        return arial35_bold;
-      case 16:
-        return arial16_bold;
-      case 8:
-        return arial8_bold;
-      case 9:
-        return d.bold ? arial9_bold : arial9;
-      default:
-        return d.bold ? arial11_bold : arial11;
-    }
-  }
-};
-
 template <class F>
 void MonitorWindow::Guarded(F&& f) {
   try {
@@ -175,9 +140,10 @@ MonitorWindow::MonitorWindow(Win32UiServices& ui, int show) : ui_(ui) {
   dpi_.dpi = DpiOf(nullptr);
   RECT r{0, 0, dpi_(kClientWidth), dpi_(kClientHeight)};
   AdjustWindowRectEx(&r, kStyle, FALSE, 0);
-  CreateFor(this, 0, kTitle, kStyle, 0, 0, r.right - r.left, r.bottom - r.top, nullptr, nullptr);
+  CreateFor(this, 0, Wide(kDesign.title).c_str(), kStyle, 0, 0, r.right - r.left, r.bottom - r.top, nullptr,
+            nullptr);
   dpi_.dpi = DpiOf(hwnd_);
-  fonts_ = std::make_unique<Fonts>(dpi_);
+  fonts_ = std::make_unique<DesignFonts>(dpi_.dpi);
   CreateControls();
   ApplyFonts();
   Layout();
@@ -211,29 +177,8 @@ MonitorWindow::~MonitorWindow() {
 
 namespace {
 
-UINT DrawTextAlign(TextAlign align) {
-  switch (align) {
-    case TextAlign::kLeftCentre:
-      return DT_LEFT | DT_VCENTER;
-    case TextAlign::kLeftTop:
-      return DT_LEFT | DT_TOP;
-    case TextAlign::kCentre:
-      return DT_CENTER | DT_VCENTER;
-    case TextAlign::kRightCentre:
-      break;
-  }
-  return DT_RIGHT | DT_VCENTER;
-}
-
 // The first id of the labels that only the design names.
 constexpr int kIdDesignedLabels = 400;
-
-// A transparent control shows its parent's colour.
-COLORREF BackgroundOf(const ControlDesign& d) {
-  if (d.background != kTransparent) return static_cast<COLORREF>(d.background);
-  if (*d.parent == '\0') return kDesign.colour;
-  return BackgroundOf(DesignOf(kDesign, d.parent));
-}
 
 }  // namespace
 
@@ -266,6 +211,7 @@ HWND MonitorWindow::ByName(std::string_view name) const {
       {"URL", URL},
       {"lbSelectedSort", lbSelectedSort},
       {"lbSelectedCount", lbSelectedCount},
+      {"Splitter", splitter_bar_},
   };
   for (const auto& [n, hwnd] : named) {
     if (name == n) return hwnd;
@@ -279,11 +225,7 @@ HWND MonitorWindow::ByName(std::string_view name) const {
 void MonitorWindow::CreateControls() {
   const auto label = [&](int id, const char* name) {
     const ControlDesign& d = DesignOf(kDesign, name);
-    LabelStyle style;
-    style.text = d.text_colour;
-    style.background = BackgroundOf(d);
-    style.align = DrawTextAlign(d.align);
-    return CreateLabel(hwnd_, id, Wide(d.caption), style);
+    return CreateLabel(hwnd_, id, Wide(d.caption), DesignLabelStyle(kDesign, d, nullptr));
   };
   const auto button = [&](int id, const char* name) {
     const ControlDesign& d = DesignOf(kDesign, name);
@@ -330,7 +272,7 @@ void MonitorWindow::CreateControls() {
   };
   sgOrders =
       StringGrid::Create(hwnd_, kIdOrdersGrid, kOrdersColumns, nullptr, nullptr, nullptr, std::move(orders));
-  StringGrid::From(sgOrders)->SetRows(GridRows(StartupOrdersTable()));
+  StringGrid::From(sgOrders)->SetRows(GridRows(StartupOrdersTable().rows));
   table_ = StartupOrdersTable();
   for (int i = 0; i < kOrdersColumns; ++i) {
     StringGrid::From(sgOrders)->SetColumnWidth(i, kOrdersColumnDesigns[static_cast<size_t>(i)].width);
@@ -370,10 +312,7 @@ void MonitorWindow::CreateControls() {
   lbTotalCount = label(kIdTotalCount, "lbTotalCount");
   {
     const ControlDesign& d = DesignOf(kDesign, "URL");
-    LabelStyle link;
-    link.text = d.text_colour;
-    link.background = BackgroundOf(d);
-    link.align = DrawTextAlign(d.align);
+    LabelStyle link = DesignLabelStyle(kDesign, d, nullptr);
     link.on_click = [this] { Guarded([this] { OpenPublisherLink(); }); };
     URL = CreateLabel(hwnd_, kIdUrl, Wide(d.caption), std::move(link));
   }
@@ -408,7 +347,7 @@ void MonitorWindow::AddTooltip(HWND control, const char* hint) {
 }
 
 void MonitorWindow::ApplyFonts() {
-  Fonts& f = *fonts_;
+  DesignFonts& f = *fonts_;
   for (const ControlDesign& d : kDesign.controls) {
     const HWND control = ByName(d.name);
     if (!control) continue;
@@ -439,33 +378,22 @@ void MonitorWindow::ApplyFonts() {
 
 // --- Layout --------------------------------------------------------------------
 //
-// Every place is the design's at 96 dpi, scaled; a control anchored right or
-// bottom keeps its designed distance to that edge of the client area.
+// Every place is the core's arithmetic on the design, scaled to the DPI; the
+// view measures only the labels sized to their text.
 
-int MonitorWindow::Panel1Height() const {
+std::vector<LayoutRect> MonitorWindow::Rects() const {
   RECT c;
   GetClientRect(hwnd_, &c);
-  return std::max(0, static_cast<int>(c.bottom) - dpi_(126) - dpi_(22));
-}
-
-RECT MonitorWindow::SplitterBarRect() const {
-  RECT c;
-  GetClientRect(hwnd_, &c);
-  const int p1x = dpi_(8);
-  const int p1y = dpi_(126);
-  const int p1w = std::max(0, static_cast<int>(c.right) - dpi_(16));
-  const int p1h = Panel1Height();
-  // Panel2 keeps its height while the grid above it has room; the grid gives
-  // way first, down to nothing.
-  const int h2 = std::min(dpi_(panel2_height_), std::max(0, p1h - dpi_(30) - dpi_(kSplitterHeight)));
-  const int bar_top = p1y + p1h - h2 - dpi_(kSplitterHeight);
-  return RECT{p1x, bar_top, p1x + p1w, bar_top + dpi_(kSplitterHeight)};
+  const DockedHeight panel2{"Panel2", panel2_height_};
+  return LayOutWindow(kDesign, {static_cast<int>(c.right), static_cast<int>(c.bottom)}, dpi_.dpi,
+                      {&panel2, 1});
 }
 
 void MonitorWindow::DragSplitter(int dy_pixels) {
   // Panel2 grows as the bar goes up; both sides keep some room.
   const int dy = dpi_.Unscale(dy_pixels);
-  const int room = dpi_.Unscale(Panel1Height()) - kSplitterHeight - kSplitterMinPanel;
+  const int room =
+      dpi_.Unscale(Rects()[IndexOf(kDesign, "Panel1")].height) - kSplitterHeight - kSplitterMinPanel;
   panel2_height_ = std::clamp(drag_start_height_ - dy, std::min(kSplitterMinPanel, drag_start_height_),
                               std::max(kSplitterMinPanel, room));
   Layout();
@@ -474,102 +402,65 @@ void MonitorWindow::DragSplitter(int dy_pixels) {
 
 void MonitorWindow::Layout() {
   if (!btRefresh) return;
-  const Dpi& s = dpi_;
-  RECT c;
-  GetClientRect(hwnd_, &c);
-  const LayoutSize client{static_cast<int>(c.right), static_cast<int>(c.bottom)};
-
-  // A control of the design anchored in a panel placed at `panel` (the
-  // panel's rectangle in the client area now); an auto-sized label takes its
-  // text's size at the anchored place.
-  const auto place = [&](const char* name, const LayoutRect& panel, LayoutSize designed_panel) {
-    const ControlDesign& d = DesignOf(kDesign, name);
-    const HWND control = ByName(name);
-    LayoutRect r = Anchored(d.rect, d.anchors, designed_panel, {panel.width, panel.height}, s.dpi);
+  const std::vector<LayoutRect> rects = Rects();
+  // The splitter bar moves first and the docked controls last: a control
+  // that grows into the place another one leaves is placed once that one has
+  // gone, so that nothing of it stays behind on the grown control.
+  std::vector<size_t> order(kDesign.controls.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [](size_t a, size_t b) {
+    const auto rank = [](const ControlDesign& d) {
+      return d.kind == ControlKind::kSplitterBar ? 0 : d.dock == Dock::kNone ? 1 : 2;
+    };
+    return rank(kDesign.controls[a]) < rank(kDesign.controls[b]);
+  });
+  for (size_t i : order) {
+    const ControlDesign& d = kDesign.controls[i];
+    const HWND control = ByName(d.name);
+    if (!control || d.name == std::string_view(kKeepsClear) || d.name == std::string_view(kKeptClearOf))
+      continue;
+    LayoutRect r = rects[i];
     if (d.auto_size) {
       const SIZE size = MeasureText(fonts_->For(d.font), WindowText(control));
       r.width = size.cx;
       r.height = size.cy;
     }
-    Place(control, panel.x + r.x, panel.y + r.y, r.width, r.height);
-    return r;
-  };
-  const auto panel_of = [&](const char* name) {
-    const LayoutRect& r = DesignOf(kDesign, name).rect;
-    return LayoutSize{r.width, r.height};
-  };
-
-  // The panels the anchored controls sit in, where they are now: Panel3
-  // anchored left, top and right; Panel1 at 8,126 anchored on all four sides,
-  // with Panel4 docked at its top and Panel5 at the bottom of Panel6, inside
-  // Panel2's one-pixel bevel, below the splitter bar.
-  const LayoutRect p3 = Anchored(DesignOf(kDesign, "Panel3").rect, DesignOf(kDesign, "Panel3").anchors,
-                                 kDesign.client, client, s.dpi);
-  const int p1x = s(8), p1y = s(126), p1w = std::max(0, client.width - s(16));
-  const RECT bar = SplitterBarRect();
-  Place(splitter_bar_, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
-  const int p2y = bar.bottom;
-  const int p2h = p1y + Panel1Height() - p2y;
-  const LayoutRect p4{p1x, p1y, p1w, s(30)};
-  const LayoutRect p5{p1x + 1, p2y + p2h - 1 - s(30), p1w - 2, s(30)};
-  const LayoutRect whole{0, 0, client.width, client.height};
-  for (const ControlDesign& d : kDesign.controls) {
-    if (d.dock != Dock::kNone || !ByName(d.name)) continue;
-    const std::string_view parent = d.parent;
-    if (parent.empty()) {
-      // The status line; the two labels side by side follow below.
-      const std::string_view name = d.name;
-      if (name != kKeepsClear && name != kKeptClearOf) place(d.name, whole, kDesign.client);
-    } else if (parent == "Panel3") {
-      place(d.name, p3, panel_of("Panel3"));
-    } else if (parent == "Panel4") {
-      place(d.name, p4, panel_of("Panel4"));
-    } else if (parent == "Panel5") {
-      place(d.name, p5, panel_of("Panel5"));
-    }
+    Place(control, r.x, r.y, r.width, r.height);
   }
 
-  // The docked ones: the grid fills Panel1 between Panel4 and the splitter
-  // bar; Panel6 fills Panel2 inside its bevel, the group's name at its top.
-  const int grid_top = p1y + s(30);
-  Place(sgOrders, p1x, grid_top, p1w, bar.top - grid_top);
-  Place(lbSelectedSplitter, p1x + 1, p2y + 1, p1w - 2, s(18));
-  const int totals_top = p2y + 1 + s(18);
-  Place(sgTotals, p1x + 1, totals_top, p1w - 2, p5.y - totals_top);
-
-  // The status line's selected count, right-aligned and sized to its text: its right edge keeps the distance
-  // its caption gave it at its designed place; it grows leftwards, and the
-  // selected sort beside it gives way rather than be covered.
+  // The status line's selected count, right-aligned and sized to its text:
+  // its right edge keeps the distance its caption gave it at its designed
+  // place; it grows leftwards, and the selected sort beside it gives way
+  // rather than be covered.
+  RECT c;
+  GetClientRect(hwnd_, &c);
+  const int client_width = c.right;
   const ControlDesign& count = DesignOf(kDesign, kKeptClearOf);
   const HFONT count_font = fonts_->For(count.font);
   const SIZE designed = MeasureText(count_font, Wide(count.caption));
-  const int right_margin = s(kDesign.client.width - count.rect.x) - designed.cx;
+  const int right_margin = dpi_(kDesign.client.width - count.rect.x) - designed.cx;
   const SIZE now = MeasureText(count_font, WindowText(lbSelectedCount));
-  const LayoutRect at = Anchored(count.rect, count.anchors, kDesign.client, client, s.dpi);
-  const LayoutRect count_rect = GrowLeft(right_margin, client.width, at.y, now.cx, now.cy);
+  const int y = rects[IndexOf(kDesign, kKeptClearOf)].y;
+  const LayoutRect count_rect = GrowLeft(right_margin, client_width, y, now.cx, now.cy);
   Place(lbSelectedCount, count_rect.x, count_rect.y, count_rect.width, count_rect.height);
   const ControlDesign& sort = DesignOf(kDesign, kKeepsClear);
   const SIZE sort_size = MeasureText(fonts_->For(sort.font), WindowText(lbSelectedSort));
   Place(lbSelectedSort,
-        KeepClearLeft(s(kDesign.client.width - sort.rect.x), client.width, sort_size.cx, count_rect.x), at.y,
+        KeepClearLeft(dpi_(kDesign.client.width - sort.rect.x), client_width, sort_size.cx, count_rect.x), y,
         sort_size.cx, sort_size.cy);
 }
 
 void MonitorWindow::Paint(HDC dc, const RECT& client) {
-  const Dpi& s = dpi_;
+  // The panels are painted, not created; the controls lie on them.
   FillSolid(dc, client, kFormColour);
-  const auto panel = [&](RECT r) {
-    FillSolid(dc, r, kClSilver);
-    DrawRaisedBevel(dc, r);
-  };
-  panel({s(8), s(8), client.right - s(8), s(8) + s(113)});
-  const int p1x = s(8), p1y = s(126), p1r = client.right - s(8);
-  panel({p1x, p1y, p1r, p1y + s(30)});
-  const RECT bar = SplitterBarRect();
-  FillSolid(dc, bar, kClSilver);
-  const int p2b = p1y + Panel1Height();
-  panel({p1x, bar.bottom, p1r, p2b});
-  panel({p1x + 1, p2b - 1 - s(30), p1r - 1, p2b - 1});
+  const std::vector<LayoutRect> rects = Rects();
+  for (size_t i = 0; i < kDesign.controls.size(); ++i) {
+    const ControlDesign& d = kDesign.controls[i];
+    if (d.kind != ControlKind::kPanel && d.kind != ControlKind::kRaisedPanel) continue;
+    const RECT r{rects[i].x, rects[i].y, rects[i].Right(), rects[i].Bottom()};
+    FillSolid(dc, r, BackgroundOf(kDesign, d));
+    if (d.kind == ControlKind::kRaisedPanel) DrawRaisedBevel(dc, r);
+  }
 }
 
 // --- Orders grid painting ------------------------------------------------------
@@ -624,7 +515,7 @@ LRESULT MonitorWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_DPICHANGED: {
       // Moved to a screen of another DPI: the design scaled anew.
       dpi_.dpi = HIWORD(wparam);
-      auto fonts = std::make_unique<Fonts>(dpi_);
+      auto fonts = std::make_unique<DesignFonts>(dpi_.dpi);
       std::swap(fonts, fonts_);
       ApplyFonts();  // the old fonts go only after every control left them
       const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
@@ -735,7 +626,7 @@ LRESULT CALLBACK MonitorWindow::NameBoxProc(HWND hwnd, UINT msg, WPARAM wparam, 
 
 void MonitorWindow::OpenPublisherLink() {
   // The result is ignored: a missing browser is no business of the monitor.
-  ShellExecuteW(hwnd_, L"open", kPublisherUrl, nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(hwnd_, L"open", Wide(kPublisherUrl).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void MonitorWindow::Close() {
@@ -786,7 +677,7 @@ void MonitorWindow::OpenSettings() { SettingsWindow::OpenFor(hwnd_, ui_, *contro
 
 void MonitorWindow::ShowOrdersTable(const OrdersTable& table) {
   table_ = table;
-  StringGrid::From(sgOrders)->SetRows(GridRows(table_));
+  StringGrid::From(sgOrders)->SetRows(GridRows(table_.rows));
 }
 
 void MonitorWindow::SetCurrentRow(int row) { StringGrid::From(sgOrders)->SetCurrentRow(row); }
@@ -804,8 +695,11 @@ GridSelection MonitorWindow::Selection() const {
   return GridSelection{grid->SelectionTop(), grid->SelectionBottom()};
 }
 
-void MonitorWindow::ShowTotalText(const std::string& text) {
-  SetLabelText(lbTotalCount, Wide(text));
+void MonitorWindow::ShowLabelText(std::string_view label, const std::string& text) {
+  // The design names every label; the controller's tests check the names it uses.
+  const HWND control = ByName(label);
+  if (!control) return;
+  SetLabelText(control, Wide(text));
   Layout();
 }
 
@@ -819,12 +713,7 @@ void MonitorWindow::ShowSelectedCount(const SelectedCount& count) {
 
 void MonitorWindow::ShowSplitterTotals(const SplitterTotals& totals) {
   SetLabelText(lbSelectedSplitter, Wide(totals.group_name));
-  std::vector<std::vector<std::string>> rows;
-  const auto headers = HeaderTexts(kTotalsColumnDesigns);
-  rows.emplace_back(headers.begin(), headers.end());
-  for (const TotalsRow& r : totals.rows) rows.emplace_back(r.begin(), r.end());
-  if (rows.size() < 2) rows.emplace_back(kTotalsColumns);
-  StringGrid::From(sgTotals)->SetRows(std::move(rows));
+  StringGrid::From(sgTotals)->SetRows(GridRows(TotalsGridRows(totals)));
 }
 
 std::string MonitorWindow::BreakName() const { return Utf8(WindowText(edBreakName)); }
@@ -897,7 +786,7 @@ void MonitorWindow::ApplyLayout(const Settings& settings) {
   const int dpi = DpiOf(hwnd_);
   if (dpi != dpi_.dpi) {
     dpi_.dpi = dpi;
-    auto fonts = std::make_unique<Fonts>(dpi_);
+    auto fonts = std::make_unique<DesignFonts>(dpi_.dpi);
     std::swap(fonts, fonts_);
     ApplyFonts();
   }

@@ -16,7 +16,9 @@
 
 #include "controller/monitor_controller.h"
 #include "controller/monitor_view.h"
+#include "controller/window_design.h"
 #include "win32_view/base_window.h"
+#include "win32_view/design_fonts.h"
 #include "win32_view/main_menu.h"
 #include "win32_view/win32_ui_services.h"
 #include "win32_view/win32_util.h"
@@ -27,10 +29,6 @@ class StringGrid;
 
 class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow> {
  public:
-  static constexpr const wchar_t* kTitle = L"Danrik Tovane Monitor v1.3";
-  static constexpr const wchar_t* kPublisherUrl = L"https://www.danrik.example/";
-  static constexpr const wchar_t* kPublisherText = L"www.danrik.example";
-
   // Creates the window and its controls, the controller, runs the start-up
   // sequence and shows the window with `show` (WinMain's nCmdShow).
   MonitorWindow(Win32UiServices& ui, int show);
@@ -41,33 +39,9 @@ class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow
   HWND hwnd() const { return hwnd_; }
 
   // --- IMonitorView ----------------------------------------------------------
-  void ShowPrinterState(const PrinterStatePanel& panel) override;
-  void ShowLamp(MonitorKind monitor, uint8_t state) override;
-  void ShowOrdersTable(const OrdersTable& table) override;
-  void SetCurrentRow(int row) override;
-  void ScrollToRow(int top_row) override;
-  void RepaintOrdersNow() override;
-  int VisibleRows() const override;
-  int CurrentRow() const override;
-  GridSelection Selection() const override;
-  void ShowTotalText(const std::string& text) override;
-  void ShowSelectedCount(const SelectedCount& count) override;
-  void ShowSplitterTotals(const SplitterTotals& totals) override;
-  std::string BreakName() const override;
-  void SetBreakName(const std::string& name) override;
-  CalendarDate PickedDate() const override;
-  void SetPickedDate(const CalendarDate& date) override;
-  void SetDatePickerEnabled(bool enabled) override;
-  void ReadLayout(Settings& settings) const override;
-  void ApplyLayout(const Settings& settings) override;
-  void OpenStorageInfo(int sort, const OrdersContext& ctx) override;
-  void RepaintAll() override;
-  void ShowLampHint(MonitorKind monitor, const std::string& hint) override;
-  void OpenSettings() override;
+  TOVANE_MONITOR_VIEW_OVERRIDES
 
  private:
-  struct Fonts;
-
   friend class BaseWindow<MonitorWindow>;
   static WindowClass Class();
   static LRESULT CALLBACK PickerProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR id,
@@ -82,11 +56,12 @@ class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow
   // The control of the window's design called `name`; nullptr for the panels,
   // which are painted, not created.
   HWND ByName(std::string_view name) const;
+  // Every control's place in the client area now (the window's design laid
+  // out by the core), in the design's order.
+  std::vector<LayoutRect> Rects() const;
   void Layout();
   void Paint(HDC dc, const RECT& client);
-  RECT SplitterBarRect() const;
   void DragSplitter(int dy_pixels);
-  int Panel1Height() const;
   void OpenPublisherLink();
   void Close();
   void PaintOrdersCell(const void* context);
@@ -95,7 +70,7 @@ class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow
 
   Win32UiServices& ui_;
   Dpi dpi_;
-  std::unique_ptr<Fonts> fonts_;
+  std::unique_ptr<DesignFonts> fonts_;
   std::unique_ptr<TMonitorController> controller_;
   std::unique_ptr<MainMenu> main_menu_;  // the context and system menus' commands, the lamps' clicks
   OrdersTable table_;  // what sgOrders shows, for its cell rules

@@ -8,12 +8,16 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "controller/storage_info_loader.h"
+#include "controller/window_design.h"
 #include "controller/window_placement.h"
 #include "storage_viewer/date_time.h"
 #include "win32_view/base_window.h"
+#include "win32_view/design_fonts.h"
 #include "win32_view/label_control.h"
 #include "win32_view/view_messages.h"
 #include "win32_view/win32_util.h"
@@ -22,12 +26,7 @@ namespace tovane::win32 {
 
 namespace {
 
-constexpr COLORREF kFormColour = 0x00884F56;
-constexpr COLORREF kClSilver = 0x00C0C0C0;
-constexpr COLORREF kClWhite = 0x00FFFFFF;
-constexpr int kClientWidth = 239;
-constexpr int kClientHeight = 622;
-constexpr int kMinSize = 160;
+const WindowDesign& kDesign = StorageInfoWindowDesign();
 constexpr int kTileSize = 96;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
 
@@ -91,7 +90,7 @@ class TilePanel : public BaseWindow<TilePanel> {
 
 class InfoWindow : public BaseWindow<InfoWindow> {
  public:
-  InfoWindow(IUiServices& ui, std::function<void()> on_error, HWND over, int sort, const OrdersContext& ctx);
+  InfoWindow(IUiPoster& ui, std::function<void()> on_error, HWND over, int sort, const OrdersContext& ctx);
   void Destroyed();
 
   static std::set<InfoWindow*>& All() {
@@ -129,12 +128,11 @@ class InfoWindow : public BaseWindow<InfoWindow> {
   HWND panel_ = nullptr;
   HWND sort_label_ = nullptr;
   HWND time_label_ = nullptr;
-  HWND captions_[2] = {};
+  std::vector<std::pair<const ControlDesign*, HWND>> labels_;  // every label of the design
   HWND tooltips_ = nullptr;  // each tile's full file name, which the tile may cut short
   size_t tools_ = 0;         // tiles that have their tooltip
   Dpi dpi_;
-  GdiObject<HFONT> font_;
-  GdiObject<HFONT> bold_font_;
+  std::unique_ptr<DesignFonts> fonts_;
   GdiObject<HFONT> tile_font_;
   std::function<void()> on_error_;
   std::unique_ptr<StorageInfoLoader> loader_;
@@ -168,44 +166,48 @@ LRESULT TilePanel::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   return owner_.HandlePanel(msg, wparam, lparam);
 }
 
-InfoWindow::InfoWindow(IUiServices& ui, std::function<void()> on_error, HWND over, int sort,
+InfoWindow::InfoWindow(IUiPoster& ui, std::function<void()> on_error, HWND over, int sort,
                        const OrdersContext& ctx)
     : on_error_(std::move(on_error)) {
   dpi_.dpi = DpiOf(over);
-  RECT r{0, 0, dpi_(kClientWidth), dpi_(kClientHeight)};
+  RECT r{0, 0, dpi_(kDesign.client.width), dpi_(kDesign.client.height)};
   AdjustWindowRectEx(&r, kStyle, FALSE, 0);
-  const int w = r.right - r.left;
-  const int h = r.bottom - r.top;
-  // Beside the main window, wholly on its screen; with no owner: it is a
-  // window of its own.
+  // Beside the main window, wholly on its screen, stepped past the storage
+  // windows open there; with no owner: it is a window of its own.
   RECT main{};
   GetWindowRect(over, &main);
   MONITORINFO screen{};
   screen.cbSize = sizeof(screen);
   GetMonitorInfoW(MonitorFromWindow(over, MONITOR_DEFAULTTONEAREST), &screen);
   const RECT& wa = screen.rcWork;
-  const PlacementRect at = PlaceBesideOwner(
-      PlacementRect{main.left, main.top, main.right - main.left, main.bottom - main.top}, w, h,
-      dpi_(kMinSize), dpi_(kMinSize), PlacementRect{wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top});
-  CreateFor(this, 0, L"Storage Info", kStyle, at.left, at.top, at.width, at.height, nullptr, nullptr);
+  std::vector<PlacementRect> open;
+  for (const InfoWindow* w : All()) {
+    RECT g{};
+    if (IsWindowVisible(w->hwnd_) && GetWindowRect(w->hwnd_, &g)) {
+      open.push_back({g.left, g.top, g.right - g.left, g.bottom - g.top});
+    }
+  }
+  const PlacementRect at = PlaceStorageWindow(
+      PlacementRect{main.left, main.top, main.right - main.left, main.bottom - main.top}, r.right - r.left,
+      r.bottom - r.top, dpi_(kDesign.min_size.width), dpi_(kDesign.min_size.height), open,
+      PlacementRect{wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top});
+  CreateFor(this, 0, Wide(kDesign.title).c_str(), kStyle, at.left, at.top, at.width, at.height, nullptr,
+            nullptr);
   dpi_.dpi = DpiOf(hwnd_);
-  font_.Reset(MakeFont(L"Tahoma", dpi_(11)));
-  bold_font_.Reset(MakeFont(L"Tahoma", dpi_(11), true));
+  fonts_ = std::make_unique<DesignFonts>(dpi_.dpi);
   // The tiles' 6 points.
   tile_font_.Reset(MakeFont(L"Tahoma", MulDiv(6, dpi_.dpi, 72)));
 
-  const auto label = [&](int id, const wchar_t* text, HFONT font) {
-    LabelStyle style;
-    style.font = font;
-    style.text = kClWhite;
-    style.background = kFormColour;
-    style.align = DT_LEFT | DT_TOP;
-    return CreateLabel(hwnd_, id, text, style);
-  };
-  captions_[0] = label(0, L"Sort", font_);
-  sort_label_ = label(kIdSort, L"0", bold_font_);
-  captions_[1] = label(0, L"Created", font_);
-  time_label_ = label(kIdTime, L"00:00", bold_font_);
+  for (const ControlDesign& d : kDesign.controls) {
+    if (d.kind != ControlKind::kLabel) continue;
+    const std::string_view name = d.name;
+    const int id = name == "lbSort" ? kIdSort : name == "lbTime" ? kIdTime : 0;
+    const HWND label =
+        CreateLabel(hwnd_, id, Wide(d.caption), DesignLabelStyle(kDesign, d, fonts_->For(d.font)));
+    labels_.emplace_back(&d, label);
+    if (id == kIdSort) sort_label_ = label;
+    if (id == kIdTime) time_label_ = label;
+  }
   panel_ = TilePanel::Create(*this, hwnd_, kIdTilePanel);
   tooltips_ = CreateWindowExW(
       WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
@@ -240,17 +242,15 @@ void InfoWindow::Destroyed() {
 void InfoWindow::Layout() {
   RECT c;
   GetClientRect(hwnd_, &c);
-  const auto fit = [&](HWND label, HFONT font, int x, int y) {
-    const SIZE size = MeasureText(font, WindowText(label));
-    SetWindowPos(label, nullptr, x, y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-  };
-  fit(captions_[0], font_, dpi_(8), dpi_(8));
-  fit(sort_label_, bold_font_, dpi_(74), dpi_(8));
-  fit(captions_[1], font_, dpi_(8), dpi_(26));
-  fit(time_label_, bold_font_, dpi_(74), dpi_(26));
-  // SB at 8,56, anchored on all four sides.
-  SetWindowPos(panel_, nullptr, dpi_(8), dpi_(56), std::max(0L, c.right - dpi_(16)),
-               std::max(0L, c.bottom - dpi_(64)), SWP_NOZORDER | SWP_NOACTIVATE);
+  const std::vector<LayoutRect> rects =
+      LayOutWindow(kDesign, {static_cast<int>(c.right), static_cast<int>(c.bottom)}, dpi_.dpi);
+  for (const auto& [d, label] : labels_) {
+    const LayoutRect& r = rects[static_cast<size_t>(d - kDesign.controls.data())];
+    const SIZE size = MeasureText(fonts_->For(d->font), WindowText(label));
+    SetWindowPos(label, nullptr, r.x, r.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  const LayoutRect& box = rects[IndexOf(kDesign, "SB")];
+  SetWindowPos(panel_, nullptr, box.x, box.y, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int InfoWindow::TilesPerRow() const {
@@ -343,7 +343,7 @@ std::wstring InfoWindow::TileTexts() const {
 }
 
 void InfoWindow::PaintPanel(HDC dc, const RECT& client) {
-  FillSolid(dc, client, kClSilver);
+  FillSolid(dc, client, BackgroundOf(kDesign, DesignOf(kDesign, "SB")));
   HGDIOBJ old_font = SelectObject(dc, tile_font_);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
@@ -392,7 +392,7 @@ LRESULT InfoWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_ERASEBKGND: {
       RECT c;
       GetClientRect(hwnd_, &c);
-      FillSolid(reinterpret_cast<HDC>(wparam), c, kFormColour);
+      FillSolid(reinterpret_cast<HDC>(wparam), c, kDesign.colour);
       return 1;
     }
     case WM_SIZE:
@@ -400,7 +400,7 @@ LRESULT InfoWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-      info->ptMinTrackSize = POINT{dpi_(kMinSize), dpi_(kMinSize)};
+      info->ptMinTrackSize = POINT{dpi_(kDesign.min_size.width), dpi_(kDesign.min_size.height)};
       return 0;
     }
     case WM_CLOSE:
@@ -491,7 +491,7 @@ LRESULT InfoWindow::HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace
 
-void StorageInfoWindow::Open(IUiServices& ui, std::function<void()> on_error, HWND over, int sort,
+void StorageInfoWindow::Open(IUiPoster& ui, std::function<void()> on_error, HWND over, int sort,
                              const OrdersContext& ctx) {
   // The window owns itself from here on: it is deleted with its HWND.
   new InfoWindow(ui, std::move(on_error), over, sort, ctx);

@@ -10,17 +10,17 @@
 
 #include <functional>
 
-#include "controller/ui_services.h"
+#include "controller/ui_poster.h"
 #include "orders/orders_context.h"
 
 namespace tovane::win32 {
 
 class StorageInfoWindow {
  public:
-  // Opens a window on order `sort` of the day `ctx` names, centred over
-  // `over`. `on_error`: where a thumbnail that ended the listing goes (the
-  // main window's error hook). The window owns itself and goes when closed.
-  static void Open(IUiServices& ui, std::function<void()> on_error, HWND over, int sort,
+  // Opens a window on order `sort` of the day `ctx` names, beside `over` and
+  // stepped past the storage info windows open (PlaceStorageWindow). `on_error`: where a thumbnail that ended
+  // the listing goes (the main window's error hook). The window owns itself and goes when closed.
+  static void Open(IUiPoster& ui, std::function<void()> on_error, HWND over, int sort,
                    const OrdersContext& ctx);
   // Closes every storage info window (the program is ending).
   static void CloseAll();

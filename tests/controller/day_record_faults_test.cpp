@@ -302,7 +302,7 @@ TEST(DayRecordFaults, TheReportKeepsTheDayOrComesToTheRightFigures) {
          s.Pick(kToday);
          ASSERT_TRUE(s.RunUntil([&] { return s.view.picker_enabled; }));
          EXPECT_EQ(s.controller->BuiltDay(), "20240115");
-         EXPECT_EQ(s.view.total_text, " 0 ");
+         EXPECT_EQ(s.view.labels["lbTotalCount"], " 0 ");
          s.RunFor(2s);
        },
        nullptr},

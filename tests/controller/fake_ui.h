@@ -8,12 +8,15 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "controller/monitor_view.h"
+#include "controller/window_design.h"
 #include "controller/ui_services.h"
 #include "monitoring/ui_dispatcher.h"
 
@@ -127,7 +130,14 @@ class FakeView final : public IMonitorView {
     if (current <= 0) return GridSelection{CurrentRow(), CurrentRow()};
     return GridSelection{top, bottom};
   }
-  void ShowTotalText(const std::string& text) override { total_text = text; }
+  // Only a label of the window's design can be set: a name the real views
+  // would not find fails the test here (DesignOf throws for an unknown name).
+  void ShowLabelText(std::string_view label, const std::string& text) override {
+    if (DesignOf(MainWindowDesign(), label).kind != ControlKind::kLabel) {
+      throw std::logic_error("not a label: " + std::string(label));
+    }
+    labels[std::string(label)] = text;
+  }
   void ShowSelectedCount(const SelectedCount& c) override { count = c; }
   void ShowSplitterTotals(const SplitterTotals& t) override { totals = t; }
   std::string BreakName() const override { return break_name; }
@@ -157,7 +167,7 @@ class FakeView final : public IMonitorView {
   int tables_shown = 0;
   int repaints_now = 0;
   int repaints_all = 0;
-  std::string total_text;
+  std::map<std::string, std::string, std::less<>> labels;  // by design name
   SelectedCount count;
   SplitterTotals totals;
   std::string break_name = "Untitled";

@@ -127,7 +127,7 @@ TEST(MonitorController, FirstTicksCreateTheWatchersAndThenBuildTheTableAndTheRep
   ASSERT_EQ(shop.view.table.RowCount(), 4);
   EXPECT_EQ(shop.view.table.rows[1], (OrdersRow{"1", "F", "10x15", "3", "3"}));
   EXPECT_EQ(shop.view.table.rows[2], (OrdersRow{"2", "M", "13x18", " ", "2"}));
-  EXPECT_EQ(shop.view.total_text, " 3 ");
+  EXPECT_EQ(shop.view.labels["lbTotalCount"], " 3 ");
   EXPECT_EQ(shop.controller->BuiltDay(), "20240115");
   const IniFile report(shop.ReportPath().string());
   EXPECT_NE(ReadBytes(shop.ReportPath()).find("Total= 3 \r\n"), std::string::npos) << "verbatim, blanks kept";
@@ -562,7 +562,8 @@ TEST(MonitorController, OnlyAFirstStartOpensTheSettingsByItself) {
     if (!with_config) std::filesystem::remove(shop.world.dir() / "app" / "Config.ini");
     shop.controller->Start();
     EXPECT_EQ(shop.view.settings_opened, 0) << "not before the main window is up";
-    shop.ui.RunPosted();
+    // What Start posted has run once the worker is idle.
+    ASSERT_TRUE(shop.controller->WaitForWorkerIdle(5000));
     EXPECT_EQ(shop.view.settings_opened, with_config ? 0 : 1);
     EXPECT_EQ(shop.controller->FirstStart(), !with_config);
   }

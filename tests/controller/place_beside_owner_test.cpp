@@ -19,20 +19,35 @@ TEST(PlaceBesideOwnerTest, BesideTheOwnerWhereThereIsRoomAndAlwaysWhollyOnTheWor
   } const cases[] = {
       {"room on the right", {100, 100, 220, 769}, {0, 0, 1920, 1040}, {320, 100, 255, 661}},
       {"no room on the right: on the left", {1700, 50, 220, 769}, {0, 0, 1920, 1040}, {1445, 50, 255, 661}},
-      {"room on neither side: centred over the owner, top kept", {0, 0, 1900, 769}, {0, 0, 1920, 1040},
+      {"room on neither side: centred over the owner, top kept",
+       {0, 0, 1900, 769},
+       {0, 0, 1920, 1040},
        {822, 0, 255, 661}},
-      {"owner low on the screen: raised to fit", {100, 900, 220, 769}, {0, 0, 1920, 1040}, {320, 379, 255, 661}},
-      {"a work area lower than the window (scale factor 2): cut to it", {0, 0, 220, 510}, {0, 0, 960, 510},
+      {"owner low on the screen: raised to fit",
+       {100, 900, 220, 769},
+       {0, 0, 1920, 1040},
+       {320, 379, 255, 661}},
+      {"a work area lower than the window (scale factor 2): cut to it",
+       {0, 0, 220, 510},
+       {0, 0, 960, 510},
        {220, 0, 255, 510}},
       {"task bar at the top", {0, 0, 220, 769}, {0, 40, 1920, 1040}, {220, 40, 255, 661}},
       {"owner partly off the left edge", {-100, 10, 220, 769}, {0, 0, 1920, 1040}, {120, 10, 255, 661}},
-      {"owner on a second screen at its right edge", {3000, 100, 220, 769}, {1920, 0, 1280, 1024},
+      {"owner on a second screen at its right edge",
+       {3000, 100, 220, 769},
+       {1920, 0, 1280, 1024},
        {2745, 100, 255, 661}},
-      {"work area smaller than the minimum: top-left corner on it", {0, 0, 220, 769}, {0, 0, 100, 100},
+      {"work area smaller than the minimum: top-left corner on it",
+       {0, 0, 220, 769},
+       {0, 0, 100, 100},
        {0, 0, 176, 199}},
-      {"owner at the far end of the coordinates", {INT_MAX - 300, INT_MAX - 300, 220, 769}, {0, 0, 1920, 1040},
+      {"owner at the far end of the coordinates",
+       {INT_MAX - 300, INT_MAX - 300, 220, 769},
+       {0, 0, 1920, 1040},
        {1665, 379, 255, 661}},
-      {"owner at the near end of the coordinates", {INT_MIN, INT_MIN, 220, 769}, {0, 0, 1920, 1040},
+      {"owner at the near end of the coordinates",
+       {INT_MIN, INT_MIN, 220, 769},
+       {0, 0, 1920, 1040},
        {0, 0, 255, 661}},
   };
   for (const Case& c : cases) {
@@ -90,6 +105,26 @@ TEST(PlaceBesideOwnerTest, EachNewWindowCascadesOverTheOpenOnesWhollyOnTheWorkAr
     for (const PlacementRect& o : open) EXPECT_FALSE(o.left == r.left && o.top == r.top) << i;
     open.push_back(r);
   }
+}
+
+// What both views call: the place beside the owner, then the cascade past
+// the windows open, the last of which may be cut to a small work area.
+TEST(PlaceBesideOwnerTest, AStorageWindowOpensBesideItsOwnerPastTheOpenOnes) {
+  const PlacementRect owner{100, 100, 220, 769};
+  const PlacementRect area{0, 0, 1920, 1040};
+  std::vector<PlacementRect> open;
+  const PlacementRect expected[] = {{320, 100, 255, 661}, {344, 124, 255, 661}, {368, 148, 255, 661}};
+  for (const PlacementRect& e : expected) {
+    const PlacementRect r = PlaceStorageWindow(owner, 255, 661, 176, 199, open, area);
+    EXPECT_EQ(r, e);
+    open.push_back(r);
+  }
+  // A work area with room on neither side and hardly below: centred over the
+  // owner and raised to fit, the next one's step wraps back to the top.
+  const PlacementRect small{0, 0, 480, 700};
+  const PlacementRect first = PlaceStorageWindow(owner, 255, 661, 176, 199, {}, small);
+  EXPECT_EQ(first, (PlacementRect{83, 39, 255, 661}));
+  EXPECT_EQ(PlaceStorageWindow(owner, 255, 661, 176, 199, {first}, small), (PlacementRect{107, 0, 255, 661}));
 }
 
 }  // namespace

@@ -25,14 +25,9 @@ using testing::OrderWorld;
 using testing::WriteBytes;
 
 // The UI thread as the loader sees it: Post queues, and the test's own thread
-// runs the queue, as a window's event loop would. Timers and the watcher
-// dispatcher are not used by the loader.
-class QueueUi final : public IUiServices {
+// runs the queue, as a window's event loop would.
+class QueueUi final : public IUiPoster {
  public:
-  std::unique_ptr<IUiTimer> CreateTimer(int, bool, std::function<void()>) override { return nullptr; }
-  std::shared_ptr<IUiDispatcher> WatcherDispatcher() override { return nullptr; }
-  CalendarDate Today() const override { return {2024, 1, 15}; }
-
   void Post(std::function<void()> task) override {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));

@@ -119,6 +119,17 @@ TEST(CalcTotalInSelectedSplitter, EdgeCases) {
             "");
 }
 
+// The totals grid: the column designs' headers over the group's rows; a
+// group not yet computed (the window at start) still shows one empty row.
+TEST(TotalsGridRows, HeaderOverTheGroupsRows) {
+  using Totals = std::vector<TotalsRow>;
+  const TotalsRow header{"FORMAT", "cPRN", "cSRT"};
+  const SplitterTotals group =
+      CalcTotalInSelectedSplitter(Table({{"1", "F", "A4", "1", "2"}, {"2", "F", "B5", "3", "4"}, kBlank}), 1);
+  EXPECT_EQ(TotalsGridRows(group), (Totals{header, {"A4", "1", "2"}, {"B5", "3", "4"}}));
+  EXPECT_EQ(TotalsGridRows(SplitterTotals{}), (Totals{header, {"", "", ""}}));
+}
+
 TEST(FormatNamesEqual, FoldsTheCodePagesLetters) {
   struct Case {
     const char* a;

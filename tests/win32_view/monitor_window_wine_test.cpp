@@ -60,8 +60,8 @@
 #include "png_file.h"
 #include "storage_viewer/bmp_file.h"
 #include "storage_viewer/storage_tile.h"
-#include "win32_view/view_messages.h"
 #include "wide_text.h"
+#include "win32_view/view_messages.h"
 
 namespace tovane::win32_test {
 namespace {
@@ -977,6 +977,21 @@ TEST_F(MonitorWindowTest, ADoubleClickOpensTheStorageInfoWindowWithTheOrdersTile
   Ask(Control(kIdOrdersGrid), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
   Ask(Control(kIdOrdersGrid), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
   ASSERT_TRUE(WaitFor([&] { return TopWindows(process_.dwProcessId, kStorageInfoClass).size() == 3; }, 10s));
+  // Each new one stepped past those open, none hiding another, every one
+  // wholly on the screen's work area.
+  std::vector<RECT> placed;
+  for (HWND w : TopWindows(process_.dwProcessId, kStorageInfoClass)) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    MONITORINFO screen{};
+    screen.cbSize = sizeof(screen);
+    GetMonitorInfoW(MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), &screen);
+    RECT on{};
+    IntersectRect(&on, &r, &screen.rcWork);
+    EXPECT_TRUE(EqualRect(&on, &r));
+    for (const RECT& other : placed) EXPECT_FALSE(other.left == r.left && other.top == r.top);
+    placed.push_back(r);
+  }
   const HWND closing = TopWindows(process_.dwProcessId, kStorageInfoClass).front();
   Ask(closing, WM_CLOSE);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(closing); }, 5s));
