@@ -7,19 +7,13 @@
 #include <QPushButton>
 
 #include "app/anchors.h"
+#include "app/design_widgets.h"
 #include "common/paths.h"
 #include "controller/window_design.h"
 
 namespace tovane::app {
 
 namespace {
-
-QFont DesignedFont(const DesignFont& d) {
-  QFont f(QString::fromLatin1(d.family));
-  f.setPixelSize(d.pixels);
-  f.setBold(d.bold);
-  return f;
-}
 
 // The check's colour: what works green, what is missing or unreadable red,
 // a warning in the olive of the status line.
@@ -64,7 +58,7 @@ SettingsWindow::~SettingsWindow() = default;
 
 void SettingsWindow::BuildControls() {
   const WindowDesign& design = SettingsWindowDesign();
-  setFont(DesignedFont(design.font));
+  setFont(PixelFont(design.font));
   resize(design.client.width, design.client.height);
   setMinimumSize(design.min_size.width, design.min_size.height);
   auto* anchors = new Anchors(this);
@@ -88,7 +82,7 @@ void SettingsWindow::BuildControls() {
       }
     }
     w->setObjectName(QString::fromLatin1(d.name));
-    w->setFont(DesignedFont(d.font));
+    w->setFont(PixelFont(d.font));
     if (*d.hint) w->setToolTip(QString::fromLatin1(d.hint));
     anchors->Place(w, QRect(d.rect.x, d.rect.y, d.rect.width, d.rect.height), static_cast<int>(d.anchors));
     controls_.insert(w->objectName(), w);
