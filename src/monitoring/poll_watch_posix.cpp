@@ -35,9 +35,9 @@ class PollWatch final : public WatchBackend {
   const char* Name() const override { return "polling"; }
 
   bool Open() override {
+    last_pass_start_ = std::chrono::steady_clock::now();
     TreeSnapshotResult r = TakeTreeSnapshot(root_, nullptr, &snapshot_, scope_, requests_);
     last_pass_busy_ = r.busy;
-    last_pass_end_ = std::chrono::steady_clock::now();
     if (r.status != TreeSnapshotResult::Status::kOk) {
       failure_ = "cannot watch " + root_ + ": " + std::strerror(r.error);
       return false;
@@ -48,7 +48,7 @@ class PollWatch final : public WatchBackend {
   WaitResult Wait(std::chrono::milliseconds timeout) override {
     // Pace the passes by the file system time they take (PollPassGap), and
     // never wait longer than `timeout`, so that a stop request is seen in time.
-    const auto due = last_pass_end_ + PollPassGap(last_pass_busy_);
+    const auto due = last_pass_start_ + PollPassGap(last_pass_busy_);
     const auto waited_from = std::chrono::steady_clock::now();
     if (waited_from < due) {
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(timeout, due - waited_from));
@@ -56,8 +56,8 @@ class PollWatch final : public WatchBackend {
     }
 
     Snapshot now;
+    last_pass_start_ = std::chrono::steady_clock::now();
     TreeSnapshotResult r = TakeTreeSnapshot(root_, &snapshot_, &now, scope_, requests_);
-    last_pass_end_ = std::chrono::steady_clock::now();
     last_pass_busy_ = r.busy;
     switch (r.status) {
       case TreeSnapshotResult::Status::kRootGone:
@@ -102,7 +102,7 @@ class PollWatch final : public WatchBackend {
   Snapshot snapshot_;
   int unreachable_passes_ = 0;
   std::chrono::nanoseconds last_pass_busy_{};
-  std::chrono::steady_clock::time_point last_pass_end_{};
+  std::chrono::steady_clock::time_point last_pass_start_{};
   std::string failure_;
 };
 
@@ -114,7 +114,7 @@ std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path, cons
 }
 
 std::chrono::nanoseconds PollPassGap(std::chrono::nanoseconds last_pass_busy) {
-  return std::max<std::chrono::nanoseconds>(std::chrono::seconds(1), 4 * last_pass_busy);
+  return std::max<std::chrono::nanoseconds>(std::chrono::seconds(1), 8 * last_pass_busy);
 }
 
 }  // namespace tovane

@@ -146,6 +146,7 @@ TreeSnapshotResult TakeTreeSnapshot(const std::string& root, const Snapshot* pre
     result.status =
         IsGone(root_error) ? TreeSnapshotResult::Status::kRootGone : TreeSnapshotResult::Status::kRootUnreachable;
     result.error = root_error;
+    result.busy = Steady::now() - started;  // a share that does not answer may hold a call for long
     return result;
   }
 
@@ -161,13 +162,13 @@ TreeSnapshotResult TakeTreeSnapshot(const std::string& root, const Snapshot* pre
     closedir(dir);
     result.status = TreeSnapshotResult::Status::kRootUnreachable;  // unless it was read to the end
   }
+  result.busy = Steady::now() - started;
   if (root_error != 0) {
     out->clear();
     result.error = root_error;
     return result;
   }
   result.status = TreeSnapshotResult::Status::kOk;
-  result.busy = Steady::now() - started;
 
   auto take = [&](const std::string& top, Subtree tree) {
     if (tree.gone) {

@@ -91,13 +91,17 @@ std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path, cons
                                            int requests = 1);
 
 // The polling backend's pace: a pass starts no sooner than this long after
-// the last one ended, `last_pass_busy` being the file system time that one
+// the last one started, `last_pass_busy` being the file system time that one
 // took (TreeSnapshotResult::busy: its listings' times added up, as long as
 // the pass would have lasted one listing at a time): at least a second, and
-// at least four times that. So a watcher keeps on average at most a fifth of
-// one request in flight, however many it lists at once and however slow the
-// share: listing in parallel makes a pass end sooner, not come more often,
-// and a share that answers more slowly under load is asked less often.
+// at least eight times that. So a watcher keeps on average at most an eighth
+// of one request in flight, however many it lists at once and however slow
+// the share: listing in parallel makes a pass end sooner, not come more
+// often, and a share that answers more slowly under load is asked less often.
+// The listings' own times leave out what the client spends between requests,
+// which a pass made one listing at a time also waited for (about a third
+// more over a 1 ms share): eight times them gives about the pace passes had
+// then, the pass and a pause of four times its length.
 std::chrono::nanoseconds PollPassGap(std::chrono::nanoseconds last_pass_busy);
 
 // What the inotify backend needs for a tree: one watch per folder in scope,

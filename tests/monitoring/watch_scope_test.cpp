@@ -47,12 +47,14 @@ TEST(WatchScope, EntersTheFoldersOfThePrefixWithoutRegardToCase) {
   }
 }
 
-TEST(WatchScope, PollingPassesArePacedByTheirOwnLength) {
+// From the start of one pass to the next: a second at least, and eight times
+// the time the pass's listings took, added up.
+TEST(WatchScope, PollingPassesArePacedByTheTimeTheirListingsTake) {
   EXPECT_EQ(PollPassGap(0ms), 1s);
-  EXPECT_EQ(PollPassGap(200ms), 1s);
-  EXPECT_EQ(PollPassGap(250ms), 1s);
-  EXPECT_EQ(PollPassGap(300ms), 1200ms);
-  EXPECT_EQ(PollPassGap(5s), 20s);
+  EXPECT_EQ(PollPassGap(100ms), 1s);
+  EXPECT_EQ(PollPassGap(125ms), 1s);
+  EXPECT_EQ(PollPassGap(150ms), 1200ms);
+  EXPECT_EQ(PollPassGap(5s), 40s);
 }
 
 TEST(WatchScope, ASnapshotListsTheRootAndOnlyTheDaysFolders) {
