@@ -93,6 +93,10 @@ void TMonitorController::Start() {
     StateMonitorRestartPending = true;
     StateUpdatePending = true;
   });
+  // The watchers start now rather than at the first tick: a polling watcher's
+  // first snapshot of a share takes a moment, and with the lamps green by the
+  // first tick that tick builds the first table, not the one after it.
+  Guarded([this] { CreatePendingMonitors(); });
   tmUpdate_->Start();
   Timer1_->Start();
 }
@@ -199,9 +203,7 @@ void TMonitorController::tmUpdateTimer() {
     FollowToday();
   } catch (...) {
   }
-  RunPending(OrderMonitorRestartPending, [this] { OrderMonitorCreate(); });
-  RunPending(StorageMonitorRestartPending, [this] { StorageMonitorCreate(); });
-  RunPending(StateMonitorRestartPending, [this] { StateMonitorCreate(); });
+  CreatePendingMonitors();
   RunPending(StateUpdatePending, [this] { StartStateRead(); });
   // One rebuild at a time: a request made while one runs stays pending and
   // is taken by the first tick after it has been applied.
@@ -209,6 +211,12 @@ void TMonitorController::tmUpdateTimer() {
     RunPending(OrdersUpdatePending, [this] { StartRebuild(RebuildCause::kTick); });
   }
   tmUpdate_->Start();
+}
+
+void TMonitorController::CreatePendingMonitors() {
+  RunPending(OrderMonitorRestartPending, [this] { OrderMonitorCreate(); });
+  RunPending(StorageMonitorRestartPending, [this] { StorageMonitorCreate(); });
+  RunPending(StateMonitorRestartPending, [this] { StateMonitorCreate(); });
 }
 
 void TMonitorController::CreateUpdateOrders() { OrdersUpdatePending = TestOnline(); }
@@ -574,7 +582,7 @@ void TMonitorController::ReplaceMonitor(MonitorKind monitor, std::string folder,
       std::move(folder), [this, on_change](TMonDirThread*) { Guarded([&] { (this->*on_change)(); }); },
       [this, on_state](TMonDirThread*, uint8_t state) { Guarded([&] { (this->*on_state)(state); }); },
       ui_.WatcherDispatcher(), options_.watch_backend, WatchScope{std::move(subfolder_prefix)},
-      std::move(root_check));
+      std::move(root_check), ctx_.ShareRequests);
 }
 
 void TMonitorController::OrderMonitorCreate() { ReplaceMonitor(MonitorKind::kOrders, ctx_.OrderPath, ""); }

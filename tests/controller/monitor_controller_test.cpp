@@ -12,6 +12,9 @@
 #include "common/ini_file.h"
 #include "controller/fake_ui.h"
 #include "orders/order_world.h"
+#ifdef TOVANE_HAVE_LATENCY_FS
+#include "latency_fs/latency_fs.h"
+#endif
 
 namespace tovane::testing {
 namespace {
@@ -85,7 +88,7 @@ class Shop {
   std::unique_ptr<TMonitorController> controller;
 };
 
-TEST(MonitorController, StartShowsTheEmptyWindowAndAsksForWatchersAndTheState) {
+TEST(MonitorController, StartShowsTheEmptyWindowStartsTheWatchersAndAsksForTheState) {
   Shop shop;
   shop.controller->Start();
   EXPECT_EQ(shop.view.panel, PrinterStatePanel{});
@@ -96,9 +99,17 @@ TEST(MonitorController, StartShowsTheEmptyWindowAndAsksForWatchersAndTheState) {
   EXPECT_EQ(shop.controller->Context().DateText, "20240115");
   EXPECT_EQ(shop.controller->Context().StorageDirPrefix, "01");
   EXPECT_EQ(shop.controller->Context().StoragePath, shop.world.ctx().StoragePath);
-  EXPECT_TRUE(shop.controller->OrderMonitorRestartPending);
-  EXPECT_TRUE(shop.controller->StorageMonitorRestartPending);
-  EXPECT_TRUE(shop.controller->StateMonitorRestartPending);
+  // The watchers were asked for and created at once, each for its folder.
+  EXPECT_FALSE(shop.controller->OrderMonitorRestartPending);
+  EXPECT_FALSE(shop.controller->StorageMonitorRestartPending);
+  EXPECT_FALSE(shop.controller->StateMonitorRestartPending);
+  ASSERT_NE(shop.controller->Monitor(MonitorKind::kOrders), nullptr);
+  ASSERT_NE(shop.controller->Monitor(MonitorKind::kStorage), nullptr);
+  ASSERT_NE(shop.controller->Monitor(MonitorKind::kState), nullptr);
+  EXPECT_EQ(shop.controller->Monitor(MonitorKind::kOrders)->Path(), shop.world.ctx().OrderPath);
+  EXPECT_EQ(shop.controller->Monitor(MonitorKind::kStorage)->Path(), shop.world.ctx().StoragePath);
+  EXPECT_EQ(shop.controller->Monitor(MonitorKind::kStorage)->Scope().subfolder_prefix, "0120240115");
+  EXPECT_EQ(shop.controller->Monitor(MonitorKind::kState)->Path(), "\\\\LAB\\QDWatch\\");
   EXPECT_TRUE(shop.controller->StateUpdatePending);
   EXPECT_FALSE(shop.controller->OrdersUpdatePending);
   EXPECT_TRUE(shop.Tick().Active());
@@ -106,21 +117,21 @@ TEST(MonitorController, StartShowsTheEmptyWindowAndAsksForWatchersAndTheState) {
   EXPECT_EQ(shop.view.layout_applied.splitter, 235);
 }
 
-TEST(MonitorController, FirstTicksCreateTheWatchersAndThenBuildTheTableAndTheReport) {
+TEST(MonitorController, LampsGreenBeforeTheFirstTickLetItBuildTheTableAndTheReport) {
   SKIP_WITHOUT_SHARE();
   Shop shop;
   shop.world.AddOrder(1, 2, {"10x15"}, {{1, 3}});
   shop.world.AddOrder(2, 6, {"13x18"}, {{1, 2}});
   shop.world.WriteLog({LogRecord("1", "F", "10x15", "3")});
   shop.controller->Start();
-  shop.Tick().Fire();
-  EXPECT_TRUE(shop.Tick().Active()) << "the tick restarts its timer";
-  ASSERT_NE(shop.controller->Monitor(MonitorKind::kStorage), nullptr);
-  // The real watchers report 0 and 1 through the dispatcher the test pumps.
+  // The real watchers, started with the window, report 0 and 1 through the
+  // dispatcher the test pumps; no tick has run.
   ASSERT_TRUE(shop.PumpUntil([&] { return shop.controller->TestOnline(); }));
   EXPECT_EQ(shop.view.lamps[0], 1);
   EXPECT_TRUE(shop.controller->OrdersUpdatePending) << "the third green lamp asks for the first rebuild";
+  EXPECT_EQ(shop.controller->StorageUpdateRuns(), 0) << "nothing is built where the lamp turns green";
   shop.Tick().Fire();
+  EXPECT_TRUE(shop.Tick().Active()) << "the tick restarts its timer";
   EXPECT_TRUE(shop.controller->RebuildInFlight());
   EXPECT_EQ(shop.view.table.rows, StartupOrdersTable().rows) << "the table changes only when applied";
   ASSERT_TRUE(shop.PumpUntil([&] { return !shop.controller->RebuildInFlight(); }));
@@ -493,6 +504,39 @@ TEST(MonitorController, ShutdownDetachesTheWatchersAndWritesTheReportOfABuiltDay
   EXPECT_NE(ReadBytes(shop.ReportPath()).find("Total= 1 \r\n"), std::string::npos);
   EXPECT_FALSE(shop.Tick().Active());
 }
+
+#ifdef TOVANE_HAVE_LATENCY_FS
+// The window closed while a rebuild reads a slow share: once the second the
+// close gives it has passed, the rebuild stops reading; it never reads the
+// day to its end (reading it whole takes several seconds here).
+TEST(MonitorController, AClosedWindowStopsTheRebuildReadingTheShare) {
+  // The mount point outside the world, so that removing the world never
+  // walks through the share; the share outlives the window.
+  TempDir mount_point;
+  std::unique_ptr<latency_fs::Share> share;
+  Shop shop;
+  for (int sort = 1; sort <= 120; ++sort) shop.world.AddOrder(sort, 2, {"A4"}, {{1, 1}, {1, 2}});
+  latency_fs::Options options;
+  options.round_trip = 40ms;
+  try {
+    share = latency_fs::Share::Mount(shop.world.Storage().string(), mount_point.str() + "share", options);
+  } catch (const latency_fs::Unavailable& e) {
+    GTEST_SKIP() << "no share can be mounted here: " << e.what();
+  }
+  WriteBytes(shop.world.dir() / "app" / "Config.ini",
+             "[Path]\r\nOrder=" + shop.world.ctx().OrderPath + "\r\nStorage=" + share->MountPoint() +
+                 "/\r\nMachineNetworkName=LAB\r\nNetworkRoot=" + shop.world.dir().str() + "net/\r\n");
+  shop.controller->Start();
+  shop.AllGreen();
+  shop.controller->btRefreshClick();
+  ASSERT_TRUE(shop.controller->RebuildInFlight());
+  shop.controller->Shutdown(false);
+  ASSERT_TRUE(shop.controller->WaitForWorkerIdle(20000));
+  EXPECT_EQ(shop.controller->StorageUpdateRuns(), 1);
+  EXPECT_EQ(shop.controller->CompletedRebuilds(), 0) << "the rebuild read the day to its end after the close";
+  EXPECT_EQ(shop.controller->AppliedRebuilds(), 0);
+}
+#endif
 
 TEST(MonitorController, ErrorsOfHandlersAreDroppedAndTheWindowRepaints) {
   Shop shop;
