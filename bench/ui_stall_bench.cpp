@@ -213,13 +213,12 @@ int main(int argc, char** argv) {
                 static_cast<double>(longest_at_ns) / 1e9, args.seconds, longest_ms / 50.0,
                 longest_ms <= 50.0 ? "met" : "MISSED");
   Report(args, "longest UI-thread stall while the simulator prints, " + where, text);
-  // The watchers start with the window; the scheduler's first tick, at 3 s,
-  // starts the first rebuild when the three lamps are green by then, else
-  // the tick after the third green lamp does.
+  // The scheduler's first tick, at 3 s, creates the watchers; the third green
+  // lamp asks for the first rebuild, which the tick after it starts.
   std::snprintf(text, sizeof text,
-                "three lamps green after %.2f s (goal < 3 s, before the first tick: %s), first table after "
+                "three lamps green after %.2f s (the first tick, at 3 s, creates the watchers), first table after "
                 "%.2f s (goal <= 5 s: %s); one full rebuild alone takes %.2f s (goal < 2 s: %s)",
-                green_ms / 1000, green_ms >= 0 && green_ms < 3000 ? "met" : "MISSED", table_ms / 1000,
+                green_ms / 1000, table_ms / 1000,
                 table_ms >= 0 && table_ms <= 5000 ? "met" : "MISSED", rebuild_ms / 1000,
                 rebuild_ms < 2000 ? "met" : "MISSED");
   Report(args, "first table after start, " + where, text);

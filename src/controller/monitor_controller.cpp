@@ -93,10 +93,6 @@ void TMonitorController::Start() {
     StateMonitorRestartPending = true;
     StateUpdatePending = true;
   });
-  // The watchers start now rather than at the first tick: a polling watcher's
-  // first snapshot of a share takes a moment, and with the lamps green by the
-  // first tick that tick builds the first table, not the one after it.
-  Guarded([this] { CreatePendingMonitors(); });
   tmUpdate_->Start();
   Timer1_->Start();
 }

@@ -78,10 +78,8 @@ class TMonitorController {
   // --- Life cycle -----------------------------------------------------------
   // The start-up sequence (FormCreate): cleared panel, StorageDirPrefix,
   // LoadCFG, header rows, today in the picker, DateText, the three restart
-  // requests and the state read request; the three watchers are created at
-  // once from those requests, as a tick creates them; then both timers start.
-  // An error ends the sequence at its step and is dropped (the window still
-  // opens).
+  // requests and the state read request; then both timers start. An error ends
+  // the sequence at its step and is dropped (the window still opens).
   void Start();
   // The shut-down sequence (FormDestroy): the report (if its day was built),
   // the watchers detached and stopped (storage, orders, state), SaveCFG, and

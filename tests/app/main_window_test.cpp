@@ -55,17 +55,13 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
   void cleanup() { Finish(); }
 
   void startState() {
-    // The lamps before any watcher has reported (the watchers start with the
-    // window, and report as soon as its events run).
-    Create();
+    Start();
+    QCOMPARE(mf_->windowTitle(), QString("Danrik Tovane Monitor v1.3"));
+    QVERIFY(!(mf_->windowFlags() & Qt::WindowMaximizeButtonHint));
     for (LampWidget* lamp : {mf_->shpOrderMonitor, mf_->shpStorageMonitor, mf_->shpStateMonitor}) {
       QCOMPARE(lamp->property("Tag").toInt(), 0);
       QCOMPARE(lamp->Fill(), QColor(Qt::white));
     }
-    mf_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(mf_.get()));
-    QCOMPARE(mf_->windowTitle(), QString("Danrik Tovane Monitor v1.3"));
-    QVERIFY(!(mf_->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(mf_->shpStateMonitor->toolTip(), QString("State"));
     QVERIFY(!mf_->btCreateBreak->isEnabled());
     QVERIFY(!mf_->btDeleteBreak->isEnabled());
@@ -80,19 +76,14 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
     QCOMPARE(mf_->dtOrders->date(), QDate::currentDate());
     QVERIFY(mf_->Controller().StateUpdatePending);
     QVERIFY(!mf_->Controller().OrdersUpdatePending);
-    // The watchers were created with the window, not left for the first tick.
-    QVERIFY(!mf_->Controller().OrderMonitorRestartPending && !mf_->Controller().StorageMonitorRestartPending && !mf_->Controller().StateMonitorRestartPending);
+    QVERIFY(mf_->Controller().OrderMonitorRestartPending && mf_->Controller().StorageMonitorRestartPending && mf_->Controller().StateMonitorRestartPending);
     QCOMPARE(mf_->sgOrders->columnWidth(2), 125);
     QCOMPARE(mf_->Panel2->height(), 235);  // no Config.ini value: the default
     QCOMPARE(mf_->findChild<QWidget*>("lbCurrentRemainLenght"), static_cast<QWidget*>(mf_->lbCurrentRemainLenght));
   }
 
-  void lampsGreenBeforeTheFirstTickWhichBuilds() {
+  void firstTicksWatchThenBuild() {
     Start();
-    // The watchers started with the window: the lamps turn green before any tick.
-    QTRY_VERIFY_WITH_TIMEOUT(mf_->TestOnline(), kWatcherTimeoutMs);
-    QVERIFY(mf_->Controller().OrdersUpdatePending);
-    QCOMPARE(mf_->Controller().StorageUpdateRuns(), 0);
     Tick();
     // The printer state was read in that tick.
     QCOMPARE(mf_->lbCurrentPaperChannel->text(), QString("1"));
@@ -100,10 +91,14 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
     QCOMPARE(mf_->lbCurrentWidthRoll->text(), QString("203"));
     QCOMPARE(mf_->lbCurrentRemainLenght->Background(), QColor(0, 64, 0));  // 25 m: plenty
     QCOMPARE(mf_->lbCurrentChanellEST->text(), QString("-12:5:33"));
+    QTRY_VERIFY_WITH_TIMEOUT(mf_->TestOnline(), kWatcherTimeoutMs);
     for (LampWidget* lamp : {mf_->shpOrderMonitor, mf_->shpStorageMonitor, mf_->shpStateMonitor}) {
       QCOMPARE(lamp->Fill(), QColor(0, 255, 0));
     }
-    // The third green lamp asked for the first build; that first tick did it.
+    // The third green lamp asked for the first build; the next tick does it.
+    QVERIFY(mf_->Controller().OrdersUpdatePending);
+    QCOMPARE(Rows(), 2);
+    Tick();
     QVERIFY(!mf_->Controller().OrdersUpdatePending);
     QCOMPARE(Rows(), 5);  // header, 1, 2, 2's second format, empty last row
     QCOMPARE(Cell(0, 1), QString("1"));

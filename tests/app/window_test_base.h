@@ -24,23 +24,18 @@ class WindowTestBase : public QObject {
     world_->WriteStatus();
   }
   void Start() {
-    Create();
-    mf_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(mf_.get()));
-  }
-  // The window made in the world's app folder, not yet shown: no event has
-  // run, so no watcher's report has reached it.
-  void Create() {
     old_cwd_ = QDir::currentPath();
     QVERIFY(QDir::setCurrent(world_->AppDir()));
     mf_ = std::make_unique<TMF>();
+    mf_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mf_.get()));
   }
   // One tick, and the file work it started applied.
   void Tick() {
     mf_->Controller().tmUpdateTimer();
     QVERIFY(mf_->Controller().WaitForWorkerIdle(10000));
   }
-  // A tick, and all three lamps green (the watchers start with the window).
+  // The first tick creates the watchers; all three lamps then turn green.
   void TickUntilGreen() {
     Tick();
     QTRY_VERIFY_WITH_TIMEOUT(mf_->TestOnline(), kWatcherTimeoutMs);

@@ -88,7 +88,7 @@ class Shop {
   std::unique_ptr<TMonitorController> controller;
 };
 
-TEST(MonitorController, StartShowsTheEmptyWindowStartsTheWatchersAndAsksForTheState) {
+TEST(MonitorController, StartShowsTheEmptyWindowAndAsksForWatchersAndTheState) {
   Shop shop;
   shop.controller->Start();
   EXPECT_EQ(shop.view.panel, PrinterStatePanel{});
@@ -99,17 +99,9 @@ TEST(MonitorController, StartShowsTheEmptyWindowStartsTheWatchersAndAsksForTheSt
   EXPECT_EQ(shop.controller->Context().DateText, "20240115");
   EXPECT_EQ(shop.controller->Context().StorageDirPrefix, "01");
   EXPECT_EQ(shop.controller->Context().StoragePath, shop.world.ctx().StoragePath);
-  // The watchers were asked for and created at once, each for its folder.
-  EXPECT_FALSE(shop.controller->OrderMonitorRestartPending);
-  EXPECT_FALSE(shop.controller->StorageMonitorRestartPending);
-  EXPECT_FALSE(shop.controller->StateMonitorRestartPending);
-  ASSERT_NE(shop.controller->Monitor(MonitorKind::kOrders), nullptr);
-  ASSERT_NE(shop.controller->Monitor(MonitorKind::kStorage), nullptr);
-  ASSERT_NE(shop.controller->Monitor(MonitorKind::kState), nullptr);
-  EXPECT_EQ(shop.controller->Monitor(MonitorKind::kOrders)->Path(), shop.world.ctx().OrderPath);
-  EXPECT_EQ(shop.controller->Monitor(MonitorKind::kStorage)->Path(), shop.world.ctx().StoragePath);
-  EXPECT_EQ(shop.controller->Monitor(MonitorKind::kStorage)->Scope().subfolder_prefix, "0120240115");
-  EXPECT_EQ(shop.controller->Monitor(MonitorKind::kState)->Path(), "\\\\LAB\\QDWatch\\");
+  EXPECT_TRUE(shop.controller->OrderMonitorRestartPending);
+  EXPECT_TRUE(shop.controller->StorageMonitorRestartPending);
+  EXPECT_TRUE(shop.controller->StateMonitorRestartPending);
   EXPECT_TRUE(shop.controller->StateUpdatePending);
   EXPECT_FALSE(shop.controller->OrdersUpdatePending);
   EXPECT_TRUE(shop.Tick().Active());
@@ -117,21 +109,21 @@ TEST(MonitorController, StartShowsTheEmptyWindowStartsTheWatchersAndAsksForTheSt
   EXPECT_EQ(shop.view.layout_applied.splitter, 235);
 }
 
-TEST(MonitorController, LampsGreenBeforeTheFirstTickLetItBuildTheTableAndTheReport) {
+TEST(MonitorController, FirstTicksCreateTheWatchersAndThenBuildTheTableAndTheReport) {
   SKIP_WITHOUT_SHARE();
   Shop shop;
   shop.world.AddOrder(1, 2, {"10x15"}, {{1, 3}});
   shop.world.AddOrder(2, 6, {"13x18"}, {{1, 2}});
   shop.world.WriteLog({LogRecord("1", "F", "10x15", "3")});
   shop.controller->Start();
-  // The real watchers, started with the window, report 0 and 1 through the
-  // dispatcher the test pumps; no tick has run.
+  shop.Tick().Fire();
+  EXPECT_TRUE(shop.Tick().Active()) << "the tick restarts its timer";
+  ASSERT_NE(shop.controller->Monitor(MonitorKind::kStorage), nullptr);
+  // The real watchers report 0 and 1 through the dispatcher the test pumps.
   ASSERT_TRUE(shop.PumpUntil([&] { return shop.controller->TestOnline(); }));
   EXPECT_EQ(shop.view.lamps[0], 1);
   EXPECT_TRUE(shop.controller->OrdersUpdatePending) << "the third green lamp asks for the first rebuild";
-  EXPECT_EQ(shop.controller->StorageUpdateRuns(), 0) << "nothing is built where the lamp turns green";
   shop.Tick().Fire();
-  EXPECT_TRUE(shop.Tick().Active()) << "the tick restarts its timer";
   EXPECT_TRUE(shop.controller->RebuildInFlight());
   EXPECT_EQ(shop.view.table.rows, StartupOrdersTable().rows) << "the table changes only when applied";
   ASSERT_TRUE(shop.PumpUntil([&] { return !shop.controller->RebuildInFlight(); }));
