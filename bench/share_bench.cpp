@@ -179,8 +179,9 @@ struct Mounted {
   std::string mount;
 };
 
-// The three watchers of the window over the share, idle: how long until all
-// three watch, then their requests per second over `idle` seconds. The
+// The three watchers of the window over the share, idle, listing as many
+// folders at once as the window's default: how long until all three watch,
+// then their requests per second over `idle` seconds. The
 // requests per second are set as the iteration's manual time so that the
 // table can put them over the floor's requests per pass.
 struct WatchersFigure {
@@ -222,7 +223,7 @@ WatchersFigure RunIdleWatchers(const Mounted& m, const Day& day, const std::stri
           }
           wait->changed.notify_all();
         },
-        dispatcher, WatchBackendKind::kAuto, scope));
+        dispatcher, WatchBackendKind::kAuto, scope, {}, kDefaultShareRequests));
   }
   WatchersFigure figure;
   {

@@ -12,8 +12,8 @@
 // the world and points the window at the mount, as a shop's window looks at
 // the controller PC's shares. Also reported: the time from start to the first
 // table and to the third green lamp, and how long one full rebuild of the same
-// day takes on its own (the first table cannot come sooner than the two
-// scheduler ticks plus that).
+// day takes on its own (the first table cannot come sooner than the
+// scheduler's first tick, at 3 s, plus that).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -213,11 +213,14 @@ int main(int argc, char** argv) {
                 static_cast<double>(longest_at_ns) / 1e9, args.seconds, longest_ms / 50.0,
                 longest_ms <= 50.0 ? "met" : "MISSED");
   Report(args, "longest UI-thread stall while the simulator prints, " + where, text);
-  std::snprintf(
-      text, sizeof text,
-      "three lamps green after %.2f s, first table after %.2f s; one full rebuild alone takes %.2f s; "
-      "the scheduler's first tick comes at 3 s and the rebuild starts at the tick after the third green lamp",
-      green_ms / 1000, table_ms / 1000, rebuild_ms / 1000);
+  // The scheduler's first tick, at 3 s, creates the watchers; the third green
+  // lamp asks for the first rebuild, which the tick after it starts.
+  std::snprintf(text, sizeof text,
+                "three lamps green after %.2f s (the first tick, at 3 s, creates the watchers), first table after "
+                "%.2f s (goal <= 5 s: %s); one full rebuild alone takes %.2f s (goal < 2 s: %s)",
+                green_ms / 1000, table_ms / 1000,
+                table_ms >= 0 && table_ms <= 5000 ? "met" : "MISSED", rebuild_ms / 1000,
+                rebuild_ms < 2000 ? "met" : "MISSED");
   Report(args, "first table after start, " + where, text);
   if (share) Report(args, "share requests during the run, " + where, std::to_string(requests));
   return 0;

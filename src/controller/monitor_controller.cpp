@@ -310,9 +310,7 @@ void TMonitorController::tmUpdateTimer() {
     FollowToday();
   } catch (...) {
   }
-  RunPending(OrderMonitorRestartPending, [this] { OrderMonitorCreate(); });
-  RunPending(StorageMonitorRestartPending, [this] { StorageMonitorCreate(); });
-  RunPending(StateMonitorRestartPending, [this] { StateMonitorCreate(); });
+  CreatePendingMonitors();
   RunPending(StateUpdatePending, [this] { StartStateRead(); });
   // One rebuild at a time: a request made while one runs stays pending and
   // is taken by the first tick after it has been applied.
@@ -320,6 +318,12 @@ void TMonitorController::tmUpdateTimer() {
     RunPending(OrdersUpdatePending, [this] { StartRebuild(RebuildCause::kTick); });
   }
   tmUpdate_->Start();
+}
+
+void TMonitorController::CreatePendingMonitors() {
+  RunPending(OrderMonitorRestartPending, [this] { OrderMonitorCreate(); });
+  RunPending(StorageMonitorRestartPending, [this] { StorageMonitorCreate(); });
+  RunPending(StateMonitorRestartPending, [this] { StateMonitorCreate(); });
 }
 
 void TMonitorController::CreateUpdateOrders() { OrdersUpdatePending = TestOnline(); }
@@ -730,7 +734,7 @@ void TMonitorController::ReplaceMonitor(MonitorKind monitor, std::string folder,
       std::move(folder), [this, on_change](TMonDirThread*) { Guarded([&] { (this->*on_change)(); }); },
       [this, on_state](TMonDirThread*, uint8_t state) { Guarded([&] { (this->*on_state)(state); }); },
       ui_.WatcherDispatcher(), options_.watch_backend, WatchScope{std::move(subfolder_prefix)},
-      std::move(root_check));
+      std::move(root_check), ctx_.ShareRequests);
 }
 
 void TMonitorController::OrderMonitorCreate() { ReplaceMonitor(MonitorKind::kOrders, ctx_.OrderPath, ""); }

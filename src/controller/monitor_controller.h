@@ -208,6 +208,7 @@ class TMonitorController {
   void ApplyRebuild(RebuildDone done);
   void CreateReportFile();
   void FollowToday();
+  void CreatePendingMonitors();
   void MonitorState(MonitorKind monitor, uint8_t state);
   void ReplaceMonitor(MonitorKind monitor, std::string folder, std::string subfolder_prefix,
                       TRootCheck root_check = {});

@@ -8,8 +8,11 @@ namespace {
 
 class InotifyOrPollWatch final : public WatchBackend {
  public:
-  InotifyOrPollWatch(std::string root, WatchScope scope)
-      : root_(std::move(root)), scope_(std::move(scope)), watch_(MakeInotifyWatch(root_, scope_)) {}
+  InotifyOrPollWatch(std::string root, WatchScope scope, int requests)
+      : root_(std::move(root)),
+        scope_(std::move(scope)),
+        requests_(requests),
+        watch_(MakeInotifyWatch(root_, scope_)) {}
 
   const char* Name() const override { return watch_->Name(); }
 
@@ -33,20 +36,22 @@ class InotifyOrPollWatch final : public WatchBackend {
   bool SwitchToPolling() {
     polling_ = true;
     watch_.reset();  // gives its inotify watches back first
-    watch_ = MakePollWatch(root_, scope_);
+    watch_ = MakePollWatch(root_, scope_, requests_);
     return watch_->Open();
   }
 
   const std::string root_;
   const WatchScope scope_;
+  const int requests_;
   std::unique_ptr<WatchBackend> watch_;
   bool polling_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<WatchBackend> MakeInotifyOrPollWatch(const std::string& system_path, const WatchScope& scope) {
-  return std::make_unique<InotifyOrPollWatch>(system_path, scope);
+std::unique_ptr<WatchBackend> MakeInotifyOrPollWatch(const std::string& system_path, const WatchScope& scope,
+                                                     int requests) {
+  return std::make_unique<InotifyOrPollWatch>(system_path, scope, requests);
 }
 
 }  // namespace tovane

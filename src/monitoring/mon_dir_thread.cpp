@@ -11,10 +11,10 @@ std::shared_ptr<TMonDirThread> TMonDirThread::Create(std::string aPath, TNotifyE
                                                      TStateNotifyEvent AOnState,
                                                      std::shared_ptr<IUiDispatcher> dispatcher,
                                                      WatchBackendKind backend, WatchScope scope,
-                                                     TRootCheck root_check) {
-  auto watcher =
-      std::make_shared<TMonDirThread>(Token{}, std::move(aPath), std::move(AOnChange), std::move(AOnState),
-                                      std::move(dispatcher), backend, std::move(scope), std::move(root_check));
+                                                     TRootCheck root_check, int requests) {
+  auto watcher = std::make_shared<TMonDirThread>(Token{}, std::move(aPath), std::move(AOnChange),
+                                                 std::move(AOnState), std::move(dispatcher), backend,
+                                                 std::move(scope), std::move(root_check), requests);
   // The thread's own reference: the watcher outlives its run whatever the
   // owner does with its reference, and is freed by whichever lets go last.
   StartDetachedThread([self = watcher]() mutable {
@@ -28,14 +28,15 @@ std::shared_ptr<TMonDirThread> TMonDirThread::Create(std::string aPath, TNotifyE
 
 TMonDirThread::TMonDirThread(Token, std::string aPath, TNotifyEvent AOnChange, TStateNotifyEvent AOnState,
                              std::shared_ptr<IUiDispatcher> dispatcher, WatchBackendKind backend,
-                             WatchScope scope, TRootCheck root_check)
+                             WatchScope scope, TRootCheck root_check, int requests)
     : FPath(std::move(aPath)),
       FOnChange(std::move(AOnChange)),
       FOnState(std::move(AOnState)),
       FDispatcher(std::move(dispatcher)),
       FBackendKind(backend),
       FScope(std::move(scope)),
-      FRootCheck(std::move(root_check)) {}
+      FRootCheck(std::move(root_check)),
+      FRequests(requests) {}
 
 void TMonDirThread::Detach() {
   TNotifyEvent change;
@@ -76,7 +77,7 @@ void TMonDirThread::Execute() {
     if (FRootCheck) {
       if (std::string why = FRootCheck(); !why.empty()) throw std::runtime_error(why);
     }
-    watch = MakeWatchBackend(FBackendKind, ToSystemPath(FPath), FScope);
+    watch = MakeWatchBackend(FBackendKind, ToSystemPath(FPath), FScope, FRequests);
     {
       TMonLock lock(FLock);
       FBackendName = watch->Name();

@@ -77,17 +77,20 @@ class TMonDirThread {
   // root's own entries and the folders under it with a given prefix (see
   // WatchScope in watch_backend.h; the default watches the whole tree); to
   // follow a change of day, the owner creates a new watcher. `root_check`,
-  // when given, runs first (see TRootCheck). Throws std::runtime_error when
-  // no thread can be started.
+  // when given, runs first (see TRootCheck). `requests`: how many folders a
+  // polling watch lists at once (see MakeWatchBackend), so that its first
+  // snapshot of a share, and with it "watching", comes soon. Throws
+  // std::runtime_error when no thread can be started.
   static std::shared_ptr<TMonDirThread> Create(std::string aPath, TNotifyEvent AOnChange,
                                                TStateNotifyEvent AOnState,
                                                std::shared_ptr<IUiDispatcher> dispatcher,
                                                WatchBackendKind backend = WatchBackendKind::kAuto,
-                                               WatchScope scope = {}, TRootCheck root_check = {});
+                                               WatchScope scope = {}, TRootCheck root_check = {},
+                                               int requests = 1);
 
   TMonDirThread(Token, std::string aPath, TNotifyEvent AOnChange, TStateNotifyEvent AOnState,
                 std::shared_ptr<IUiDispatcher> dispatcher, WatchBackendKind backend, WatchScope scope,
-                TRootCheck root_check);
+                TRootCheck root_check, int requests);
   TMonDirThread(const TMonDirThread&) = delete;
   TMonDirThread& operator=(const TMonDirThread&) = delete;
 
@@ -140,6 +143,7 @@ class TMonDirThread {
   const WatchBackendKind FBackendKind;
   const WatchScope FScope;
   const TRootCheck FRootCheck;
+  const int FRequests;
   mutable TMonMutex FLock;
   std::string FFailureText;  // guarded by FLock
   std::string FBackendName;  // guarded by FLock

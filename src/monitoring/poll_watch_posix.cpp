@@ -4,6 +4,12 @@
 // machine's own kernel. With a WatchScope, a pass lists the root and the
 // folders the scope enters, nothing else: on a share every folder listed is a
 // round trip, and months of older folders would multiply them for nothing.
+//
+// A pass lists `requests` folders at once (see TakeTreeSnapshot), so that the
+// first snapshot of a share, which the watcher must have before it reports
+// "watching", takes a fraction of the time one listing after another would.
+// The pace, though, follows the requests a pass made, not how long it took:
+// see PollPassGap.
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -23,15 +29,15 @@ constexpr int kUnreachablePassesToFail = 3;
 
 class PollWatch final : public WatchBackend {
  public:
-  PollWatch(std::string root, WatchScope scope) : root_(std::move(root)), scope_(std::move(scope)) {}
+  PollWatch(std::string root, WatchScope scope, int requests)
+      : root_(std::move(root)), scope_(std::move(scope)), requests_(requests) {}
 
   const char* Name() const override { return "polling"; }
 
   bool Open() override {
-    auto started = std::chrono::steady_clock::now();
-    TreeSnapshotResult r = TakeTreeSnapshot(root_, nullptr, &snapshot_, scope_);
-    last_pass_ = std::chrono::steady_clock::now() - started;
-    last_pass_end_ = std::chrono::steady_clock::now();
+    last_pass_start_ = std::chrono::steady_clock::now();
+    TreeSnapshotResult r = TakeTreeSnapshot(root_, nullptr, &snapshot_, scope_, requests_);
+    last_pass_busy_ = r.busy;
     if (r.status != TreeSnapshotResult::Status::kOk) {
       failure_ = "cannot watch " + root_ + ": " + std::strerror(r.error);
       return false;
@@ -40,9 +46,9 @@ class PollWatch final : public WatchBackend {
   }
 
   WaitResult Wait(std::chrono::milliseconds timeout) override {
-    // Pace the passes by their own cost (PollPassGap), and never wait longer
-    // than `timeout`, so that a stop request is seen in time.
-    const auto due = last_pass_end_ + PollPassGap(last_pass_);
+    // Pace the passes by the file system time they take (PollPassGap), and
+    // never wait longer than `timeout`, so that a stop request is seen in time.
+    const auto due = last_pass_start_ + PollPassGap(last_pass_busy_);
     const auto waited_from = std::chrono::steady_clock::now();
     if (waited_from < due) {
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(timeout, due - waited_from));
@@ -50,10 +56,9 @@ class PollWatch final : public WatchBackend {
     }
 
     Snapshot now;
-    auto started = std::chrono::steady_clock::now();
-    TreeSnapshotResult r = TakeTreeSnapshot(root_, &snapshot_, &now, scope_);
-    last_pass_end_ = std::chrono::steady_clock::now();
-    last_pass_ = last_pass_end_ - started;
+    last_pass_start_ = std::chrono::steady_clock::now();
+    TreeSnapshotResult r = TakeTreeSnapshot(root_, &snapshot_, &now, scope_, requests_);
+    last_pass_busy_ = r.busy;
     switch (r.status) {
       case TreeSnapshotResult::Status::kRootGone:
         failure_ = "the watched folder " + root_ + " is gone: " + std::strerror(r.error);
@@ -93,21 +98,23 @@ class PollWatch final : public WatchBackend {
  private:
   std::string root_;
   const WatchScope scope_;
+  const int requests_;
   Snapshot snapshot_;
   int unreachable_passes_ = 0;
-  std::chrono::steady_clock::duration last_pass_{};
-  std::chrono::steady_clock::time_point last_pass_end_{};
+  std::chrono::nanoseconds last_pass_busy_{};
+  std::chrono::steady_clock::time_point last_pass_start_{};
   std::string failure_;
 };
 
 }  // namespace
 
-std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path, const WatchScope& scope) {
-  return std::make_unique<PollWatch>(system_path, scope);
+std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path, const WatchScope& scope,
+                                           int requests) {
+  return std::make_unique<PollWatch>(system_path, scope, requests);
 }
 
-std::chrono::nanoseconds PollPassGap(std::chrono::nanoseconds last_pass) {
-  return std::max<std::chrono::nanoseconds>(std::chrono::seconds(1), 4 * last_pass);
+std::chrono::nanoseconds PollPassGap(std::chrono::nanoseconds last_pass_busy) {
+  return std::max<std::chrono::nanoseconds>(std::chrono::seconds(1), 8 * last_pass_busy);
 }
 
 }  // namespace tovane

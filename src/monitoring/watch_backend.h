@@ -70,9 +70,11 @@ class WatchBackend {
 // path that cannot be examined gets inotify, whose Open then fails honestly).
 // On Windows every kind gives the native backend. Never blocks long except on
 // an unreachable network path, where statfs itself may hang; it is called on
-// the watcher's thread for that reason.
+// the watcher's thread for that reason. `requests`: how many folders a
+// polling pass lists at once (the share's [Share] Requests; 1 lists one after
+// another); the other backends list nothing while they watch.
 std::unique_ptr<WatchBackend> MakeWatchBackend(WatchBackendKind kind, const std::string& system_path,
-                                               const WatchScope& scope = {});
+                                               const WatchScope& scope = {}, int requests = 1);
 
 #ifndef _WIN32
 // The inotify backend that falls back to polling the same tree when it
@@ -80,17 +82,27 @@ std::unique_ptr<WatchBackend> MakeWatchBackend(WatchBackendKind kind, const std:
 // local file system. A tree past the watch limit is then polled, slower to
 // notice a change but never blind, rather than left unwatched with a red
 // lamp; `tovane check` still warns about the limit.
-std::unique_ptr<WatchBackend> MakeInotifyOrPollWatch(const std::string& system_path, const WatchScope& scope = {});
+std::unique_ptr<WatchBackend> MakeInotifyOrPollWatch(const std::string& system_path, const WatchScope& scope = {},
+                                                     int requests = 1);
 
 // The two Linux backends by name, for MakeWatchBackend and for tests.
 std::unique_ptr<WatchBackend> MakeInotifyWatch(const std::string& system_path, const WatchScope& scope = {});
-std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path, const WatchScope& scope = {});
+std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path, const WatchScope& scope = {},
+                                           int requests = 1);
 
 // The polling backend's pace: a pass starts no sooner than this long after
-// the last one ended, `last_pass` being how long that one took: at least a
-// second, and at least four times the pass, so that polling a slow share
-// never takes more than a fifth of the time.
-std::chrono::nanoseconds PollPassGap(std::chrono::nanoseconds last_pass);
+// the last one started, `last_pass_busy` being the file system time that one
+// took (TreeSnapshotResult::busy: its listings' times added up, as long as
+// the pass would have lasted one listing at a time): at least a second, and
+// at least eight times that. So a watcher keeps on average at most an eighth
+// of one request in flight, however many it lists at once and however slow
+// the share: listing in parallel makes a pass end sooner, not come more
+// often, and a share that answers more slowly under load is asked less often.
+// The listings' own times leave out what the client spends between requests,
+// which a pass made one listing at a time also waited for (about a third
+// more over a 1 ms share): eight times them gives about the pace passes had
+// then, the pass and a pause of four times its length.
+std::chrono::nanoseconds PollPassGap(std::chrono::nanoseconds last_pass_busy);
 
 // What the inotify backend needs for a tree: one watch per folder in scope,
 // the root included, links not followed. For the command-line tool's check.

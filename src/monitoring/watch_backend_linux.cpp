@@ -25,12 +25,12 @@ WatchBackendKind AutoKindFor(const std::string& system_path) {
 }  // namespace
 
 std::unique_ptr<WatchBackend> MakeWatchBackend(WatchBackendKind kind, const std::string& system_path,
-                                               const WatchScope& scope) {
+                                               const WatchScope& scope, int requests) {
   if (kind == WatchBackendKind::kAuto) {
-    if (AutoKindFor(system_path) == WatchBackendKind::kPolling) return MakePollWatch(system_path, scope);
-    return MakeInotifyOrPollWatch(system_path, scope);
+    if (AutoKindFor(system_path) == WatchBackendKind::kPolling) return MakePollWatch(system_path, scope, requests);
+    return MakeInotifyOrPollWatch(system_path, scope, requests);
   }
-  if (kind == WatchBackendKind::kPolling) return MakePollWatch(system_path, scope);
+  if (kind == WatchBackendKind::kPolling) return MakePollWatch(system_path, scope, requests);
   return MakeInotifyWatch(system_path, scope);
 }
 

@@ -142,9 +142,10 @@ DWORD WINAPI ThreadEntry(LPVOID param) {
 }  // namespace
 
 // The scope is not ours to apply here: the native notification watches the
-// whole subtree (see WatchScope).
+// whole subtree (see WatchScope), and it lists nothing, so `requests` has
+// nothing to pace.
 std::unique_ptr<WatchBackend> MakeWatchBackend(WatchBackendKind, const std::string& system_path,
-                                               const WatchScope&) {
+                                               const WatchScope&, int) {
   return std::make_unique<Win32Watch>(system_path);
 }
 

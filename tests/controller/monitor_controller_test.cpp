@@ -12,6 +12,9 @@
 #include "common/ini_file.h"
 #include "controller/fake_ui.h"
 #include "orders/order_world.h"
+#ifdef TOVANE_HAVE_LATENCY_FS
+#include "latency_fs/latency_fs.h"
+#endif
 
 namespace tovane::testing {
 namespace {
@@ -493,6 +496,39 @@ TEST(MonitorController, ShutdownDetachesTheWatchersAndWritesTheReportOfABuiltDay
   EXPECT_NE(ReadBytes(shop.ReportPath()).find("Total= 1 \r\n"), std::string::npos);
   EXPECT_FALSE(shop.Tick().Active());
 }
+
+#ifdef TOVANE_HAVE_LATENCY_FS
+// The window closed while a rebuild reads a slow share: once the second the
+// close gives it has passed, the rebuild stops reading; it never reads the
+// day to its end (reading it whole takes several seconds here).
+TEST(MonitorController, AClosedWindowStopsTheRebuildReadingTheShare) {
+  // The mount point outside the world, so that removing the world never
+  // walks through the share; the share outlives the window.
+  TempDir mount_point;
+  std::unique_ptr<latency_fs::Share> share;
+  Shop shop;
+  for (int sort = 1; sort <= 120; ++sort) shop.world.AddOrder(sort, 2, {"A4"}, {{1, 1}, {1, 2}});
+  latency_fs::Options options;
+  options.round_trip = 40ms;
+  try {
+    share = latency_fs::Share::Mount(shop.world.Storage().string(), mount_point.str() + "share", options);
+  } catch (const latency_fs::Unavailable& e) {
+    GTEST_SKIP() << "no share can be mounted here: " << e.what();
+  }
+  WriteBytes(shop.world.dir() / "app" / "Config.ini",
+             "[Path]\r\nOrder=" + shop.world.ctx().OrderPath + "\r\nStorage=" + share->MountPoint() +
+                 "/\r\nMachineNetworkName=LAB\r\nNetworkRoot=" + shop.world.dir().str() + "net/\r\n");
+  shop.controller->Start();
+  shop.AllGreen();
+  shop.controller->btRefreshClick();
+  ASSERT_TRUE(shop.controller->RebuildInFlight());
+  shop.controller->Shutdown(false);
+  ASSERT_TRUE(shop.controller->WaitForWorkerIdle(20000));
+  EXPECT_EQ(shop.controller->StorageUpdateRuns(), 1);
+  EXPECT_EQ(shop.controller->CompletedRebuilds(), 0) << "the rebuild read the day to its end after the close";
+  EXPECT_EQ(shop.controller->AppliedRebuilds(), 0);
+}
+#endif
 
 TEST(MonitorController, ErrorsOfHandlersAreDroppedAndTheWindowRepaints) {
   Shop shop;

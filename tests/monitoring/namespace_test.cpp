@@ -185,14 +185,18 @@ TEST(UnreadableFolderChild, DISABLED_SnapshotCarriesOver) {
   previous["locked/deep"] = SnapshotEntry{SnapshotEntry::Kind::kFolder};
   previous["locked/deep/b.txt"] = SnapshotEntry{};
 
-  Snapshot now;
-  TreeSnapshotResult r = TakeTreeSnapshot(root, &previous, &now);
-  EXPECT_EQ(r.status, TreeSnapshotResult::Status::kOk);
-  EXPECT_EQ(r.folders_carried_over, 1u);
-  EXPECT_EQ(now.count("locked/a.txt"), 1u);
-  EXPECT_EQ(now.count("locked/deep/b.txt"), 1u);
-  EXPECT_EQ(now.count("file.txt"), 1u);
-  EXPECT_FALSE(DiffSnapshots(previous, now).Any());
+  // One folder at a time, and the root's folders listed several at once.
+  for (int requests : {1, 4}) {
+    SCOPED_TRACE("requests " + std::to_string(requests));
+    Snapshot now;
+    TreeSnapshotResult r = TakeTreeSnapshot(root, &previous, &now, {}, requests);
+    EXPECT_EQ(r.status, TreeSnapshotResult::Status::kOk);
+    EXPECT_EQ(r.folders_carried_over, 1u);
+    EXPECT_EQ(now.count("locked/a.txt"), 1u);
+    EXPECT_EQ(now.count("locked/deep/b.txt"), 1u);
+    EXPECT_EQ(now.count("file.txt"), 1u);
+    EXPECT_FALSE(DiffSnapshots(previous, now).Any());
+  }
 }
 
 TEST(UnreadableFolder, WatchersSkipItAndWatchTheRest) {

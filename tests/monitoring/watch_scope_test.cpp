@@ -47,12 +47,14 @@ TEST(WatchScope, EntersTheFoldersOfThePrefixWithoutRegardToCase) {
   }
 }
 
-TEST(WatchScope, PollingPassesArePacedByTheirOwnLength) {
+// From the start of one pass to the next: a second at least, and eight times
+// the time the pass's listings took, added up.
+TEST(WatchScope, PollingPassesArePacedByTheTimeTheirListingsTake) {
   EXPECT_EQ(PollPassGap(0ms), 1s);
-  EXPECT_EQ(PollPassGap(200ms), 1s);
-  EXPECT_EQ(PollPassGap(250ms), 1s);
-  EXPECT_EQ(PollPassGap(300ms), 1200ms);
-  EXPECT_EQ(PollPassGap(5s), 20s);
+  EXPECT_EQ(PollPassGap(100ms), 1s);
+  EXPECT_EQ(PollPassGap(125ms), 1s);
+  EXPECT_EQ(PollPassGap(150ms), 1200ms);
+  EXPECT_EQ(PollPassGap(5s), 40s);
 }
 
 TEST(WatchScope, ASnapshotListsTheRootAndOnlyTheDaysFolders) {
@@ -67,6 +69,45 @@ TEST(WatchScope, ASnapshotListsTheRootAndOnlyTheDaysFolders) {
   for (const auto& [key, entry] : snapshot) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"", "Config.ini", "D20261215 0001", "D20261215 0001/sub",
                                             "D20261215 0001/sub/b.out", "d20261214 0001"}));
+}
+
+// The day's folders listed many at a time give the snapshot that listing
+// them one after another gives, whatever the scope; a folder that vanished
+// since the last pass is gone from both. (What a pass could not read is
+// carried over in either way: tests/monitoring/namespace_test.cpp.)
+TEST(WatchScope, ASnapshotReadManyFoldersAtOnceIsTheSame) {
+  TempDir dir;
+  for (int order = 1; order <= 40; ++order) {
+    const std::string folder = "D20261215 " + std::to_string(1000 + order);
+    WriteBytes(dir / folder / "a.out", std::string(static_cast<size_t>(order), 'x'));
+    if (order % 5 == 0) WriteBytes(dir / folder / "sub" / "deeper" / "b.src", "x");
+    WriteBytes(dir / ("d20261214 " + std::to_string(1000 + order)) / "old.out", "x");
+  }
+  WriteBytes(dir / "Config.ini", "x");
+  Snapshot previous;
+  ASSERT_EQ(TakeTreeSnapshot(dir.path().string(), nullptr, &previous).status, TreeSnapshotResult::Status::kOk);
+  fs::remove_all(dir / "D20261215 1007");
+  // A listing moves a changed folder's access time (relatime): one pass
+  // first, so that the passes compared list folders already listed.
+  Snapshot settle;
+  TakeTreeSnapshot(dir.path().string(), nullptr, &settle);
+  for (const WatchScope& scope : {WatchScope{}, kDay}) {
+    SCOPED_TRACE("scope '" + scope.subfolder_prefix + "'");
+    Snapshot one_at_a_time;
+    ASSERT_EQ(TakeTreeSnapshot(dir.path().string(), &previous, &one_at_a_time, scope, 1).status,
+              TreeSnapshotResult::Status::kOk);
+    EXPECT_EQ(one_at_a_time.count("D20261215 1007"), 0u);
+    EXPECT_EQ(one_at_a_time.count("D20261215 1005/sub/deeper/b.src"), 1u);
+    EXPECT_EQ(one_at_a_time.count("d20261214 1001/old.out"), scope.subfolder_prefix.empty() ? 1u : 0u);
+    for (int requests : {4, 16}) {
+      SCOPED_TRACE("requests " + std::to_string(requests));
+      Snapshot many;
+      const TreeSnapshotResult r = TakeTreeSnapshot(dir.path().string(), &previous, &many, scope, requests);
+      ASSERT_EQ(r.status, TreeSnapshotResult::Status::kOk);
+      EXPECT_EQ(r.folders_carried_over, 0u);
+      EXPECT_EQ(many, one_at_a_time);
+    }
+  }
 }
 
 // The inotify watches this process holds, from its inotify descriptors'
