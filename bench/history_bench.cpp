@@ -49,18 +49,7 @@ struct Month {
   int last_day = 31;
 };
 
-DayShape MonthDayShape(bool small, const CalendarDate& day) {
-  // tovane-sim's mix for a day of 300 orders: 1,894 images, about 1.5
-  // formats per order, a splitter in one order of nine.
-  DayShape shape;
-  shape.date = DateTextOf(day);
-  shape.orders = small ? 5 : 300;
-  shape.images = small ? 30 : 1900;
-  shape.log_lines = small ? 6 : 330;
-  shape.formats_per_order = 2;
-  shape.splitter_every = 9;
-  return shape;
-}
+DayShape MonthDayShape(bool small, const CalendarDate& day) { return BusyDayShape(DateTextOf(day), small); }
 
 Month WriteMonth(const std::string& root, bool small) {
   Month month;
