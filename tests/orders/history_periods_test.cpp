@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "orders/history_periods.h"
+#include "orders/history_rows.h"
 
 namespace tovane {
 namespace {
@@ -113,6 +114,34 @@ TEST(GroupHistory, AnEmptyRangeHasNoPeriods) {
   const HistoryTable table = GroupHistory({}, HistoryGrouping::kMonth);
   EXPECT_TRUE(table.periods.empty());
   EXPECT_TRUE(table.formats.empty());
+}
+
+// The window's table per format: printed beyond ordered only where ordered
+// is known over the whole range.
+TEST(SummariseFormats, PrintedBeyondOrderedWhereOrderedIsKnown) {
+  const std::vector<DayFigures> year_end = YearEnd();
+  const std::vector<FormatSummary> december = SummariseFormats(
+      GroupHistory(std::vector<DayFigures>(year_end.begin(), year_end.begin() + 6), HistoryGrouping::kDay));
+  EXPECT_EQ(december, (std::vector<FormatSummary>{{"10x15", 6, 7, 0}, {"A4", 1, 1, 0}, {"Total", 7, 8, 0}}));
+  std::vector<DayFigures> days = YearEnd();
+  days.push_back(Built({2021, 1, 6}, {{"13x18", 5, 2}}));  // a remake of three
+  const std::vector<FormatSummary> all = SummariseFormats(GroupHistory(days, HistoryGrouping::kMonth));
+  EXPECT_EQ(all, (std::vector<FormatSummary>{{"10x15", 7, 9, 0},
+                                            {"A4", 4, std::nullopt, std::nullopt},
+                                            {"13x18", 11, 8, 3},
+                                            {"Total", 22, std::nullopt, std::nullopt}}));
+}
+
+TEST(HistoryCsv, QuotesWhatNeedsQuotingAndLeavesOutPeriodsThatFailedWhole) {
+  const std::vector<DayFigures> days = {Built({2021, 1, 4}, {{"Book \"A4\", matt", 2, 3}, {"line\nbreak", 1, 1}}),
+                                        Failed({2021, 1, 5}), FromReport({2021, 1, 6}, {{"A4", 3, 0}})};
+  EXPECT_EQ(HistoryCsv(GroupHistory(days, HistoryGrouping::kDay)),
+            "period,format,printed,ordered\r\n"
+            "2021-01-04,\"Book \"\"A4\"\", matt\",2,3\r\n"
+            "2021-01-04,\"line\nbreak\",1,1\r\n"
+            "2021-01-04,Total,3,4\r\n"
+            "2021-01-06,A4,3,-\r\n"
+            "2021-01-06,Total,3,-\r\n");
 }
 
 TEST(PeriodLabel, NamesDaysWeeksAndMonths) {

@@ -14,6 +14,7 @@
 #include "controller/history_chart.h"
 #include "orders/history_periods.h"
 #include "orders/history_reader.h"
+#include "orders/history_rows.h"
 
 namespace tovane::cli {
 
@@ -29,29 +30,9 @@ HistoryGrouping GroupingOf(const std::optional<std::string>& by) {
   return HistoryGrouping::kDay;
 }
 
-std::string OrderedText(const std::optional<int64_t>& ordered) {
-  return ordered ? std::to_string(*ordered) : "-";
-}
-
-// A field of RFC 4180: quoted when it holds a comma, a quote or a line
-// break, quotes doubled.
-std::string CsvField(std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(field);
-  std::string quoted = "\"";
-  for (const char c : field) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-void WriteRow(std::ostream& out, bool csv, const std::string& period, const std::string& format, int64_t printed,
+void WriteRow(std::ostream& out, const std::string& period, const std::string& format, int64_t printed,
               const std::optional<int64_t>& ordered) {
-  if (csv) {
-    out << CsvField(period) << ',' << CsvField(format) << ',' << printed << ',' << OrderedText(ordered) << "\r\n";
-  } else {
-    out << period << '\t' << EscapeCell(format) << '\t' << printed << '\t' << OrderedText(ordered) << '\n';
-  }
+  out << period << '\t' << EscapeCell(format) << '\t' << printed << '\t' << OrderedText(ordered) << '\n';
 }
 
 }  // namespace
@@ -102,12 +83,15 @@ int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& o
     }
   }
 
-  if (options.csv) out << "period,format,printed,ordered\r\n";
+  if (options.csv) {
+    out << HistoryCsv(history);
+    return failed.empty() ? kExitOk : kExitFailed;
+  }
   for (const PeriodFigures& period : history.periods) {
     if (period.failed_days == period.days) continue;  // nothing of it could be read
     for (const FormatFigures& format : period.formats)
-      WriteRow(out, options.csv, period.label, format.name, format.printed, format.ordered);
-    WriteRow(out, options.csv, period.label, "Total", period.printed, period.ordered);
+      WriteRow(out, period.label, format.name, format.printed, format.ordered);
+    WriteRow(out, period.label, "Total", period.printed, period.ordered);
   }
   return failed.empty() ? kExitOk : kExitFailed;
 }
