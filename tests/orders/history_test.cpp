@@ -275,6 +275,28 @@ TEST(HistoryReader, KeepsPastDaysUntilTheirEntriesChange) {
   EXPECT_EQ(changed[1], ReadDayFigures(shop.place(), kTue));
 }
 
+// A read cancelled (the window moved on to another month) ends with every
+// unfinished day failed as cancelled and keeps none of them.
+TEST(HistoryReader, ACancelledReadKeepsNothingItDidNotFinish) {
+  ShopDays shop;
+  WriteWeek(shop);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  shop.AddOrder(kThu, 1, {"A4"}, {{1, 1}});
+  HistoryReader reader(std::chrono::milliseconds(20));
+  const std::vector<DayFigures> days =
+      reader.Read(shop.place(), kMon, kWed, kThu, 2, {}, [] { return true; });
+  ASSERT_EQ(days.size(), 3u);
+  for (const DayFigures& day : days) {
+    EXPECT_EQ(day.source, DaySource::kFailed);
+    EXPECT_EQ(day.error_cause, "cancelled");
+  }
+  EXPECT_EQ(reader.LastStats().days_kept, 0u);
+  // The next read is a whole one.
+  const std::vector<DayFigures> again = reader.Read(shop.place(), kMon, kWed, kThu);
+  EXPECT_EQ(again[0].printed, 7);
+  EXPECT_EQ(reader.LastStats().days_read, 3u);
+}
+
 TEST(HistoryReader, DaysChangedWithinTheSettleWindowAreNotKept) {
   ShopDays shop;
   WriteWeek(shop);
