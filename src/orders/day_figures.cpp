@@ -51,10 +51,13 @@ DayFigures FiguresOfTable(const CalendarDate& day, const OrdersTable& table, int
   return figures;
 }
 
-DayFigures ReadDayFigures(const HistoryPlace& place, const CalendarDate& day, const CancelCheck& cancelled) {
+DayFigures ReadDayFigures(const HistoryPlace& place, const CalendarDate& day, const CancelCheck& cancelled,
+                          const FolderListing* search_folder) {
   OrdersContext ctx = place.orders;
   ctx.DateText = DateTextOf(day);
-  const StorageUpdateResult built = StorageUpdate(ctx, StartupOrdersTable(), cancelled);
+  const StorageUpdateResult built =
+      search_folder ? StorageUpdateOverListing(ctx, StartupOrdersTable(), *search_folder, cancelled)
+                    : StorageUpdate(ctx, StartupOrdersTable(), cancelled);
   switch (built.outcome) {
     case StorageUpdateOutcome::kSuccess:
       break;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/calendar_date.h"
+#include "common/dir_listing.h"
 #include "common/task_pool.h"
 #include "orders/orders_context.h"
 #include "orders/orders_table.h"
@@ -69,7 +70,10 @@ struct HistoryPlace {
 DayFigures FiguresOfTable(const CalendarDate& day, const OrdersTable& table, int64_t total);
 
 // The day's figures, read now. `cancelled`: see StorageUpdate; a cancelled
-// read gives kFailed with the cause "cancelled".
-DayFigures ReadDayFigures(const HistoryPlace& place, const CalendarDate& day, const CancelCheck& cancelled = {});
+// read gives kFailed with the cause "cancelled". `search_folder`: the storage
+// root's listing when the caller took one for several days
+// (StorageUpdateOverListing); nullptr: the day's build lists it.
+DayFigures ReadDayFigures(const HistoryPlace& place, const CalendarDate& day, const CancelCheck& cancelled = {},
+                          const FolderListing* search_folder = nullptr);
 
 }  // namespace tovane

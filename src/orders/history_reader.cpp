@@ -130,13 +130,17 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
     }
   }
 
+  // The storage root listed once for every day read, after the signatures:
+  // a folder added in between is in the figures but not yet in the kept
+  // signature, so the day is read again next time, never kept stale.
+  const FolderListing root = TryListFolder(StorageSearchFolder(place.orders));
   TaskPool pool(std::max(1, days_in_flight));
   std::vector<std::future<DayFigures>> reads(days.size());
   for (size_t i = 0; i < days.size(); ++i) {
     if (reused[i]) continue;
-    reads[i] = pool.Submit([&place, day = days[i], &cancelled] {
+    reads[i] = pool.Submit([&place, day = days[i], &cancelled, &root] {
       try {
-        return ReadDayFigures(place, day, cancelled);
+        return ReadDayFigures(place, day, cancelled, &root);
       } catch (const std::exception& e) {
         return FailedDay(day, e.what(), "");
       }

@@ -6,7 +6,9 @@
 // round trips, so up to `days_in_flight` days are read at once, each by its
 // own rebuild (which itself keeps ctx.ShareRequests requests in flight). The
 // figures are the same as reading the days one by one: each day is
-// ReadDayFigures of that day.
+// ReadDayFigures of that day, over one listing of the storage root taken for
+// the whole read (a month's root holds thousands of folders, and each day's
+// rebuild would list them all again).
 //
 // Keeping past days. A day before `today` whose read succeeded is kept, with
 // the stamps (dir_stamps.h) of the entries that locate it: its order folders
