@@ -133,7 +133,8 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
   // The storage root listed once for every day read, after the signatures:
   // a folder added in between is in the figures but not yet in the kept
   // signature, so the day is read again next time, never kept stale.
-  const FolderListing root = TryListFolder(StorageSearchFolder(place.orders));
+  const bool any_to_read = std::find(reused.begin(), reused.end(), false) != reused.end();
+  const FolderListing root = any_to_read ? TryListFolder(StorageSearchFolder(place.orders)) : FolderListing{};
   TaskPool pool(std::max(1, days_in_flight));
   std::vector<std::future<DayFigures>> reads(days.size());
   for (size_t i = 0; i < days.size(); ++i) {
