@@ -3,6 +3,7 @@
 // main() only supplies the process's facts (arguments, locale, streams).
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli_options.h"
@@ -26,14 +27,16 @@ struct CliWorld {
   bool config_found = false;
   Settings settings;  // network root applied with SetNetworkRoot
   CalendarDate day;
+  CalendarDate today;     // the calendar's day now
   std::string date_text;  // YYYYMMDD
   char decimal_separator = '.';
+  bool err_is_terminal = false;  // standard error is a terminal: progress may go there
 };
 
 // `args` are the arguments after the program name; `decimal_separator` is the
 // locale's. Prints results to `out` and diagnostics to `err` (one line each).
 int RunTovane(const std::vector<std::string>& args, char decimal_separator, std::ostream& out,
-              std::ostream& err);
+              std::ostream& err, bool err_is_terminal = false);
 
 int RunState(const CliWorld& world, std::ostream& out, std::ostream& err);
 int RunCheck(const CliWorld& world, std::ostream& out, std::ostream& err);
@@ -47,9 +50,16 @@ OrdersContext OrdersContextOf(const CliWorld& world);
 // One line naming why StorageUpdate failed and the file, as this machine
 // reaches it.
 std::string BuildErrorText(const StorageUpdateResult& result);
+// The same from a cause and the file it names (as stored; may be empty).
+std::string BuildErrorText(const std::string& cause, const std::string& file);
 // A storage folder fault in one line, the folder as this machine reaches it.
 std::string StorageRootFaultText(const StorageRootFault& fault);
 int RunReport(const CliWorld& world, std::ostream& out, std::ostream& err);
+int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& out, std::ostream& err);
+// A cell as one field of a TAB-separated line: control characters escaped
+// (\t, \n, \r, \\, \xHH, \u00HH) so that it can neither end the line nor
+// forge a column.
+std::string EscapeCell(std::string_view cell);
 // IN and OUT are the operands, already absolute.
 int RunThumb(const CliOptions& options, std::ostream& out, std::ostream& err);
 

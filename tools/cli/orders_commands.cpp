@@ -41,6 +41,8 @@ int CheckedRow(const OrdersTable& table, int row, const char* option) {
   return row;
 }
 
+}  // namespace
+
 // A cell as one field of a TAB-separated line: text from the printer's files
 // (a format name from a .ppc file, a splitter name) may hold any byte, and a
 // line break or TAB in it would forge rows or columns. Backslash escapes, as
@@ -79,8 +81,6 @@ std::string EscapeCell(std::string_view cell) {
   return out;
 }
 
-}  // namespace
-
 OrdersContext OrdersContextOf(const CliWorld& world) {
   OrdersContext ctx;
   ctx.StoragePath = world.settings.storage_path;
@@ -91,14 +91,17 @@ OrdersContext OrdersContextOf(const CliWorld& world) {
 }
 
 std::string BuildErrorText(const StorageUpdateResult& result) {
+  return BuildErrorText(result.error_cause, result.error_file);
+}
+
+std::string BuildErrorText(const std::string& cause, const std::string& file) {
   // The cause names the file as stored ("D:\Storage\...\x.ord"); the
   // operator needs it as this machine reaches it.
-  std::string message =
-      result.error_cause.empty() ? "the orders table could not be built" : result.error_cause;
-  if (!result.error_file.empty()) {
-    const std::string local = ToSystemPath(result.error_file);
-    if (const size_t at = message.find(result.error_file); at != std::string::npos) {
-      message.replace(at, result.error_file.size(), local);
+  std::string message = cause.empty() ? "the orders table could not be built" : cause;
+  if (!file.empty()) {
+    const std::string local = ToSystemPath(file);
+    if (const size_t at = message.find(file); at != std::string::npos) {
+      message.replace(at, file.size(), local);
     } else {
       message += ": " + local;
     }
