@@ -25,85 +25,11 @@
 #include "orders/storage_update.h"
 #include "support/bench_support.h"
 #include "support/day_writer.h"
+#include "support/rebuild_plan.h"
 
 namespace tovane::bench {
 
 namespace {
-
-// One step of what a rebuild touches: a folder listed, or `count` bytes read
-// from `offset` of a file (count 0: the whole file).
-struct Access {
-  bool listing = false;
-  std::string path;
-  uint64_t offset = 0;
-  uint64_t count = 0;
-};
-
-// What StorageUpdate reads, in its order, worked out once from the files on
-// disk with the readers' rules: the log whole; the storage root listed; per
-// folder of the day its listing, Break.txt whole, 2 bytes of the .ord at 24,
-// 256 bytes of each .ppc, and per .src with an .out beside it 4 bytes of the
-// .out at 18 and up to 255 bytes of the .src at 24.
-std::vector<Access> PlanRebuildReads(const Day& day) {
-  std::vector<Access> plan;
-  plan.push_back({false, day.order_path + day.date + ".csv", 0, 0});
-  plan.push_back({true, day.storage_path, 0, 0});
-  for (const DirEntry& folder : ListFolder(day.storage_path)) {
-    if (!folder.is_dir || !MatchesPattern(folder.name, "01" + day.date + "*")) continue;
-    const std::string path = day.storage_path + folder.name + "/";
-    plan.push_back({true, path, 0, 0});
-    const std::vector<DirEntry> listing = ListFolder(path);
-    if (const DirEntry* brk = FindName(listing, "Break.txt")) plan.push_back({false, path + brk->name, 0, 0});
-    if (const DirEntry* ord = FindName(listing, folder.name + ".ord"))
-      plan.push_back({false, path + ord->name, 24, 2});
-    for (const DirEntry& e : listing)
-      if (!e.is_dir && MatchesPattern(e.name, "*.ppc")) plan.push_back({false, path + e.name, 0, 256});
-    for (const DirEntry& e : listing) {
-      if (e.is_dir || !MatchesPattern(e.name, "*.src")) continue;
-      const DirEntry* out = FindName(listing, e.name.substr(0, e.name.size() - 4) + ".out");
-      if (out == nullptr) continue;
-      plan.push_back({false, path + out->name, 18, 4});
-      plan.push_back({false, path + e.name, 24, 255});
-    }
-  }
-  return plan;
-}
-
-// The floor: nothing but the system calls. `check_type` adds the fstat that
-// the readers make after each open to refuse anything but a regular file (for
-// the table's breakdown, not the floor).
-size_t RunPlan(const std::vector<Access>& plan, std::vector<char>& buffer, bool check_type = false) {
-  size_t touched = 0;
-  for (const Access& a : plan) {
-    if (a.listing) {
-      DIR* dir = ::opendir(a.path.c_str());
-      if (dir == nullptr) continue;
-      while (const dirent* d = ::readdir(dir)) touched += d->d_name[0] != '\0';
-      ::closedir(dir);
-      continue;
-    }
-    const int fd = ::open(a.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (check_type) {
-      struct stat st {};
-      touched += ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? 0 : 1;
-    }
-    if (a.count == 0) {
-      struct stat st {};
-      ::fstat(fd, &st);
-      if (buffer.size() < static_cast<size_t>(st.st_size)) buffer.resize(static_cast<size_t>(st.st_size));
-      ssize_t n = 0;
-      size_t got = 0;
-      while ((n = ::read(fd, buffer.data() + got, buffer.size() - got)) > 0) got += static_cast<size_t>(n);
-      touched += got;
-    } else {
-      const ssize_t n = ::pread(fd, buffer.data(), a.count, static_cast<off_t>(a.offset));
-      touched += n > 0 ? static_cast<size_t>(n) : 0;
-    }
-    ::close(fd);
-  }
-  return touched;
-}
 
 // One file at a time: the figures against the floor are CPU time of the
 // calling thread, which would not see the work of reading threads.

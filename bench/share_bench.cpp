@@ -66,18 +66,7 @@ struct World {
   int older_folders = 0;
 };
 
-DayShape TodayShape(bool small) {
-  // tovane-sim's mix for a day of 300 orders: 1,894 images, about 1.5
-  // formats per order, a splitter in one order of nine.
-  DayShape shape;
-  shape.date = kToday;
-  shape.orders = small ? 5 : 300;
-  shape.images = small ? 30 : 1900;
-  shape.log_lines = small ? 6 : 330;
-  shape.formats_per_order = 2;
-  shape.splitter_every = 9;
-  return shape;
-}
+DayShape TodayShape(bool small) { return BusyDayShape(kToday, small); }
 
 World WriteWorld(const std::string& root, bool small, int older_days) {
   World world;

@@ -146,6 +146,17 @@ void WritePrintLog(const std::string& path, const std::string& date, int lines, 
   WriteFileBytes(path, text);
 }
 
+DayShape BusyDayShape(const std::string& date, bool small) {
+  DayShape shape;
+  shape.date = date;
+  shape.orders = small ? 5 : 300;
+  shape.images = small ? 30 : 1900;
+  shape.log_lines = small ? 6 : 330;
+  shape.formats_per_order = 2;
+  shape.splitter_every = 9;
+  return shape;
+}
+
 DayShape ThumbnailOrderShape(int images) {
   DayShape shape;
   shape.orders = 1;

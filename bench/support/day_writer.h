@@ -29,6 +29,11 @@ struct DayShape {
   std::vector<std::pair<int, int>> thumbnail_sizes = {{0, 0}};
 };
 
+// A busy day of 300 orders in tovane-sim's mix: 1,894 images, about 1.5
+// formats per order, a splitter in one order of nine; `small`: 5 orders of
+// the same mix, for the smoke run.
+DayShape BusyDayShape(const std::string& date, bool small);
+
 // One order of `images` real thumbnails in the sizes the printer's software
 // writes (landscape, portrait, square, panorama), as tovane-sim writes them
 // too: what a storage info window lists.

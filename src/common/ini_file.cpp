@@ -1,5 +1,6 @@
 #include "common/ini_file.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/code_page.h"
@@ -176,6 +177,22 @@ std::string IniReadString(const std::vector<std::string>& lines, std::string_vie
   return std::string(default_value);
 }
 
+std::vector<std::pair<std::string, std::string>> IniReadSection(const std::vector<std::string>& lines,
+                                                                std::string_view section) {
+  std::vector<std::pair<std::string, std::string>> keys;
+  const long s = FindSection(lines, section);
+  if (s < 0) return keys;
+  for (size_t i = static_cast<size_t>(s) + 1; i < lines.size(); ++i) {
+    const LineKind k = Classify(lines[i]);
+    if (k.kind == LineKind::kSection) break;
+    if (k.kind != LineKind::kKey) continue;
+    const bool seen = std::any_of(keys.begin(), keys.end(),
+                                  [&](const auto& key) { return NamesEqualIgnoringCase(key.first, k.name); });
+    if (!seen) keys.emplace_back(std::string(k.name), Unquote(k.value));
+  }
+  return keys;
+}
+
 std::vector<std::string> IniWriteString(std::vector<std::string> lines, std::string_view section,
                                         std::string_view key, std::string_view value) {
   CheckSectionName(section);
@@ -220,6 +237,12 @@ bool IniFile::KeyExists(std::string_view section, std::string_view key) const {
   bool found = false;
   IniReadString(LoadFile(path_).lines, section, key, "", &found);
   return found;
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::ReadSection(std::string_view section) const {
+  const FileText f = LoadFile(path_);
+  if (f.unreadable) throw FileError(path_, "the file cannot be read");
+  return IniReadSection(f.lines, section);
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {

@@ -41,6 +41,12 @@ class IniFile {
                          std::string_view default_value) const;
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t default_value) const;
   bool KeyExists(std::string_view section, std::string_view key) const;
+  // Every key of the section with its value, in the file's order (a key
+  // written twice: its first line, as ReadString finds it). Unlike the reads
+  // above, a file that exists but cannot be read throws FileError: a caller
+  // taking a whole record from the file must not take "unreadable" for
+  // "empty". A missing file has no keys.
+  std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section) const;
 
   // Writes one key and saves the file. Throws FileError naming the file when
   // it cannot be written; the file is then unchanged.
@@ -58,6 +64,8 @@ class IniFile {
 // `lines` are the file's lines (UTF-8); the result of a write is the new lines.
 std::string IniReadString(const std::vector<std::string>& lines, std::string_view section,
                           std::string_view key, std::string_view default_value, bool* found = nullptr);
+std::vector<std::pair<std::string, std::string>> IniReadSection(const std::vector<std::string>& lines,
+                                                                std::string_view section);
 std::vector<std::string> IniWriteString(std::vector<std::string> lines, std::string_view section,
                                         std::string_view key, std::string_view value);
 

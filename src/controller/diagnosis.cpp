@@ -30,13 +30,17 @@ std::string StateFolderOf(const std::string& machine_network_name) {
 }
 
 std::string BuildErrorText(const StorageUpdateResult& result) {
+  return BuildErrorText(result.error_cause, result.error_file);
+}
+
+std::string BuildErrorText(const std::string& cause, const std::string& file) {
   // The cause names the file as stored ("D:\Storage\...\x.ord"); the
   // operator needs it as this machine reaches it.
-  std::string message = result.error_cause.empty() ? "the orders table could not be built" : result.error_cause;
-  if (!result.error_file.empty()) {
-    const std::string local = ToSystemPath(result.error_file);
-    if (const size_t at = message.find(result.error_file); at != std::string::npos) {
-      message.replace(at, result.error_file.size(), local);
+  std::string message = cause.empty() ? "the orders table could not be built" : cause;
+  if (!file.empty()) {
+    const std::string local = ToSystemPath(file);
+    if (const size_t at = message.find(file); at != std::string::npos) {
+      message.replace(at, file.size(), local);
     } else {
       message += ": " + local;
     }

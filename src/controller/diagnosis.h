@@ -77,6 +77,8 @@ std::string StateFolderOf(const std::string& machine_network_name);
 // One line naming why StorageUpdate failed and the file, as this machine
 // reaches it.
 std::string BuildErrorText(const StorageUpdateResult& result);
+// The same from a cause and the file it names (as stored; may be empty).
+std::string BuildErrorText(const std::string& cause, const std::string& file);
 // A storage folder fault in one line, the folder as this machine reaches it.
 std::string StorageRootFaultText(const StorageRootFault& fault);
 

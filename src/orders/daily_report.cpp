@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/file_access.h"
 #include "common/ini_file.h"
+#include "common/name_case.h"
 #include "common/numbers.h"
 #include "orders/format_names.h"
 
@@ -51,10 +53,9 @@ bool TableHasOrders(const OrdersTable& table) {
 
 namespace {
 
-// The report's "Total" when it is a decimal number other than 0 (blanks
-// around it allowed), else empty.
-std::string RecordedTotal(const std::string& path) {
-  const std::string total = IniFile(path).ReadString("Printed", "Total", "");
+// A report's "Total" value when it is a decimal number other than 0 (blanks
+// around it allowed): its digits; else empty.
+std::string RecordedDigits(const std::string& total) {
   const size_t first = total.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   const std::string digits = total.substr(first, total.find_last_not_of(' ') - first + 1);
@@ -63,9 +64,32 @@ std::string RecordedTotal(const std::string& path) {
   return digits;
 }
 
+// The report's "Total" when it records prints, else empty.
+std::string RecordedTotal(const std::string& path) {
+  return RecordedDigits(IniFile(path).ReadString("Printed", "Total", ""));
+}
+
 }  // namespace
 
 bool ReportRecordsPrints(const std::string& path) { return !RecordedTotal(path).empty(); }
+
+std::optional<ReportedPrints> ReadReportedPrints(const std::string& path) {
+  const std::vector<std::pair<std::string, std::string>> keys = IniFile(path).ReadSection("Printed");
+  const auto total = std::find_if(keys.begin(), keys.end(),
+                                  [](const auto& key) { return NamesEqualIgnoringCase(key.first, "Total"); });
+  if (total == keys.end()) return std::nullopt;
+  const std::string digits = RecordedDigits(total->second);
+  if (digits.empty()) return std::nullopt;
+  if (digits.size() - digits.find_first_not_of('0') > 18) throw FileError(path, "the report's Total is too large");
+  ReportedPrints prints;
+  // In 64 bits: the report writes the day's total as the label shows it, and
+  // the label's total is a 64-bit sum.
+  for (const char c : digits) prints.total = prints.total * 10 + (c - '0');
+  for (const auto& [key, value] : keys) {
+    if (!NamesEqualIgnoringCase(key, "Total")) prints.formats.emplace_back(key, DecimalIntOr(value, 0));
+  }
+  return prints;
+}
 
 std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::string& path) {
   if (TableHasOrders(table)) return std::nullopt;

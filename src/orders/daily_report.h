@@ -4,6 +4,7 @@
 // day's total exactly as the total label shows it. Written key by key through
 // IniFile, so keys of earlier writes that the table no longer has keep their
 // values and other programs' additions stay.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,19 @@ bool TableHasOrders(const OrdersTable& table);
 // section "Printed" is a decimal number other than 0. A missing or unreadable
 // report records none.
 bool ReportRecordsPrints(const std::string& path);
+
+// The printed copies a report records, as the history reads them back for a
+// day whose order folders are gone: each key of section "Printed" but
+// "Total" in the file's order with its copies (a value that is no number
+// counts 0), and the "Total". nullopt when the report records no prints
+// (ReportRecordsPrints false: missing, no Total, or a Total of 0). Throws
+// FileError when the report exists but cannot be read: a record that cannot
+// be read is not a day without prints.
+struct ReportedPrints {
+  std::vector<std::pair<std::string, int64_t>> formats;
+  int64_t total = 0;
+};
+std::optional<ReportedPrints> ReadReportedPrints(const std::string& path);
 
 // Why writing `table` into the report at `path` would replace a record of
 // printed copies with a table without orders (the message CreateReportFile

@@ -90,7 +90,7 @@ const char* MediaLetter(uint16_t value) {
 // The folders of the day: the search StoragePath + prefix + DateText + "*" over
 // one listing of the folder that text names, directories only, none beginning
 // with '.', in the printer's order.
-std::vector<std::string> DayFolderNames(const OrdersContext& ctx) {
+std::vector<std::string> DayFolderNames(const OrdersContext& ctx, const OrderFolderSource& source) {
   const std::string search = ctx.StoragePath + ctx.StorageDirPrefix + ctx.DateText + "*";
   const size_t cut = search.find_last_of("\\/");
   const std::string folder = cut == std::string::npos ? "." : search.substr(0, cut + 1);
@@ -98,7 +98,7 @@ std::vector<std::string> DayFolderNames(const OrdersContext& ctx) {
   // A storage folder that exists but cannot be listed fails the rebuild (the
   // old table stays) rather than pass for a day without orders; one that
   // does not exist is a day without orders.
-  FolderListing listing = TryListFolder(folder);
+  FolderListing listing = source.list_search_folder ? source.list_search_folder(folder) : TryListFolder(folder);
   if (listing.status == FolderListing::Status::kError) {
     throw FileError(folder, "cannot list the folder (" + listing.reason + ")");
   }
@@ -144,7 +144,7 @@ class Builder {
     StopIfCancelled();
     records_ = LoadPrintLog(ctx_.OrderPath, ctx_.DateText);
     StopIfCancelled();
-    for (const std::string& name : DayFolderNames(ctx_)) {
+    for (const std::string& name : DayFolderNames(ctx_, source_)) {
       StopIfCancelled();
       const int sort = FolderSort(name);
       if (sort < 1) throw BadFolder{FolderOf(name)};
@@ -165,7 +165,7 @@ class Builder {
     std::vector<std::string> names;
     std::exception_ptr root_error;
     try {
-      names = DayFolderNames(ctx_);
+      names = DayFolderNames(ctx_, source_);
     } catch (...) {
       root_error = std::current_exception();
     }

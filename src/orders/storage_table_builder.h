@@ -57,6 +57,11 @@ struct OrderFolderSource {
   // Called on the building thread in the table's order for each folder whose
   // facts (or error) the build takes, just before it takes them; may be empty.
   std::function<void(const std::string& name)> used;
+  // The listing of the folder the day's order folders are searched in (the
+  // storage root, as TryListFolder gives it), when the caller holds one
+  // already: the history lists the root once for a range of days rather than
+  // once per day. Empty: the build lists it itself.
+  std::function<FolderListing(const std::string& folder)> list_search_folder;
 };
 
 // StorageUpdate's contract and result, with the order folders' facts taken

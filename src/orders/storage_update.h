@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 
+#include "common/dir_listing.h"
 #include "common/task_pool.h"
 #include "orders/orders_context.h"
 #include "orders/orders_table.h"
@@ -53,5 +54,11 @@ struct StorageUpdateResult {
 // `table`: the grid's table now (its header row is kept).
 StorageUpdateResult StorageUpdate(const OrdersContext& ctx, const OrdersTable& table,
                                   const CancelCheck& cancelled = {});
+
+// The same over `search_folder`, a listing of the storage root (TryListFolder
+// of StorageSearchFolder) the caller took for several days: the result
+// StorageUpdate gives over a root listed at that moment.
+StorageUpdateResult StorageUpdateOverListing(const OrdersContext& ctx, const OrdersTable& table,
+                                             const FolderListing& search_folder, const CancelCheck& cancelled = {});
 
 }  // namespace tovane

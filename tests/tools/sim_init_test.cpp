@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,34 @@ TEST(SimInit, SmallDaysAreCompleteToo) {
     EXPECT_EQ(world.orders.size(), static_cast<std::size_t>(orders));
     EXPECT_EQ(RunSim({"total", dir.string()}).out, std::to_string(MonitorTotal(world)) + "\n");
   }
+}
+
+TEST(SimInit, DaysBeforeAreCompleteDaysAndLeaveTheDayAsItWas) {
+  TempFolder tmp;
+  const fs::path one = tmp.path() / "one";
+  const fs::path three = tmp.path() / "three";
+  ASSERT_EQ(RunSim({"init", one.string(), "--date", "2024-03-01", "--seed", "5"}).exit_code, 0);
+  const SimResult r = RunSim({"init", three.string(), "--date", "2024-03-01", "--seed", "5", "--days", "3"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // 28 and 29 February (a leap year) before 1 March, each read back whole,
+  // its printed copies what the line for it says.
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 3u);
+  for (const auto& [day, date, line] : {std::tuple{"2024-02-28", "20240228", lines[0]},
+                                        std::tuple{"2024-02-29", "20240229", lines[1]}}) {
+    SCOPED_TRACE(day);
+    const WorldSeen world = ReadWorld(three, date);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    EXPECT_EQ(world.orders.size(), 24u);
+    EXPECT_EQ(line, std::string(day) + ": 24 orders, " + std::to_string(MonitorTotal(world)) + " copies printed");
+  }
+  // The simulated day is the one a world without days before has, byte for byte.
+  std::map<std::string, std::string> days_before = Normalised(three);
+  const std::map<std::string, std::string> alone = Normalised(one);
+  for (auto it = days_before.begin(); it != days_before.end();) {
+    it = it->first.find("2024022") != std::string::npos ? days_before.erase(it) : std::next(it);
+  }
+  EXPECT_EQ(days_before, alone);
 }
 
 TEST(SimInit, ForceReplacesAnEarlierWorldAndNothingElse) {

@@ -336,13 +336,15 @@ WorldSeen ReadWorld(const fs::path& dir, const std::string& date) {
     world.log.push_back(r);
   }
 
-  // The order storage folders of the day.
+  // The order storage folders of the day; every entry of the root is one
+  // day's order folder (init --days lays out several days side by side).
   std::vector<std::string> folders;
   for (const auto& entry : fs::directory_iterator(world.storage_dir)) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(entry.is_directory()) << name;
-    EXPECT_EQ(name.rfind("01" + date, 0), 0u) << name;
-    folders.push_back(name);
+    EXPECT_EQ(name.size(), 14u) << name;
+    EXPECT_EQ(name.rfind("01", 0), 0u) << name;
+    if (name.rfind("01" + date, 0) == 0) folders.push_back(name);
   }
   std::sort(folders.begin(), folders.end());
   for (const std::string& name : folders) {

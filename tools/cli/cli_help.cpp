@@ -52,6 +52,24 @@ Commands:
                      fit the bitmap IN into a 105x105 box with cover (or make
                      it exactly WxH), resample bilinearly, write OUT as a
                      24-bit BMP
+  history [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by day|week|month]
+          [--csv] [--svg FILE] [--keep-going]
+                     the copies printed and ordered per format over a range
+                     of days (default: the month of --date), each day built
+                     as the window's rebuild builds it; a day whose order
+                     folders are gone takes its printed copies from its
+                     report in the working directory (ordered unknown: "-").
+                     Per period (YYYY-MM-DD, ISO week YYYY-Www from Monday,
+                     YYYY-MM) one line PERIOD<TAB>FORMAT<TAB>PRINTED<TAB>
+                     ORDERED per format, formats in order of first appearance
+                     and merged without regard to case, then PERIOD<TAB>Total
+                     <TAB>PRINTED<TAB>ORDERED; cells escaped as table escapes
+                     them. --csv: the same rows as CSV (RFC 4180) with a
+                     header line; --svg FILE: the bar chart as well. Shows
+                     its progress on standard error when that is a terminal.
+                     A day that cannot be read fails the command with nothing
+                     printed; --keep-going prints the rest, names each such
+                     day on standard error and still exits 1
   check              for people: the configured paths and what they resolve
                      to, the watched folders and the inotify watches they
                      need, the day's print log and order folders, the status
@@ -70,9 +88,9 @@ Exit status:
      not be read (state prints the panel as far as it got), a file could not
      be written or deleted (the old file stays as it was), report found no
      storage folder, the input bitmap could not be read, or check found a
-     problem
+     problem, or history met a day that could not be read
   2  an error of use: unknown command or option, a bad date, a row outside
-     the table
+     the table, --from after --to, an unknown --by
 )";
 }
 

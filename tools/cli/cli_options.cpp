@@ -9,10 +9,13 @@ namespace tovane::cli {
 
 namespace {
 
-enum Option { kDir, kDate, kRow, kTo, kName, kSize, kOptionCount };
+enum Option { kDir, kDate, kRow, kTo, kName, kSize, kFrom, kBy, kCsv, kSvg, kKeepGoing, kOptionCount };
 
-constexpr std::array<std::string_view, kOptionCount> kOptionNames = {"--dir", "--date", "--row",
-                                                                     "--to",  "--name", "--size"};
+constexpr std::array<std::string_view, kOptionCount> kOptionNames = {
+    "--dir", "--date", "--row", "--to", "--name", "--size", "--from", "--by", "--csv", "--svg", "--keep-going"};
+
+// Options that take no value.
+bool IsFlag(int option) { return option == kCsv || option == kKeepGoing; }
 
 struct CommandRule {
   std::string_view name;
@@ -21,15 +24,17 @@ struct CommandRule {
   bool needs_row;
 };
 
+//                                   dir   date  row    to     name   size   from   by     csv    svg    keep-going
 constexpr CommandRule kCommands[] = {
-    {"table", 0, {true, true, false, false, false, false}, false},
-    {"state", 0, {true, true, false, false, false, false}, false},
-    {"group", 0, {true, true, true, true, false, false}, true},
-    {"split", 0, {true, true, true, false, true, false}, true},
-    {"unsplit", 0, {true, true, true, false, false, false}, true},
-    {"report", 0, {true, true, false, false, false, false}, false},
-    {"thumb", 2, {true, true, false, false, false, true}, false},
-    {"check", 0, {true, true, false, false, false, false}, false},
+    {"table", 0, {true, true, false, false, false, false, false, false, false, false, false}, false},
+    {"state", 0, {true, true, false, false, false, false, false, false, false, false, false}, false},
+    {"group", 0, {true, true, true, true, false, false, false, false, false, false, false}, true},
+    {"split", 0, {true, true, true, false, true, false, false, false, false, false, false}, true},
+    {"unsplit", 0, {true, true, true, false, false, false, false, false, false, false, false}, true},
+    {"report", 0, {true, true, false, false, false, false, false, false, false, false, false}, false},
+    {"thumb", 2, {true, true, false, false, false, true, false, false, false, false, false}, false},
+    {"check", 0, {true, true, false, false, false, false, false, false, false, false, false}, false},
+    {"history", 0, {true, true, false, true, false, false, true, true, true, true, true}, false},
 };
 
 const CommandRule* FindCommand(std::string_view name) {
@@ -37,6 +42,12 @@ const CommandRule* FindCommand(std::string_view name) {
     if (rule.name == name) return &rule;
   }
   return nullptr;
+}
+
+CalendarDate ParseDayOption(std::string_view option, const std::string& value) {
+  const std::optional<CalendarDate> day = ParseIsoDay(value);
+  if (!day) throw UsageError(std::string(option) + " needs a date YYYY-MM-DD, not '" + value + "'");
+  return *day;
 }
 
 int ParseRow(std::string_view option, const std::string& value) {
@@ -75,6 +86,7 @@ std::optional<ImageSize> ParseImageSize(std::string_view text) {
 CliOptions ParseCliOptions(const std::vector<std::string>& args) {
   CliOptions options;
   std::array<bool, kOptionCount> seen{};
+  std::optional<std::string> to_text;
 
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -98,6 +110,13 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
         if (kOptionNames[static_cast<size_t>(o)] == name) option = o;
       }
       if (option < 0) throw UsageError("unknown option '" + name + "'");
+      if (IsFlag(option)) {
+        if (value) throw UsageError(name + " takes no value");
+        if (seen[static_cast<size_t>(option)]) throw UsageError(name + " given twice");
+        seen[static_cast<size_t>(option)] = true;
+        (option == kCsv ? options.csv : options.keep_going) = true;
+        continue;
+      }
       if (!value) {
         if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
         value = args[++i];
@@ -118,7 +137,23 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
           options.row = ParseRow(name, *value);
           break;
         case kTo:
-          options.to = ParseRow(name, *value);
+          // A row for group, a day for history: read once the command is known.
+          to_text = *value;
+          break;
+        case kFrom:
+          options.from_day = ParseDayOption(name, *value);
+          break;
+        case kBy:
+          if (*value != "day" && *value != "week" && *value != "month")
+            throw UsageError("--by needs day, week or month, not '" + *value + "'");
+          options.by = *value;
+          break;
+        case kSvg:
+          if (value->empty()) throw UsageError("--svg needs a file");
+          options.svg = *value;
+          break;
+        case kCsv:
+        case kKeepGoing:
           break;
         case kName:
           options.name = *value;
@@ -154,6 +189,13 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
   if (options.operands.size() != rule->operands) {
     if (rule->operands == 0) throw UsageError("unexpected argument '" + options.operands[0] + "'");
     throw UsageError(options.command + " needs IN and OUT");
+  }
+  if (to_text) {
+    if (options.command == "history") {
+      options.to_day = ParseDayOption("--to", *to_text);
+    } else {
+      options.to = ParseRow("--to", *to_text);
+    }
   }
   if (rule->needs_row && !options.row) throw UsageError(options.command + " needs --row R");
   return options;

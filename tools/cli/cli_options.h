@@ -25,12 +25,21 @@ struct ImageSize {
 struct CliOptions {
   bool help = false;                  // --help, -h or the command "help": print the help, exit 0
   bool version = false;               // --version: print the version, exit 0
-  std::string command;                // table, state, group, split, unsplit, report, thumb, check
+  std::string command;                // table, state, group, split, unsplit, report, thumb, check, history
   std::vector<std::string> operands;  // thumb: IN OUT
   std::optional<std::string> dir;
   std::optional<CalendarDate> date;
   std::optional<int> row;
-  std::optional<int> to;
+  std::optional<int> to;  // group's --to: a row
+  // history: the range (each side defaults to the month of --date), the
+  // grouping ("day", "week", "month"; default day), CSV instead of TAB lines,
+  // the chart's file, and whether a failed day fails the command.
+  std::optional<CalendarDate> from_day;
+  std::optional<CalendarDate> to_day;
+  std::optional<std::string> by;
+  bool csv = false;
+  std::optional<std::string> svg;
+  bool keep_going = false;
   std::optional<std::string> name;
   std::optional<ImageSize> size;
 };

@@ -29,7 +29,7 @@ CalendarDate Today() {
 // Enters --dir, so that relative paths in Config.ini mean what they mean to
 // the window started there. thumb's IN and OUT are the user's paths, taken
 // from where the tool was started.
-CliWorld OpenWorld(CliOptions& options, char decimal_separator) {
+CliWorld OpenWorld(CliOptions& options, char decimal_separator, bool err_is_terminal) {
   for (std::string& operand : options.operands) operand = fs::absolute(operand).string();
   if (options.dir) {
     std::error_code ec;
@@ -46,16 +46,18 @@ CliWorld OpenWorld(CliOptions& options, char decimal_separator) {
   world.config_found = FileExists(world.config_path);
   LoadSettings(world.config_path, world.settings);
   SetNetworkRoot(world.settings.network_root);
-  world.day = options.date ? *options.date : Today();
+  world.today = Today();
+  world.day = options.date ? *options.date : world.today;
   world.date_text = DateTextOf(world.day);
   world.decimal_separator = decimal_separator;
+  world.err_is_terminal = err_is_terminal;
   return world;
 }
 
 }  // namespace
 
 int RunTovane(const std::vector<std::string>& args, char decimal_separator, std::ostream& out,
-              std::ostream& err) {
+              std::ostream& err, bool err_is_terminal) {
   try {
     CliOptions options = ParseCliOptions(args);
     if (options.help) {
@@ -67,7 +69,7 @@ int RunTovane(const std::vector<std::string>& args, char decimal_separator, std:
       out << "tovane " TOVANE_VERSION "\n";
       return kExitOk;
     }
-    const CliWorld world = OpenWorld(options, decimal_separator);
+    const CliWorld world = OpenWorld(options, decimal_separator, err_is_terminal);
     if (options.command == "state") return RunState(world, out, err);
     if (options.command == "check") return RunCheck(world, out, err);
     if (options.command == "table") return RunTable(world, out, err);
@@ -76,6 +78,7 @@ int RunTovane(const std::vector<std::string>& args, char decimal_separator, std:
     if (options.command == "unsplit") return RunSplit(world, options, true, out, err);
     if (options.command == "report") return RunReport(world, out, err);
     if (options.command == "thumb") return RunThumb(options, out, err);
+    if (options.command == "history") return RunHistory(world, options, out, err);
     throw std::logic_error("command '" + options.command + "' has no runner");
   } catch (const UsageError& e) {
     err << "tovane: " << e.what() << '\n';

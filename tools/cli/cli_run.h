@@ -3,6 +3,7 @@
 // main() only supplies the process's facts (arguments, locale, streams).
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli_options.h"
@@ -26,14 +27,16 @@ struct CliWorld {
   bool config_found = false;
   Settings settings;  // network root applied with SetNetworkRoot
   CalendarDate day;
+  CalendarDate today;     // the calendar's day now
   std::string date_text;  // YYYYMMDD
   char decimal_separator = '.';
+  bool err_is_terminal = false;  // standard error is a terminal: progress may go there
 };
 
 // `args` are the arguments after the program name; `decimal_separator` is the
 // locale's. Prints results to `out` and diagnostics to `err` (one line each).
 int RunTovane(const std::vector<std::string>& args, char decimal_separator, std::ostream& out,
-              std::ostream& err);
+              std::ostream& err, bool err_is_terminal = false);
 
 int RunState(const CliWorld& world, std::ostream& out, std::ostream& err);
 int RunCheck(const CliWorld& world, std::ostream& out, std::ostream& err);
@@ -45,6 +48,11 @@ int RunSplit(const CliWorld& world, const CliOptions& options, bool unsplit, std
 // The orders operations' view of the world: its paths and day.
 OrdersContext OrdersContextOf(const CliWorld& world);
 int RunReport(const CliWorld& world, std::ostream& out, std::ostream& err);
+int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& out, std::ostream& err);
+// A cell as one field of a TAB-separated line: control characters escaped
+// (\t, \n, \r, \\, \xHH, \u00HH) so that it can neither end the line nor
+// forge a column.
+std::string EscapeCell(std::string_view cell);
 // IN and OUT are the operands, already absolute.
 int RunThumb(const CliOptions& options, std::ostream& out, std::ostream& err);
 

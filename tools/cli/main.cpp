@@ -1,5 +1,12 @@
 // tovane: the monitor's computations from a terminal, on the core library only.
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <clocale>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,12 +30,21 @@ char LocaleDecimalSeparator() {
   return separator;
 }
 
+bool StandardErrorIsTerminal() {
+#if defined(_WIN32)
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(STDERR_FILENO) == 1;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const int status = tovane::cli::RunTovane(args, LocaleDecimalSeparator(), std::cout, std::cerr);
+  const int status = tovane::cli::RunTovane(args, LocaleDecimalSeparator(), std::cout, std::cerr,
+                                                 StandardErrorIsTerminal());
   std::cout.flush();
   return status;
 }

@@ -42,6 +42,8 @@ int CheckedRow(const OrdersTable& table, int row, const char* option) {
   return row;
 }
 
+}  // namespace
+
 // A cell as one field of a TAB-separated line: text from the printer's files
 // (a format name from a .ppc file, a splitter name) may hold any byte, and a
 // line break or TAB in it would forge rows or columns. Backslash escapes, as
@@ -79,8 +81,6 @@ std::string EscapeCell(std::string_view cell) {
   }
   return out;
 }
-
-}  // namespace
 
 OrdersContext OrdersContextOf(const CliWorld& world) {
   OrdersContext ctx;

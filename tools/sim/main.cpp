@@ -1,7 +1,7 @@
 // tovane-sim: a stand-in for the minilab printer's control software, for the
 // demo and the end-to-end tests of the monitor.
 //
-//   tovane-sim init DIR [--date YYYY-MM-DD] [--orders N] [--seed S] [--host NAME] [--force] [--no-share]
+//   tovane-sim init DIR [--date YYYY-MM-DD] [--orders N] [--days N] [--seed S] [--host NAME] [--force] [--no-share]
 //   tovane-sim run DIR [--interval-ms N] [--steps N]
 //   tovane-sim stop DIR
 //   tovane-sim total DIR
@@ -31,10 +31,12 @@ namespace {
 
 constexpr const char* kUsage =
     "usage:\n"
-    "  tovane-sim init DIR [--date YYYY-MM-DD] [--orders N] [--seed S] [--host NAME] [--force]\n"
+    "  tovane-sim init DIR [--date YYYY-MM-DD] [--orders N] [--days N] [--seed S] [--host NAME] [--force]\n"
     "      lays out a printer's day under DIR: the controller's share (net/HOST/), the print log\n"
     "      folder (order/), the order storage folders (storage/) and Config.ini for the monitor.\n"
-    "      Defaults: today, 24 orders, seed 1, host MINILAB-PC. DIR must be empty or new;\n"
+    "      --days N also lays out the N-1 days before it (their order folders and print logs,\n"
+    "      N orders each), one line each with its printed copies.\n"
+    "      Defaults: today, 24 orders, 1 day, seed 1, host MINILAB-PC. DIR must be empty or new;\n"
     "      --force replaces an earlier simulator world in DIR.\n"
 #if defined(_WIN32)
     "      --no-share: Config.ini leads the monitor to the controller's folders in DIR itself\n"
@@ -177,6 +179,7 @@ int Init(const Args& args) {
   InitOptions options;
   options.date = Option(args, "date") ? ParseDate(*Option(args, "date")) : Today();
   if (auto v = Option(args, "orders")) options.orders = ParseNumber<int>("orders", *v, 0, 1000);
+  if (auto v = Option(args, "days")) options.days = ParseNumber<int>("days", *v, 1, 400);
   if (auto v = Option(args, "seed"))
     options.seed = ParseNumber<std::uint64_t>("seed", *v, 0, std::numeric_limits<std::uint64_t>::max());
   if (auto v = Option(args, "host")) {
@@ -210,7 +213,9 @@ int Init(const Args& args) {
   }
   MakeFolders(dir);
   const WorldLayout layout(dir, options.host);
-  InitWorld(layout, options);
+  const std::vector<PastDay> past = InitWorld(layout, options);
+  for (const PastDay& day : past)
+    std::cout << DashDate(day.date) << ": " << day.orders << " orders, " << day.total << " copies printed\n";
   const World world = LoadWorld(dir);
   std::cout << "world for " << DashDate(world.date) << " in " << dir.string() << ": " << world.orders.size()
             << " orders, " << world.Total() << " copies printed so far\n";
@@ -322,7 +327,7 @@ int Main(int argc, char** argv) {
     return 0;
   }
   if (command == "init")
-    return Init(ParseArgs(argc, argv, {"date", "orders", "seed", "host", "force", "no-share"}));
+    return Init(ParseArgs(argc, argv, {"date", "orders", "days", "seed", "host", "force", "no-share"}));
   if (command == "stop") return Stop(ParseArgs(argc, argv, {}));
   if (command == "run") return Run(ParseArgs(argc, argv, {"interval-ms", "steps"}));
   if (command == "total") return Total(ParseArgs(argc, argv, {}));

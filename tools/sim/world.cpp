@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <numeric>
 
 #include "file_output.h"
@@ -391,37 +392,25 @@ long long World::Total() const {
 
 // ---- init ------------------------------------------------------------------------
 
-void InitWorld(const WorldLayout& layout, const InitOptions& options) {
-  Rng rng({Lo(options.seed), Hi(options.seed), 0x494E4954u});
-  World world;
-  world.date = options.date;
-  world.seed = options.seed;
-  world.host = options.host;
-  world.clock = 8 * 3600 + 30 * 60 + rng.Between(0, 900);
-  world.printer.host = options.host;
-  for (const ChannelInfo& info : kChannels) {
-    ChannelState c;
-    c.number = info.number;
-    c.width_mm = info.width_mm;
-    c.surface = info.surface;
-    c.paper_name = info.paper;
-    c.roll_mm = info.roll_mm;
-    // Rolls part used from earlier days; some nearly empty.
-    c.remain_mm = rng.Chance(30) ? rng.Between(6000, 20000) : rng.Between(20000, info.roll_mm);
-    c.emulsion = NewEmulsion(rng);
-    c.est = NewEst(rng);
-    world.printer.channels.push_back(c);
-  }
-  world.printer.active_channel = 1;
-  world.printer.master_est = {rng.Between(110, 130), rng.Between(110, 130), rng.Between(110, 130)};
+namespace {
 
-  for (const fs::path& p : {layout.qdwatch, layout.chan, layout.order, layout.storage, layout.staging})
-    MakeFolders(p);
+// YYYYMMDD `days` later (earlier when negative).
+std::string ShiftDate(const std::string& date, int days) {
+  using namespace std::chrono;
+  const year_month_day ymd{sys_days{year{std::stoi(date.substr(0, 4))} / std::stoi(date.substr(4, 2)) /
+                                    std::stoi(date.substr(6, 2))} +
+                           std::chrono::days{days}};
+  return Padded(static_cast<int>(ymd.year()), 4) + Padded(static_cast<int>(static_cast<unsigned>(ymd.month())), 2) +
+         Padded(static_cast<int>(static_cast<unsigned>(ymd.day())), 2);
+}
 
+// The orders of a day taken in so far, their folders written, and what the
+// printer got through of them by the morning; returns the log lines printed.
+std::string TakeInAndPrintMorning(World& world, Rng& rng, const WorldLayout& layout, int orders_wanted) {
   // The orders taken in so far; sort numbers climb, with the odd gap where an
   // order was cancelled at the counter.
   int sort = 0;
-  for (int i = 0; i < options.orders; ++i) {
+  for (int i = 0; i < orders_wanted; ++i) {
     sort += rng.Chance(8) ? 2 : 1;
     if (sort > kLastSort) break;
     std::optional<std::string> splitter;
@@ -463,11 +452,60 @@ void InitWorld(const WorldLayout& layout, const InitOptions& options) {
   }
   if (auto [order, k] = FirstShortfall(world); order) Reprint(world, rng, *order, k, batch);
 
-  WriteFile(layout.LogFile(world.date), EncodeLogHeader(world.date, world.host) + batch.log);
+  return batch.log;
+}
+
+}  // namespace
+
+std::vector<PastDay> InitWorld(const WorldLayout& layout, const InitOptions& options) {
+  Rng rng({Lo(options.seed), Hi(options.seed), 0x494E4954u});
+  World world;
+  world.date = options.date;
+  world.seed = options.seed;
+  world.host = options.host;
+  world.clock = 8 * 3600 + 30 * 60 + rng.Between(0, 900);
+  world.printer.host = options.host;
+  for (const ChannelInfo& info : kChannels) {
+    ChannelState c;
+    c.number = info.number;
+    c.width_mm = info.width_mm;
+    c.surface = info.surface;
+    c.paper_name = info.paper;
+    c.roll_mm = info.roll_mm;
+    // Rolls part used from earlier days; some nearly empty.
+    c.remain_mm = rng.Chance(30) ? rng.Between(6000, 20000) : rng.Between(20000, info.roll_mm);
+    c.emulsion = NewEmulsion(rng);
+    c.est = NewEst(rng);
+    world.printer.channels.push_back(c);
+  }
+  world.printer.active_channel = 1;
+  world.printer.master_est = {rng.Between(110, 130), rng.Between(110, 130), rng.Between(110, 130)};
+
+  for (const fs::path& p : {layout.qdwatch, layout.chan, layout.order, layout.storage, layout.staging})
+    MakeFolders(p);
+
+  // The days before, oldest first, each laid out as the current day's
+  // morning is (order folders and print log) by a generator of its own, so
+  // that the current day is what the seed alone makes it, with or without
+  // them.
+  std::vector<PastDay> past;
+  for (int back = options.days - 1; back >= 1; --back) {
+    Rng day_rng({Lo(options.seed), Hi(options.seed), 0x44415953u, static_cast<std::uint32_t>(back)});
+    World day = world;
+    day.date = ShiftDate(options.date, -back);
+    day.orders.clear();
+    const std::string log = TakeInAndPrintMorning(day, day_rng, layout, options.orders);
+    WriteFile(layout.LogFile(day.date), EncodeLogHeader(day.date, day.host) + log);
+    past.push_back(PastDay{day.date, static_cast<int>(day.orders.size()), day.Total()});
+  }
+
+  const std::string log = TakeInAndPrintMorning(world, rng, layout, options.orders);
+  WriteFile(layout.LogFile(world.date), EncodeLogHeader(world.date, world.host) + log);
   WriteChanFiles(world, layout);
   WriteFile(layout.qdwatch / "RDStatus.sts", EncodeRdStatus(world.printer));
   WriteFile(layout.config, EncodeConfigIni(MonitorPaths(layout, world.host, options.no_share)));
   SaveWorld(world, layout);
+  return past;
 }
 
 // ---- run -------------------------------------------------------------------------

@@ -77,10 +77,22 @@ struct InitOptions {
   // world itself, through the local path \\?\DIR\net\HOST, instead of
   // through the share \\HOST, so no share is needed.
   bool no_share = false;
+  // Days laid out, the current one the last: the days before it hold their
+  // order folders and print logs only (the printer's state is the current
+  // day's).
+  int days = 1;
 };
 
-// Lays out a new world in layout.dir, which must be empty or missing.
-void InitWorld(const WorldLayout& layout, const InitOptions& options);
+// A day before the current one, as InitWorld laid it out.
+struct PastDay {
+  std::string date;  // YYYYMMDD
+  int orders = 0;
+  long long total = 0;  // printed copies, as World::Total counts them
+};
+
+// Lays out a new world in layout.dir, which must be empty or missing; returns
+// the days before the current one, oldest first.
+std::vector<PastDay> InitWorld(const WorldLayout& layout, const InitOptions& options);
 
 // One step of the day; returns the line that says what it did. The files are
 // complete and the state saved when it returns.

@@ -1,0 +1,101 @@
+#include "orders/day_figures.h"
+
+#include <algorithm>
+
+#include "common/file_access.h"
+#include "common/numbers.h"
+#include "orders/daily_report.h"
+#include "orders/format_names.h"
+#include "orders/storage_update.h"
+
+namespace tovane {
+
+namespace {
+
+// The entry of `name` in `formats`, added at the end when new.
+FormatFigures& FormatEntry(std::vector<FormatFigures>& formats, const std::string& name) {
+  const auto found = std::find_if(formats.begin(), formats.end(),
+                                  [&](const FormatFigures& f) { return FormatNamesEqual(f.name, name); });
+  if (found != formats.end()) return *found;
+  formats.push_back(FormatFigures{name, 0, 0});
+  return formats.back();
+}
+
+DayFigures Failed(const CalendarDate& day, std::string cause, std::string file) {
+  DayFigures figures;
+  figures.day = day;
+  figures.source = DaySource::kFailed;
+  figures.error_cause = std::move(cause);
+  figures.error_file = std::move(file);
+  return figures;
+}
+
+}  // namespace
+
+DayFigures FiguresOfTable(const CalendarDate& day, const OrdersTable& table, int64_t total) {
+  DayFigures figures;
+  figures.day = day;
+  figures.source = DaySource::kBuilt;
+  figures.printed = total;
+  int64_t ordered = 0;
+  for (int row = 1; row <= table.RowCount() - 2; ++row) {
+    const std::string& format = table.Cell(kColFormat, row);
+    if (format.empty() || format == " ") continue;
+    FormatFigures& entry = FormatEntry(figures.formats, format);
+    entry.printed += DecimalIntOr(table.Cell(kColPrinted, row), 0);
+    const int64_t copies = DecimalIntOr(table.Cell(kColOrdered, row), 0);
+    *entry.ordered += copies;
+    ordered += copies;
+  }
+  figures.ordered = ordered;
+  return figures;
+}
+
+DayFigures ReadDayFigures(const HistoryPlace& place, const CalendarDate& day, const CancelCheck& cancelled,
+                          const FolderListing* search_folder) {
+  OrdersContext ctx = place.orders;
+  ctx.DateText = DateTextOf(day);
+  const StorageUpdateResult built =
+      search_folder ? StorageUpdateOverListing(ctx, StartupOrdersTable(), *search_folder, cancelled)
+                    : StorageUpdate(ctx, StartupOrdersTable(), cancelled);
+  switch (built.outcome) {
+    case StorageUpdateOutcome::kSuccess:
+      break;
+    case StorageUpdateOutcome::kCancelled:
+      return Failed(day, "cancelled", "");
+    case StorageUpdateOutcome::kBuildError:
+    case StorageUpdateOutcome::kBadFolder:
+      return Failed(day, built.error_cause, built.error_file);
+  }
+  if (TableHasOrders(built.table)) return FiguresOfTable(day, built.table, built.total);
+
+  // No orders: the day's report is its record, when it records prints (the
+  // report itself is kept in that case rather than rewritten as empty).
+  const std::string report = ReportFilePath(place.app_dir, day.year, day.month, day.day);
+  std::optional<ReportedPrints> prints;
+  try {
+    prints = ReadReportedPrints(report);
+  } catch (const FileError& e) {
+    return Failed(day, e.what(), e.path());
+  }
+  DayFigures figures;
+  figures.day = day;
+  if (!prints) {
+    // The table's own figures: no orders, so no formats either, and the
+    // total the label shows (0).
+    figures = FiguresOfTable(day, built.table, built.total);
+    figures.source = DaySource::kNone;
+    return figures;
+  }
+  figures.source = DaySource::kReport;
+  figures.printed = prints->total;
+  figures.ordered = std::nullopt;
+  for (const auto& [name, copies] : prints->formats) {
+    FormatFigures& entry = FormatEntry(figures.formats, name);
+    entry.printed += copies;
+    entry.ordered = std::nullopt;
+  }
+  return figures;
+}
+
+}  // namespace tovane

@@ -1,0 +1,79 @@
+#pragma once
+// One day's figures for the shop's history: per format the copies printed and
+// ordered, and the day's printed total, taken from the orders table that the
+// window's rebuild builds for that day (StorageUpdate), so that a day's total
+// here is the total label the window shows for it and the one `tovane table`
+// prints. Where the day's order folders are gone but its daily report records
+// prints, the report's figures stand in (ordered unknown).
+//
+// Contract: ReadDayFigures never throws and never turns a day it could not
+// read into an empty one. It ends in one of four ways (DaySource):
+//  - kBuilt: the table holds orders; figures from the table;
+//  - kReport: the table holds no orders and the day's report records printed
+//    copies; printed figures from the report, ordered unknown;
+//  - kNone: no orders and no report of prints: an empty day;
+//  - kFailed: the print log, the storage folder, an order folder or the
+//    report could not be read (or the day has a folder without a sort
+//    number); `error_cause` and `error_file` say why, as the rebuild does.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/calendar_date.h"
+#include "common/dir_listing.h"
+#include "common/task_pool.h"
+#include "orders/orders_context.h"
+#include "orders/orders_table.h"
+
+namespace tovane {
+
+enum class DaySource { kBuilt, kReport, kNone, kFailed };
+
+// One format's figures. Formats merge without regard to case under their
+// first spelling, as the daily report merges them.
+struct FormatFigures {
+  std::string name;
+  int64_t printed = 0;
+  std::optional<int64_t> ordered;  // nullopt: unknown (figures from a report)
+  bool operator==(const FormatFigures&) const = default;
+};
+
+struct DayFigures {
+  CalendarDate day;
+  DaySource source = DaySource::kNone;
+  std::vector<FormatFigures> formats;  // in order of first appearance in the table (or report)
+  int64_t printed = 0;                 // the day's total, as the window's total label shows it
+  std::optional<int64_t> ordered = 0;  // nullopt: unknown
+  std::string error_cause;             // kFailed only
+  std::string error_file;              // the file or folder concerned, as stored, when known
+  bool operator==(const DayFigures&) const = default;
+};
+
+// Where the days' files are: the orders paths (the context's DateText is
+// not used; each day sets its own) and the working folder that holds the
+// daily reports (AppDir, with its trailing separator).
+struct HistoryPlace {
+  OrdersContext orders;
+  std::string app_dir;
+  bool operator==(const HistoryPlace& other) const {
+    return orders.StoragePath == other.orders.StoragePath &&
+           orders.StorageDirPrefix == other.orders.StorageDirPrefix && orders.OrderPath == other.orders.OrderPath &&
+           app_dir == other.app_dir;
+  }
+};
+
+// The figures of a built table: per format (rows 1 to RowCount - 2, the
+// rows the report reads; a blank format is no format, as in the report) the
+// printed and the ordered copies (a cell that is no number counts 0), and
+// `total` as the day's printed total.
+DayFigures FiguresOfTable(const CalendarDate& day, const OrdersTable& table, int64_t total);
+
+// The day's figures, read now. `cancelled`: see StorageUpdate; a cancelled
+// read gives kFailed with the cause "cancelled". `search_folder`: the storage
+// root's listing when the caller took one for several days
+// (StorageUpdateOverListing); nullptr: the day's build lists it.
+DayFigures ReadDayFigures(const HistoryPlace& place, const CalendarDate& day, const CancelCheck& cancelled = {},
+                          const FolderListing* search_folder = nullptr);
+
+}  // namespace tovane

@@ -1,0 +1,50 @@
+#pragma once
+// The shop's history as periods: the days' figures (day_figures.h) added up
+// by day, by ISO week or by month, with one list of formats for the range.
+//
+// Formats: in order of first appearance over the range (day by day, each day
+// in its own order), merged without regard to case as the daily report merges
+// them; the first spelling met names the format everywhere.
+// Ordered copies: unknown (nullopt) for a format in a period where any day
+// that has the format takes its figures from a report, and for a period's
+// total where any of its days does; never a partial sum that looks whole.
+// Failed days add nothing; each period counts them, so that no one reads a
+// period with a failed day as complete.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/calendar_date.h"
+#include "orders/day_figures.h"
+
+namespace tovane {
+
+enum class HistoryGrouping { kDay, kWeek, kMonth };
+
+struct PeriodFigures {
+  std::string label;  // YYYY-MM-DD, YYYY-Www (ISO week) or YYYY-MM
+  CalendarDate first;  // the first and last day of the range that lie in it
+  CalendarDate last;
+  std::vector<FormatFigures> formats;  // the formats with figures in it, in the range's order
+  int64_t printed = 0;
+  std::optional<int64_t> ordered = 0;
+  int days = 0;         // days of the range in it
+  int report_days = 0;  // of them, days whose figures come from a report
+  int failed_days = 0;  // of them, days that could not be read (they add nothing)
+  bool operator==(const PeriodFigures&) const = default;
+};
+
+struct HistoryTable {
+  std::vector<std::string> formats;  // the range's formats, in order, first spellings
+  std::vector<PeriodFigures> periods;
+};
+
+// `days` in calendar order, one per day of the range, as HistoryReader gives
+// them.
+HistoryTable GroupHistory(const std::vector<DayFigures>& days, HistoryGrouping grouping);
+
+// The period's label of a day: "2024-01-05", "2024-W01", "2024-01".
+std::string PeriodLabel(const CalendarDate& day, HistoryGrouping grouping);
+
+}  // namespace tovane

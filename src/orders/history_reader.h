@@ -1,0 +1,96 @@
+#pragma once
+// HistoryReader: the figures of every day of a range (day_figures.h), read
+// several days at a time and kept from one read to the next.
+//
+// Days are independent, and over a share a day's read is mostly waiting on
+// round trips, so up to `days_in_flight` days are read at once, each by its
+// own rebuild (which itself keeps ctx.ShareRequests requests in flight). The
+// figures are the same as reading the days one by one: each day is
+// ReadDayFigures of that day, over one listing of the storage root taken for
+// the whole read (a month's root holds thousands of folders, and each day's
+// rebuild would list them all again).
+//
+// Keeping past days. A day before `today` whose read succeeded is kept, with
+// the stamps (dir_stamps.h) of the entries that locate it: its order folders
+// in the storage folder's listing, its print log in the log folder's, its
+// report in the working folder's. A later read lists those three folders once
+// for the whole range and reuses a kept day while its stamps are the same.
+// A folder's stamp moves when an entry is added to it, removed or renamed;
+// a file rewritten in place inside an old order folder goes unseen, as it
+// goes unseen by a listing. As in StorageRebuildCache, a day whose stamps lie
+// within `settle_window` of "now" (the newest stamp of the listings, or our
+// clock when that is earlier) is not kept: two changes within one tick of
+// the server's clock leave equal stamps. Today and later days are never kept.
+//
+// A storage folder that is not there (a share not mounted) fails every day
+// of the range with the reason, rather than passing for days without orders.
+//
+// Not thread-safe: one thread owns a reader (the window's history worker, the
+// command-line tool); the days are read on threads of its own, which end
+// before Read returns.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/calendar_date.h"
+#include "common/dir_stamps.h"
+#include "common/task_pool.h"
+#include "orders/day_figures.h"
+
+namespace tovane {
+
+// Days read at once by default: with the rebuild's own requests in flight
+// per day, enough to keep a share busy, few enough for a local disk's two
+// cores.
+inline constexpr int kDefaultDaysInFlight = 4;
+
+class HistoryReader {
+ public:
+  static constexpr std::chrono::milliseconds kDefaultSettleWindow{3000};
+
+  explicit HistoryReader(std::chrono::nanoseconds settle_window = kDefaultSettleWindow,
+                         std::function<int64_t()> clock = FileClockNowNs)
+      : settle_window_ns_(settle_window.count()), clock_(std::move(clock)) {}
+
+  // Called on the reading thread after each day, in the range's order:
+  // (days done, days in the range).
+  using Progress = std::function<void(int done, int total)>;
+
+  // The figures of every day from `from` to `to` (both included; none when
+  // `to` is before `from`), in order. A cancelled read gives kFailed days
+  // with the cause "cancelled" from the first day it did not finish, and
+  // keeps nothing it did not finish.
+  std::vector<DayFigures> Read(const HistoryPlace& place, const CalendarDate& from, const CalendarDate& to,
+                               const CalendarDate& today, int days_in_flight = kDefaultDaysInFlight,
+                               const Progress& progress = {}, const CancelCheck& cancelled = {});
+  void Clear() { kept_.clear(); }
+
+  // What the last Read did: for tests and benchmarks.
+  struct Stats {
+    size_t days_read = 0;    // read from the files
+    size_t days_reused = 0;  // taken from what was kept
+    size_t days_kept = 0;    // kept after the read
+  };
+  const Stats& LastStats() const { return stats_; }
+
+ private:
+  // The stamped entries that locate one day, by name.
+  using Signature = std::vector<std::pair<std::string, EntryStamp>>;
+  struct Kept {
+    Signature signature;
+    DayFigures figures;
+  };
+
+  int64_t settle_window_ns_;
+  std::function<int64_t()> clock_;
+  HistoryPlace place_;
+  std::map<std::string, Kept> kept_;  // by the day's DateText
+  Stats stats_;
+};
+
+}  // namespace tovane

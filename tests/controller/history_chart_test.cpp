@@ -1,0 +1,239 @@
+// The history chart's geometry, for a table of ranges: the same invariants for
+// every case (everything on the canvas, stacks that add up to the total
+// written above them, bars in order and apart, round ticks), and what each
+// case must show of its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controller/chart_svg.h"
+#include "controller/history_chart.h"
+
+namespace tovane {
+namespace {
+
+constexpr int kWidth = 760;
+constexpr int kHeight = 420;
+
+PeriodFigures Period(const std::string& label, std::vector<FormatFigures> formats, int64_t extra = 0) {
+  PeriodFigures period;
+  period.label = label;
+  period.first = {2024, 3, std::stoi(label.substr(8))};
+  period.last = period.first;
+  period.days = 1;
+  for (const FormatFigures& f : formats) period.printed += f.printed;
+  period.printed += extra;  // copies of no named format
+  period.formats = std::move(formats);
+  return period;
+}
+
+HistoryTable Table(std::vector<PeriodFigures> periods) {
+  HistoryTable table;
+  for (const PeriodFigures& p : periods)
+    for (const FormatFigures& f : p.formats)
+      if (std::find(table.formats.begin(), table.formats.end(), f.name) == table.formats.end())
+        table.formats.push_back(f.name);
+  table.periods = std::move(periods);
+  return table;
+}
+
+std::vector<std::string> Texts(const HistoryChart& chart) {
+  std::vector<std::string> texts;
+  for (const ChartShape& s : chart.shapes)
+    if (s.kind == ChartShape::Kind::kText) texts.push_back(s.text);
+  return texts;
+}
+
+bool HasText(const HistoryChart& chart, const std::string& text) {
+  const std::vector<std::string> texts = Texts(chart);
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// What holds for every chart.
+void ExpectSound(const HistoryChart& chart, const HistoryTable& table) {
+  for (const ChartShape& s : chart.shapes) {
+    EXPECT_GE(s.x, 0);
+    EXPECT_GE(s.y, 0);
+    EXPECT_LE(s.x + s.width, kWidth);
+    EXPECT_LE(s.y + s.height, kHeight);
+    if (s.kind == ChartShape::Kind::kText) {
+      const int w = EstimatedTextWidth(s.text, s.font_size);
+      const int left = s.anchor == TextAnchor::kStart ? s.x : s.anchor == TextAnchor::kMiddle ? s.x - w / 2 : s.x - w;
+      EXPECT_GE(left, 0) << s.text;
+      EXPECT_LE(left + w, kWidth) << s.text;
+      EXPECT_GE(s.y - s.font_size, 0) << s.text;
+    }
+  }
+  // Round ticks: from 0 in equal steps of 1, 2 or 5 times a power of ten,
+  // at most five, the last at or above every total.
+  ASSERT_GE(chart.ticks.size(), 2u);
+  EXPECT_LE(chart.ticks.size(), 6u);
+  EXPECT_EQ(chart.ticks[0], 0);
+  uint64_t step = static_cast<uint64_t>(chart.ticks[1]);
+  for (size_t i = 2; i + 1 < chart.ticks.size(); ++i) EXPECT_EQ(static_cast<uint64_t>(chart.ticks[i] - chart.ticks[i - 1]), step);
+  while (step % 10 == 0) step /= 10;
+  EXPECT_TRUE(step == 1 || step == 2 || step == 5) << chart.ticks[1];
+
+  ASSERT_EQ(chart.bars.size(), table.periods.size());
+  for (size_t i = 0; i < chart.bars.size(); ++i) {
+    const ChartBar& bar = chart.bars[i];
+    SCOPED_TRACE(bar.label);
+    EXPECT_EQ(bar.total, table.periods[i].printed);
+    EXPECT_GE(chart.ticks.back(), bar.total);
+    if (i > 0) {
+      EXPECT_LT(chart.bars[i - 1].left + chart.bars[i - 1].width, bar.left + 1);
+    }
+    // The parts of the stack fill the bar from the axis up to its top, no
+    // gap, no overlap.
+    int filled = 0;
+    for (const ChartShape& s : chart.shapes) {
+      if (s.kind == ChartShape::Kind::kRect && s.filled && s.x == bar.left && s.width == bar.width &&
+          s.y >= bar.top && s.y + s.height <= bar.bottom)
+        filled += s.height;
+    }
+    EXPECT_EQ(filled, bar.bottom - bar.top);
+    if (bar.total == 0) {
+      EXPECT_EQ(bar.top, bar.bottom);
+    }
+    // A taller total stands higher.
+    for (const ChartBar& other : chart.bars) {
+      if (other.total > bar.total) {
+        EXPECT_LE(other.top, bar.top);
+      }
+    }
+    // The total is written above the bar.
+    bool written = false;
+    for (const ChartShape& s : chart.shapes) {
+      written = written || (s.kind == ChartShape::Kind::kText && s.text == std::to_string(bar.total) &&
+                            s.y <= bar.top && s.x >= bar.left && s.x <= bar.left + bar.width);
+    }
+    EXPECT_TRUE(written);
+  }
+}
+
+TEST(HistoryChart, TableOfRanges) {
+  struct Case {
+    const char* name;
+    HistoryTable table;
+    std::vector<std::string> stacked;
+    bool other;
+    std::vector<std::string> must_show;
+  };
+  std::vector<FormatFigures> eight;
+  for (int i = 1; i <= 8; ++i) eight.push_back({"F" + std::to_string(i), i * 10, i * 10});
+  PeriodFigures failed = Period("2024-03-02", {{"10x15", 4, 4}});
+  failed.failed_days = 1;
+  PeriodFigures report = Period("2024-03-03", {{"10x15", 9, std::nullopt}});
+  report.report_days = 1;
+  report.ordered = std::nullopt;
+  const int64_t huge = INT64_MAX / 4;
+
+  const Case cases[] = {
+      {"empty range", Table({}), {}, false, {"No days in this range", "0", "1"}},
+      {"one format", Table({Period("2024-03-01", {{"10x15", 12, 12}}), Period("2024-03-02", {{"10x15", 30, 30}})}),
+       {"10x15"}, false, {"10x15", "12", "30", "1", "2"}},
+      {"many formats: six in colour, two as other",
+       Table({Period("2024-03-01", eight), Period("2024-03-02", {{"F1", 5, 5}})}),
+       {"F8", "F7", "F6", "F5", "F4", "F3"}, true, {"other", "360", "5"}},
+      {"copies of no named format go to other", Table({Period("2024-03-01", {{"A4", 2, 2}}, 3)}), {"A4"}, true,
+       {"5", "other"}},
+      {"zero values", Table({Period("2024-03-01", {{"10x15", 0, 3}}), Period("2024-03-02", {})}), {"10x15"}, false,
+       {"0", "1"}},
+      {"huge values", Table({Period("2024-03-01", {{"10x15", huge, huge}}), Period("2024-03-02", {{"A4", 1, 1}})}),
+       {"10x15", "A4"}, false, {std::to_string(huge), "1"}},
+      {"largest possible total", Table({Period("2024-03-01", {{"10x15", INT64_MAX, 0}})}), {"10x15"}, false,
+       {std::to_string(INT64_MAX)}},
+      {"a failed day and a report day", Table({Period("2024-03-01", {{"10x15", 7, 7}}), failed, report}), {"10x15"},
+       false, {"days that could not be read", "from a day's report (ordered unknown)", "\xC3\x97"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HistoryChart chart = LayOutHistoryChart(c.table, HistoryGrouping::kDay, kWidth, kHeight);
+    ExpectSound(chart, c.table);
+    EXPECT_EQ(chart.stacked, c.stacked);
+    EXPECT_EQ(chart.has_other, c.other);
+    for (const std::string& text : c.must_show) EXPECT_TRUE(HasText(chart, text)) << text;
+    if (!c.other) {
+      EXPECT_FALSE(HasText(chart, "other"));
+    }
+  }
+}
+
+TEST(HistoryChart, MarksFailedAndReportPeriodsOnTheirBars) {
+  PeriodFigures failed = Period("2024-03-02", {{"10x15", 4, 4}});
+  failed.failed_days = 1;
+  PeriodFigures report = Period("2024-03-03", {{"10x15", 9, std::nullopt}});
+  report.report_days = 1;
+  const HistoryTable table = Table({Period("2024-03-01", {{"10x15", 7, 7}}), failed, report});
+  const HistoryChart chart = LayOutHistoryChart(table, HistoryGrouping::kDay, kWidth, kHeight);
+  ASSERT_EQ(chart.bars.size(), 3u);
+  EXPECT_FALSE(chart.bars[0].failed || chart.bars[0].from_report);
+  EXPECT_TRUE(chart.bars[1].failed);
+  EXPECT_TRUE(chart.bars[2].from_report);
+  // Each mark is an outline around its own bar and no other.
+  auto outlines_around = [&](const ChartBar& bar, bool dashed) {
+    int found = 0;
+    for (const ChartShape& s : chart.shapes) {
+      if (s.kind == ChartShape::Kind::kRect && !s.filled && s.outlined && s.dashed == dashed && s.x <= bar.left &&
+          s.x + s.width >= bar.left + bar.width && s.y <= bar.top && s.y + s.height >= bar.bottom &&
+          s.y + s.height < kHeight - 40)
+        ++found;
+    }
+    return found;
+  };
+  EXPECT_EQ(outlines_around(chart.bars[0], false) + outlines_around(chart.bars[0], true), 0);
+  EXPECT_EQ(outlines_around(chart.bars[1], false), 1);
+  EXPECT_EQ(outlines_around(chart.bars[2], true), 1);
+}
+
+TEST(HistoryChart, LabelsThinOutRatherThanRunTogether) {
+  std::vector<PeriodFigures> month;
+  for (int d = 1; d <= 31; ++d) {
+    const std::string label = std::string("2024-03-") + (d < 10 ? "0" : "") + std::to_string(d);
+    month.push_back(Period(label, {{"10x15", 1000 + d, 1000 + d}}));
+  }
+  const HistoryTable table = Table(month);
+  const HistoryChart narrow = LayOutHistoryChart(table, HistoryGrouping::kDay, 300, kHeight);
+  std::vector<const ChartShape*> labels;
+  for (const ChartShape& s : narrow.shapes)
+    if (s.kind == ChartShape::Kind::kText && s.y > narrow.bars[0].bottom && s.y < narrow.bars[0].bottom + 20)
+      labels.push_back(&s);
+  ASSERT_GE(labels.size(), 2u);
+  EXPECT_LT(labels.size(), 31u);
+  for (size_t i = 1; i < labels.size(); ++i) {
+    const int right = labels[i - 1]->x + EstimatedTextWidth(labels[i - 1]->text, labels[i - 1]->font_size) / 2;
+    const int left = labels[i]->x - EstimatedTextWidth(labels[i]->text, labels[i]->font_size) / 2;
+    EXPECT_LT(right, left);
+  }
+}
+
+TEST(RoundTicks, OneTwoOrFiveTimesAPowerOfTen) {
+  EXPECT_EQ(RoundTicks(0), (std::vector<int64_t>{0, 1}));
+  EXPECT_EQ(RoundTicks(1), (std::vector<int64_t>{0, 1}));
+  EXPECT_EQ(RoundTicks(7), (std::vector<int64_t>{0, 2, 4, 6, 8}));
+  EXPECT_EQ(RoundTicks(100), (std::vector<int64_t>{0, 20, 40, 60, 80, 100}));
+  EXPECT_EQ(RoundTicks(101), (std::vector<int64_t>{0, 50, 100, 150}));
+  const std::vector<int64_t> top = RoundTicks(INT64_MAX);
+  EXPECT_EQ(top.back(), INT64_MAX);
+  EXPECT_EQ(top[1], 2000000000000000000);
+}
+
+TEST(ChartToSvg, EscapesWhatTheFilesHold) {
+  EXPECT_EQ(EscapeXmlText("10x15 <A&B> \"q\" 'a'"), "10x15 &lt;A&amp;B&gt; &quot;q&quot; &apos;a&apos;");
+  // A control character, a C1 control and a stray byte become U+FFFD; a
+  // line break stays a line break, as a reference.
+  EXPECT_EQ(EscapeXmlText(std::string("a\x01") + "\xC2\x85" + "b\xFF" + "\n"),
+            "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD&#10;");
+  EXPECT_EQ(EscapeXmlText("Fotobuch \xC3\xA9t\xC3\xA9"), "Fotobuch \xC3\xA9t\xC3\xA9");
+  const HistoryTable table = Table({Period("2024-03-01", {{"<b>&", 3, 3}})});
+  const std::string svg = ChartToSvg(LayOutHistoryChart(table, HistoryGrouping::kDay, kWidth, kHeight), "t<");
+  EXPECT_NE(svg.find(">&lt;b&gt;&amp;</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("<b>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>t&lt;</title>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovane

@@ -1,0 +1,314 @@
+// The history's days: each day's figures against the table builder over a
+// world of several days, the report standing in for purged folders, days that
+// cannot be read, reading days in parallel, and keeping past days.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/calendar_date.h"
+#include "orders/daily_report.h"
+#include "orders/day_figures.h"
+#include "orders/history_reader.h"
+#include "orders/storage_update.h"
+#include "orders/order_world.h"
+
+namespace tovane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A shop of several days in one storage root and one log folder, with a
+// working folder for the reports; written byte by byte.
+class ShopDays {
+ public:
+  ShopDays() {
+    fs::create_directories(dir_ / "Storage");
+    fs::create_directories(dir_ / "Log");
+    fs::create_directories(dir_ / "Work");
+    place_.orders.StoragePath = dir_.str() + "Storage/";
+    place_.orders.OrderPath = dir_.str() + "Log/";
+    place_.app_dir = dir_.str() + "Work/";
+  }
+
+  const HistoryPlace& place() const { return place_; }
+  const TempDir& dir() const { return dir_; }
+
+  static std::string FolderName(const CalendarDate& day, int sort) {
+    return "01" + DateTextOf(day) + IntToStrPadded(sort, 4);
+  }
+  fs::path Folder(const CalendarDate& day, int sort) const { return dir_ / "Storage" / FolderName(day, sort); }
+  fs::path Log(const CalendarDate& day) const { return dir_ / "Log" / (DateTextOf(day) + ".csv"); }
+
+  // An order: one .ppc per format, one image per (format index, copies).
+  void AddOrder(const CalendarDate& day, int sort, const std::vector<std::string>& formats,
+                const std::vector<OrderImage>& images) const {
+    const fs::path folder = Folder(day, sort);
+    WriteBytes(folder / (FolderName(day, sort) + ".ord"), OrdBytes(2));
+    for (size_t i = 0; i < formats.size(); ++i)
+      WriteBytes(folder / ("P" + IntToStrPadded(static_cast<int64_t>(i + 1), 2) + ".ppc"), PpcBytes(formats[i]));
+    for (size_t i = 0; i < images.size(); ++i) {
+      const std::string stem = "IMG" + IntToStrPadded(static_cast<int64_t>(i + 1), 3);
+      WriteBytes(folder / (stem + ".src"), SrcBytes(stem + ".jpg"));
+      WriteBytes(folder / (stem + ".out"), OutBytes(images[i].copies, images[i].collection_number));
+    }
+  }
+
+  void WriteLog(const CalendarDate& day, const std::vector<std::string>& records) const {
+    std::string text = "Printer log\r\nJob,a,b,c\r\n";
+    for (const std::string& line : records) text += line + "\r\n";
+    WriteBytes(Log(day), text);
+  }
+
+  // The day's table as the window's rebuild builds it.
+  StorageUpdateResult Build(const CalendarDate& day) const {
+    OrdersContext ctx = place_.orders;
+    ctx.DateText = DateTextOf(day);
+    return StorageUpdate(ctx, StartupOrdersTable());
+  }
+
+ private:
+  TempDir dir_;
+  HistoryPlace place_;
+};
+
+constexpr CalendarDate kMon{2024, 1, 15};
+constexpr CalendarDate kTue{2024, 1, 16};
+constexpr CalendarDate kWed{2024, 1, 17};
+constexpr CalendarDate kThu{2024, 1, 18};
+
+// Monday: 10x15 in two spellings over two orders, 13x18 ordered but not
+// printed; a log record of an order's second format; a record for a sort
+// without a folder (never counts). Tuesday: one order of A4 with a reprint
+// record (only the first counts). Wednesday: nothing at all.
+void WriteWeek(const ShopDays& shop) {
+  shop.AddOrder(kMon, 1, {"10x15", "13x18"}, {{1, 2}, {2, 3}, {1, 1}});
+  shop.AddOrder(kMon, 2, {"10X15"}, {{1, 5}});
+  shop.WriteLog(kMon, {LogRecord("1", "F", "10x15", "3"), LogRecord("2", "F", "10X15", "4"),
+                       LogRecord("9", "F", "A4", "7")});
+  shop.AddOrder(kTue, 1, {"A4"}, {{1, 2}});
+  shop.WriteLog(kTue, {LogRecord("1", "F", "A4", "2"), LogRecord("1", "F", "A4", "2")});
+}
+
+TEST(DayFigures, AreTheTablesFiguresMergedAsTheReportMergesThem) {
+  ShopDays shop;
+  WriteWeek(shop);
+  const DayFigures monday = ReadDayFigures(shop.place(), kMon);
+  EXPECT_EQ(monday.source, DaySource::kBuilt);
+  EXPECT_EQ(monday.printed, 7);
+  EXPECT_EQ(monday.ordered, 11);
+  const std::vector<FormatFigures> expected = {{"10x15", 7, 8}, {"13x18", 0, 3}};
+  EXPECT_EQ(monday.formats, expected);
+
+  const DayFigures tuesday = ReadDayFigures(shop.place(), kTue);
+  EXPECT_EQ(tuesday.formats, (std::vector<FormatFigures>{{"A4", 2, 2}}));
+  const DayFigures wednesday = ReadDayFigures(shop.place(), kWed);
+  EXPECT_EQ(wednesday.source, DaySource::kNone);
+  EXPECT_EQ(wednesday.printed, 0);
+  EXPECT_TRUE(wednesday.formats.empty());
+}
+
+// Every day of a generated fortnight: the history's total is the rebuild's,
+// the formats' printed copies add up to it, and reading the days in parallel
+// gives what reading them one by one gives.
+TEST(HistoryReader, EachDayIsTheRebuildsDayInParallelOrNot) {
+  ShopDays shop;
+  const CalendarDate first{2023, 12, 25};
+  const std::vector<std::string> names = {"10x15", "13x18", "A4", "9x13", "15X21", "10X15"};
+  for (int d = 0; d < 14; ++d) {
+    const CalendarDate day = AddDays(first, d);
+    std::vector<std::string> records;
+    const int orders = d % 5 == 4 ? 0 : 3 + d % 4;
+    for (int sort = 1; sort <= orders; ++sort) {
+      const std::string a = names[static_cast<size_t>((d + sort) % 6)];
+      const std::string b = names[static_cast<size_t>((d * 3 + sort) % 6)];
+      const uint16_t copies = static_cast<uint16_t>(1 + (d + sort) % 4);
+      shop.AddOrder(day, sort, {a, b}, {{1, copies}, {2, 2}});
+      if ((d + sort) % 3 != 0) records.push_back(LogRecord(std::to_string(sort), "F", a, std::to_string(copies)));
+      if (sort % 2 == 0) records.push_back(LogRecord(std::to_string(sort), "F", b, "1"));
+    }
+    shop.WriteLog(day, records);
+  }
+  const CalendarDate last = AddDays(first, 13);
+
+  HistoryReader one_by_one;
+  HistoryReader parallel;
+  const std::vector<DayFigures> alone = one_by_one.Read(shop.place(), first, last, first, 1);
+  const std::vector<DayFigures> together = parallel.Read(shop.place(), first, last, first, 4);
+  ASSERT_EQ(alone.size(), 14u);
+  EXPECT_EQ(alone, together);
+  for (const DayFigures& day : together) {
+    SCOPED_TRACE(IsoTextOf(day.day));
+    const StorageUpdateResult built = shop.Build(day.day);
+    ASSERT_EQ(built.outcome, StorageUpdateOutcome::kSuccess);
+    EXPECT_EQ(day.printed, built.total);
+    int64_t printed = 0;
+    for (const FormatFigures& format : day.formats) printed += format.printed;
+    EXPECT_EQ(printed, built.total);
+    EXPECT_EQ(day.source, TableHasOrders(built.table) ? DaySource::kBuilt : DaySource::kNone);
+  }
+}
+
+TEST(DayFigures, PurgedFoldersFallBackOnTheDaysReport) {
+  ShopDays shop;
+  WriteWeek(shop);
+  // The window wrote Monday's report while the folders were there.
+  const StorageUpdateResult built = shop.Build(kMon);
+  CreateReportFile(built.table, *built.total_text, kMon.year, kMon.month, kMon.day, shop.place().app_dir);
+  fs::remove_all(shop.Folder(kMon, 1));
+  fs::remove_all(shop.Folder(kMon, 2));
+
+  const DayFigures monday = ReadDayFigures(shop.place(), kMon);
+  EXPECT_EQ(monday.source, DaySource::kReport);
+  EXPECT_EQ(monday.printed, 7);
+  EXPECT_EQ(monday.ordered, std::nullopt);
+  const std::vector<FormatFigures> expected = {{"10x15", 7, std::nullopt}, {"13x18", 0, std::nullopt}};
+  EXPECT_EQ(monday.formats, expected);
+}
+
+TEST(DayFigures, AReportOfNoPrintsOrADayWithOrdersKeepsTheTable) {
+  ShopDays shop;
+  WriteWeek(shop);
+  // Wednesday's report records a total of 0: the day is empty.
+  WriteBytes(shop.dir() / "Work" / "2024-01-17.QRNLog", "[Printed]\r\nTotal= 0 \r\n");
+  EXPECT_EQ(ReadDayFigures(shop.place(), kWed).source, DaySource::kNone);
+  // Tuesday has orders: its table counts, whatever its report says.
+  WriteBytes(shop.dir() / "Work" / "2024-01-16.QRNLog", "[Printed]\r\nA4=99\r\nTotal= 99 \r\n");
+  const DayFigures tuesday = ReadDayFigures(shop.place(), kTue);
+  EXPECT_EQ(tuesday.source, DaySource::kBuilt);
+  EXPECT_EQ(tuesday.printed, 2);
+}
+
+// A day that cannot be read is an error of that day, never an empty day; the
+// other days of the range are read as ever.
+TEST(HistoryReader, ADayThatCannotBeReadFailsAloneAndNamesTheFile) {
+  struct Case {
+    const char* what;
+    void (*spoil)(const ShopDays&);
+    CalendarDate day;
+    const char* file_part;
+  };
+  const Case cases[] = {
+      {"print log unopenable", [](const ShopDays& s) { fs::remove(s.Log(kTue)); MakeUnopenableFile(s.Log(kTue)); },
+       kTue, "20240116.csv"},
+      {"order file missing", [](const ShopDays& s) { fs::remove(s.Folder(kMon, 2) / "01202401150002.ord"); },
+       kMon, "01202401150002"},
+      {"report unreadable on a day without orders",
+       [](const ShopDays& s) { MakeUnopenableFile(s.dir() / "Work" / "2024-01-17.QRNLog"); }, kWed,
+       "2024-01-17.QRNLog"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShopDays shop;
+    WriteWeek(shop);
+    c.spoil(shop);
+    HistoryReader reader;
+    const std::vector<DayFigures> days = reader.Read(shop.place(), kMon, kThu, kThu);
+    ASSERT_EQ(days.size(), 4u);
+    for (const DayFigures& day : days) {
+      if (day.day == c.day) {
+        EXPECT_EQ(day.source, DaySource::kFailed);
+        EXPECT_NE((day.error_cause + day.error_file).find(c.file_part), std::string::npos)
+            << day.error_cause << " / " << day.error_file;
+      } else {
+        EXPECT_NE(day.source, DaySource::kFailed) << IsoTextOf(day.day) << ": " << day.error_cause;
+      }
+    }
+  }
+}
+
+TEST(HistoryReader, AStorageFolderThatIsNotThereFailsEveryDay) {
+  ShopDays shop;
+  WriteWeek(shop);
+  fs::remove_all(shop.dir() / "Storage");
+  HistoryReader reader;
+  int calls = 0;
+  const std::vector<DayFigures> days =
+      reader.Read(shop.place(), kMon, kWed, kThu, 2, [&](int done, int total) {
+        ++calls;
+        EXPECT_EQ(done, calls);
+        EXPECT_EQ(total, 3);
+      });
+  EXPECT_EQ(calls, 3);
+  for (const DayFigures& day : days) {
+    EXPECT_EQ(day.source, DaySource::kFailed);
+    EXPECT_NE(day.error_file.find("Storage"), std::string::npos);
+  }
+}
+
+// Past days are kept while the entries that locate them keep their stamps:
+// a new order folder or a rewritten print log reads the day again, today is
+// read every time.
+TEST(HistoryReader, KeepsPastDaysUntilTheirEntriesChange) {
+  ShopDays shop;
+  WriteWeek(shop);
+  // Something newer than the week, so that its stamps lie in the settled past
+  // of the share's "now" (the newest stamp of the listings).
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  shop.AddOrder(kThu, 1, {"A4"}, {{1, 1}});
+  HistoryReader reader(std::chrono::milliseconds(20));
+  const std::vector<DayFigures> first = reader.Read(shop.place(), kMon, kThu, kThu);
+  EXPECT_EQ(reader.LastStats().days_read, 4u);
+  EXPECT_EQ(reader.LastStats().days_kept, 3u);  // Thursday is today
+
+  const std::vector<DayFigures> again = reader.Read(shop.place(), kMon, kThu, kThu);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(reader.LastStats().days_reused, 3u);
+  EXPECT_EQ(reader.LastStats().days_read, 1u);
+
+  // Tuesday gets an order, Monday's log a record for order 1's 13x18.
+  shop.AddOrder(kTue, 2, {"A4"}, {{1, 3}});
+  shop.WriteLog(kTue, {LogRecord("1", "F", "A4", "2"), LogRecord("2", "F", "A4", "3")});
+  shop.WriteLog(kMon, {LogRecord("1", "F", "10x15", "3"), LogRecord("2", "F", "10X15", "4"),
+                       LogRecord("1", "F", "13x18", "3")});
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  shop.AddOrder(kThu, 2, {"A4"}, {{1, 1}});
+  const std::vector<DayFigures> changed = reader.Read(shop.place(), kMon, kThu, kThu);
+  EXPECT_EQ(reader.LastStats().days_read, 3u);  // Monday, Tuesday, today
+  EXPECT_EQ(reader.LastStats().days_reused, 1u);
+  EXPECT_EQ(changed[0].printed, 10);
+  EXPECT_EQ(changed[1].printed, 5);
+  EXPECT_EQ(changed[0], ReadDayFigures(shop.place(), kMon));
+  EXPECT_EQ(changed[1], ReadDayFigures(shop.place(), kTue));
+}
+
+// A read cancelled (the window moved on to another month) ends with every
+// unfinished day failed as cancelled and keeps none of them.
+TEST(HistoryReader, ACancelledReadKeepsNothingItDidNotFinish) {
+  ShopDays shop;
+  WriteWeek(shop);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  shop.AddOrder(kThu, 1, {"A4"}, {{1, 1}});
+  HistoryReader reader(std::chrono::milliseconds(20));
+  const std::vector<DayFigures> days =
+      reader.Read(shop.place(), kMon, kWed, kThu, 2, {}, [] { return true; });
+  ASSERT_EQ(days.size(), 3u);
+  for (const DayFigures& day : days) {
+    EXPECT_EQ(day.source, DaySource::kFailed);
+    EXPECT_EQ(day.error_cause, "cancelled");
+  }
+  EXPECT_EQ(reader.LastStats().days_kept, 0u);
+  // The next read is a whole one.
+  const std::vector<DayFigures> again = reader.Read(shop.place(), kMon, kWed, kThu);
+  EXPECT_EQ(again[0].printed, 7);
+  EXPECT_EQ(reader.LastStats().days_read, 3u);
+}
+
+TEST(HistoryReader, DaysChangedWithinTheSettleWindowAreNotKept) {
+  ShopDays shop;
+  WriteWeek(shop);
+  HistoryReader reader;  // the default window: everything here is seconds old at most
+  reader.Read(shop.place(), kMon, kWed, kThu);
+  // Only Wednesday, which has no entry at all (one appearing would change
+  // that), is kept.
+  EXPECT_EQ(reader.LastStats().days_kept, 1u);
+  reader.Read(shop.place(), kMon, kWed, kThu);
+  EXPECT_EQ(reader.LastStats().days_read, 2u);
+  EXPECT_EQ(reader.LastStats().days_reused, 1u);
+}
+
+}  // namespace
+}  // namespace tovane::testing
