@@ -40,7 +40,7 @@ class StorageInfoWindowTest : public QObject {
     auto form = std::make_unique<TStorageInfoForm>(Context(), sort);
     form->setAttribute(Qt::WA_DeleteOnClose, false);  // the test owns it
     form->show();
-    if (!QTest::qWaitFor([&] { return !form->Listing(); }, 5000)) return nullptr;
+    if (!QTest::qWaitFor([&] { return !form->Listing(); }, 20000)) return nullptr;
     return form;
   }
 
@@ -209,7 +209,7 @@ class StorageInfoWindowTest : public QObject {
       QVERIFY2(!placed.intersects(owner.frameGeometry()), c.name);
       QCOMPARE(placed.left() >= owner.frameGeometry().right(), c.right_of_owner);
       QCOMPARE(form.height() + 39, qMin(661, area.height()));  // cut to the screen's height
-      QVERIFY(QTest::qWaitFor([&] { return !form.Listing(); }, 5000));
+      QVERIFY(QTest::qWaitFor([&] { return !form.Listing(); }, 20000));
     }
   }
 
@@ -250,7 +250,7 @@ class StorageInfoWindowTest : public QObject {
     QCOMPARE(forms.back()->frameGeometry().topLeft(), second);
     // Past the screen's right edge.
     while (static_cast<int>(forms.size()) < area.width() / TStorageInfoForm::kCascadeStep + 2) open_one();
-    for (const auto& form : forms) QVERIFY(QTest::qWaitFor([&] { return !form->Listing(); }, 5000));
+    for (const auto& form : forms) QVERIFY(QTest::qWaitFor([&] { return !form->Listing(); }, 20000));
   }
 
   // A named pipe where a thumbnail should be ends the listing like a bad

@@ -192,9 +192,11 @@ TEST(ParallelBuild, ACancelledBuildStopsReading) {
     EXPECT_EQ(r.table.rows, StartupOrdersTable().rows);
     EXPECT_FALSE(r.total_text);
     // The folders up to the 20th, and those already being read when it said
-    // stop: never the rest of the day.
+    // stop: never the rest of the day. Folders are taken in order, but one
+    // taken before the 20th by another request may see the stop before its
+    // read begins: up to requests - 1 of them.
     EXPECT_LE(hooked.begun.load(), 20 + requests);
-    EXPECT_GE(hooked.begun.load(), 20);
+    EXPECT_GE(hooked.begun.load(), 20 - (requests - 1));
     ExpectNothingLeft(hooked, threads_before);
   }
 }
