@@ -140,7 +140,9 @@ TStorageInfoForm::TStorageInfoForm(const OrdersContext& ctx, int sort, QWidget* 
 
 TStorageInfoForm::~TStorageInfoForm() { loader_.reset(); }
 
-bool TStorageInfoForm::Listing() const { return loader_ && !loader_->Done(); }
+// A window closed before its listing ended lists no more: its loader was
+// cancelled and will never say it is done.
+bool TStorageInfoForm::Listing() const { return loader_ && !loader_->Done() && !loader_->Cancelled(); }
 
 void TStorageInfoForm::PlaceBeside(const QWidget* owner) {
   const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();

@@ -82,6 +82,7 @@ StorageInfoLoader::StorageInfoLoader(IUiPoster& ui, const OrdersContext& ctx, in
 StorageInfoLoader::~StorageInfoLoader() { Cancel(); }
 
 void StorageInfoLoader::Cancel() {
+  cancelled_ = true;
   worker_.Close();
   // Released here, on the UI thread, rather than by whichever thread drops
   // the last reference. Callbacks run through copies, so a callback that
@@ -90,5 +91,7 @@ void StorageInfoLoader::Cancel() {
 }
 
 bool StorageInfoLoader::Done() const { return delivery_->done; }
+
+bool StorageInfoLoader::Cancelled() const { return cancelled_; }
 
 }  // namespace tovane

@@ -51,7 +51,8 @@ class StorageInfoLoader {
   StorageInfoLoader& operator=(const StorageInfoLoader&) = delete;
 
   void Cancel();
-  bool Done() const;  // OnDone has run (UI thread)
+  bool Done() const;       // OnDone has run (UI thread)
+  bool Cancelled() const;  // Cancel was called: OnDone never runs now
 
  private:
   // UI thread only, like the callbacks the posted results run.
@@ -61,6 +62,7 @@ class StorageInfoLoader {
   };
   std::shared_ptr<Delivery> delivery_;
   PostingWorker worker_;
+  bool cancelled_ = false;
 };
 
 }  // namespace tovane

@@ -246,6 +246,7 @@ class StorageInfoWindowTest : public QObject {
     QCOMPARE(second.x(), forms[0]->frameGeometry().left() + TStorageInfoForm::kCascadeStep);
     // A window closed frees its place for the next one.
     forms[1]->close();
+    QVERIFY(!forms[1]->Listing());  // a closed window lists no more, done or not
     open_one();
     QCOMPARE(forms.back()->frameGeometry().topLeft(), second);
     // Past the screen's right edge.
