@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/history_window.h"
 #include "app/main_window_menu.h"
 
 #include <QCalendarWidget>
@@ -84,6 +85,8 @@ TMF::TMF(QWidget* parent) : QWidget(parent) {
 }
 
 TMF::~TMF() {
+  // History windows hear of the controller's tables: they go before it.
+  for (HistoryWindow* history : findChildren<HistoryWindow*>()) delete history;
   controller_->Shutdown();
   // Destroying the widgets still raises signals (focus leaving the picker):
   // from here on they find no controller and do nothing.
@@ -185,8 +188,11 @@ QWidget* TMF::MakeControl(const ControlDesign& d, QWidget* parent, QWidget* dock
       bar->setAutoFillBackground(true);
       return bar;
     }
-    case ControlKind::kTileBox:
-      break;  // the storage info window's alone
+    case ControlKind::kTileBox:  // the storage info window's alone
+    case ControlKind::kRadio:    // the history window's alone
+    case ControlKind::kChart:
+    case ControlKind::kTable:
+      break;
   }
   return nullptr;
 }
@@ -416,6 +422,8 @@ void TMF::ShowLampHint(MonitorKind monitor, const std::string& hint) {
 }
 
 void TMF::OpenSettings() { menu_->OpenSettings(); }
+
+void TMF::OpenHistory(const CalendarDate& day) { menu_->OpenHistory(day); }
 
 const OrdersTable& TMF::Table() const { return orders_model_->GetTable(); }
 

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QUrl>
 
+#include "app/history_window.h"
 #include "app/lamp_widget.h"
 #include "app/main_window.h"
 #include "app/settings_window.h"
@@ -48,6 +49,15 @@ bool MainWindowMenu::eventFilter(QObject* watched, QEvent* event) {
     ShowMenu(e->globalPos());
     return true;
   }
+  if (event->type() == QEvent::MouseButtonDblClick && watched == window_.lbTotalCount &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    try {
+      window_.Controller().lbTotalCountDblClick();
+    } catch (...) {
+      window_.AEException();
+    }
+    return true;
+  }
   if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     const struct {
       QObject* lamp;
@@ -81,6 +91,13 @@ void MainWindowMenu::ShowMenu(const QPoint& global) {
         connect(action, &QAction::triggered, this, [this] { OpenSettings(); });
         break;
       case MainMenuCommand::kHistory:
+        connect(action, &QAction::triggered, this, [this] {
+          try {
+            window_.Controller().HistoryMenuClick();
+          } catch (...) {
+            window_.AEException();
+          }
+        });
         break;
       case MainMenuCommand::kOpenWorkingFolder:
         connect(action, &QAction::triggered, this,
@@ -101,6 +118,17 @@ void MainWindowMenu::ShowMenu(const QPoint& global) {
 
 QString MainWindowMenu::AboutText() const {
   return QString::fromStdString(window_.Controller().AboutText(TOVANE_VERSION));
+}
+
+HistoryWindow* MainWindowMenu::OpenHistory(const CalendarDate& day) {
+  if (auto* open = window_.findChild<HistoryWindow*>()) {
+    open->raise();
+    open->activateWindow();
+    return open;
+  }
+  auto* history = new HistoryWindow(&window_, window_.Services(), window_.Controller(), day);
+  history->show();
+  return history;
 }
 
 SettingsWindow* MainWindowMenu::OpenSettings() {

@@ -1,11 +1,15 @@
 #pragma once
 // What the main window offers beyond its designed controls: the context menu
 // (right click on the printer panel, the status line or the grids' empty
-// area), the settings window, the lamps that open it when red, and About.
+// area), the settings and history windows, the lamps that open the settings
+// when red, the total counter that opens the history on a double click, and
+// About.
 // An event filter on the window's widgets, so the window's layout and its
 // own handlers stay as designed.
 #include <QObject>
 #include <QPoint>
+
+#include "common/calendar_date.h"
 
 class QWidget;
 
@@ -13,6 +17,7 @@ namespace tovane::app {
 
 class TMF;
 class SettingsWindow;
+class HistoryWindow;
 
 class MainWindowMenu : public QObject {
   Q_OBJECT
@@ -23,6 +28,8 @@ class MainWindowMenu : public QObject {
 
   // Opens the settings window over the main window, or raises the open one.
   SettingsWindow* OpenSettings();
+  // Opens the history window on the month of `day`, or raises the open one.
+  HistoryWindow* OpenHistory(const CalendarDate& day);
   // The About text as shown.
   QString AboutText() const;
   // Pops the context menu at `global` (tests call it with the real event's

@@ -22,6 +22,7 @@ struct TMonitorController::RebuildDone {
   uint64_t generation = 0;
   RebuildCause cause = RebuildCause::kTick;
   std::string date_text;  // the day the rebuild read
+  CalendarDate date;
   StorageUpdateResult result;
   // Set when the storage folder itself failed the rebuild (missing, or on
   // another file system than expected).
@@ -194,6 +195,17 @@ Settings TMonitorController::Paths() const {
   s.share_requests = ctx_.ShareRequests;
   return s;
 }
+
+void TMonitorController::lbTotalCountDblClick() { view_.OpenHistory(shown_date_); }
+
+HistoryPlace TMonitorController::HistoryPlaceNow() const { return HistoryPlace{ctx_, options_.app_dir}; }
+
+int TMonitorController::AddTableListener(TableListener listener) {
+  table_listeners_.emplace(++next_listener_, std::move(listener));
+  return next_listener_;
+}
+
+void TMonitorController::RemoveTableListener(int id) { table_listeners_.erase(id); }
 
 void TMonitorController::LampClicked(MonitorKind monitor) {
   const uint8_t state = lamps_[static_cast<int>(monitor)];
@@ -377,7 +389,10 @@ void TMonitorController::dtOrdersChange() {
   }
 }
 
-void TMonitorController::DateTextUpdate() { ctx_.DateText = DateTextOf(view_.PickedDate()); }
+void TMonitorController::DateTextUpdate() {
+  shown_date_ = view_.PickedDate();
+  ctx_.DateText = DateTextOf(shown_date_);
+}
 
 void TMonitorController::FollowToday() {
   const CalendarDate now = ui_.Today();
@@ -440,13 +455,14 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
   // The cache lives as long as the jobs that use it, which may outlive us.
   const std::optional<FileSystemIdentity> expected_fs = storage_fs_;
   SubmitWork([this, cache = rebuild_cache_, shared = rebuilds_, generation, cause, full, ctx, table,
-              expected_fs]() -> Apply {
+              expected_fs, date = shown_date_]() -> Apply {
     const CancelCheck stale = [&shared = *shared, generation] { return shared.newest.load() != generation; };
     if (stale()) return {};
     RebuildDone done;
     done.generation = generation;
     done.cause = cause;
     done.date_text = ctx.DateText;
+    done.date = date;
     // A storage folder that is not there, or is no longer the one that held
     // the day's orders, is a failed build, never a day without orders.
     if (const std::optional<StorageRootFault> fault = CheckStorageRoot(ctx, expected_fs)) {
@@ -528,6 +544,13 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
   CalcTotalInSelectedSplitter();
   selection_tracker_.TestAndSelected(view_.Selection());
   last_current_row_ = view_.CurrentRow();
+
+  if (r.outcome == StorageUpdateOutcome::kSuccess && !table_listeners_.empty()) {
+    const HistoryPlace place = HistoryPlaceNow();
+    // A listener may remove itself (its window closing) while it is told.
+    const std::map<int, TableListener> listeners = table_listeners_;
+    for (const auto& [id, listener] : listeners) listener(place, done.date);
+  }
 
   // A tick's rebuild ends with the report; its error ends the tick silently.
   if (done.cause == RebuildCause::kTick) {

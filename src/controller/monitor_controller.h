@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,7 @@
 #include "controller/ui_services.h"
 #include "monitoring/mon_dir_thread.h"
 #include "orders/daily_report.h"
+#include "orders/day_figures.h"
 #include "orders/orders_context.h"
 #include "orders/orders_table.h"
 #include "orders/selection.h"
@@ -97,6 +99,18 @@ class TMonitorController {
   bool FirstStart() const { return first_start_; }
   // A click on a lamp: a red one opens the settings window.
   void LampClicked(MonitorKind monitor);
+  // A double click on the total counter, or History… in the context menu:
+  // the history window opens on the month of the day shown.
+  void lbTotalCountDblClick();
+  void HistoryMenuClick() { lbTotalCountDblClick(); }
+  // Where the history finds the days' files, as the window reads them now.
+  HistoryPlace HistoryPlaceNow() const;
+  // `listener` hears of every table built successfully, with the place it
+  // was read from and its day (the history window follows them). Returns
+  // the id that RemoveTableListener takes.
+  using TableListener = std::function<void(const HistoryPlace& place, const CalendarDate& day)>;
+  int AddTableListener(TableListener listener);
+  void RemoveTableListener(int id);
   // The About box: the version, the working folder and the paths as this
   // machine reaches them.
   std::string AboutText(const std::string& version) const;
@@ -242,6 +256,9 @@ class TMonitorController {
   int last_current_row_ = 0;  // with LastSelection: the current row acted on
   ReportTimer report_timer_;
   std::string built_day_;
+  CalendarDate shown_date_{};  // the day of ctx_.DateText
+  std::map<int, TableListener> table_listeners_;
+  int next_listener_ = 0;
   bool last_build_ok_ = false;  // the newest rebuild applied succeeded
   // The file system the storage folder lay on when a table with orders was
   // last built from it. A rebuild, or a storage watcher, that finds the

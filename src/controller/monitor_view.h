@@ -84,6 +84,8 @@ class IMonitorView {
   virtual void OpenStorageInfo(int sort, const OrdersContext& ctx) = 0;
   // Opens the settings window over the main window (raises it when open).
   virtual void OpenSettings() = 0;
+  // Opens the history window on the month of `day` (raises it when open).
+  virtual void OpenHistory(const CalendarDate& day) = 0;
   // Paints whatever waits to be painted (after an error was dropped).
   virtual void RepaintAll() = 0;
 };
@@ -114,6 +116,7 @@ class IMonitorView {
   void OpenStorageInfo(int sort, const OrdersContext& ctx) override; \
   void RepaintAll() override;                                        \
   void ShowLampHint(MonitorKind monitor, const std::string& hint) override; \
-  void OpenSettings() override;
+  void OpenSettings() override;                                      \
+  void OpenHistory(const CalendarDate& day) override;
 
 }  // namespace tovane

@@ -222,7 +222,56 @@ constexpr WindowDesign kSettingsWindow{"SettingsForm", kSettingsTitle,
                                        {532, 90 + kSettingsRows * kFieldRow}, {400, 90 + kSettingsRows * kFieldRow},
                                        kDesignSilver, Arial(11), kSettingsControls};
 
+// The history window. The chart takes what the window gives it; the status
+// line and the table keep to the bottom.
+constexpr ControlDesign HistoryButton(const char* name, LayoutRect rect, unsigned anchors, const char* caption,
+                                      const char* hint) {
+  return ControlDesign{name,        ControlKind::kButton, "",    rect, anchors, Dock::kNone, Arial(11, true),
+                       kDesignBlack, kTransparent,        TextAlign::kCentre, false, caption, hint};
+}
+constexpr ControlDesign HistoryRadio(const char* name, int x, const char* caption, const char* hint) {
+  return ControlDesign{name,         ControlKind::kRadio, "",       {x, 10, 64, 20}, kLT, Dock::kNone, Arial(11),
+                       kDesignBlack, kTransparent,        TextAlign::kLeftCentre, false, caption, hint};
+}
+constexpr unsigned kLRB = kAnchorLeft | kAnchorRight | kAnchorBottom;
+
+// clang-format off
+constexpr std::array kHistoryControls{
+    HistoryButton("btPrevMonth", {8, 8, 28, 24}, kLT, "<", "The month before"),
+    ControlDesign{"lbMonth", ControlKind::kLabel, "", {40, 8, 150, 24}, kLT, Dock::kNone, Arial(13, true),
+                  kDesignBlack, kTransparent, TextAlign::kCentre, false, ""},
+    HistoryButton("btNextMonth", {194, 8, 28, 24}, kLT, ">", "The month after"),
+    HistoryRadio("rbByDay", 240, "Days", "A bar for each day"),
+    HistoryRadio("rbByWeek", 306, "Weeks", "A bar for each week (Monday to Sunday)"),
+    HistoryRadio("rbByMonth", 372, "Month", "One bar for the whole month"),
+    HistoryButton("btSaveCsv", {512, 8, 120, 24}, kTR, "Save as CSV\u2026", "Save the figures as a file a spreadsheet opens"),
+    ControlDesign{"pbChart", ControlKind::kChart, "", {8, 40, 624, 300}, kAnchorAll, Dock::kNone, Arial(11),
+                  kDesignBlack, kDesignWhite, TextAlign::kLeftTop, false, ""},
+    ControlDesign{"lbHistoryStatus", ControlKind::kLabel, "", {8, 344, 624, 18}, kLRB, Dock::kNone, Arial(11),
+                  kDesignMaroon, kTransparent, TextAlign::kLeftCentre, false, ""},
+    ControlDesign{"sgHistoryFormats", ControlKind::kTable, "", {8, 364, 624, 148}, kLRB, Dock::kNone, Arial(11),
+                  kDesignBlack, kDesignWhite, TextAlign::kLeftCentre, false, ""},
+};
+// clang-format on
+
+constexpr WindowDesign kHistoryWindow{"HistoryForm", kHistoryTitle, {640, 520}, {480, 420},
+                                      kDesignSilver, Arial(11), kHistoryControls};
+
 }  // namespace
+
+const WindowDesign& HistoryWindowDesign() { return kHistoryWindow; }
+
+const char* HistoryGroupingControl(HistoryGrouping grouping) {
+  switch (grouping) {
+    case HistoryGrouping::kDay:
+      return "rbByDay";
+    case HistoryGrouping::kWeek:
+      return "rbByWeek";
+    case HistoryGrouping::kMonth:
+      break;
+  }
+  return "rbByMonth";
+}
 
 const WindowDesign& MainWindowDesign() { return kMainWindow; }
 
@@ -231,7 +280,7 @@ const WindowDesign& SettingsWindowDesign() { return kSettingsWindow; }
 std::span<const MenuItemDesign> MainMenuDesign() {
   static constexpr MenuItemDesign kItems[] = {
       {MainMenuCommand::kSettings, "Settings...", true},
-      {MainMenuCommand::kHistory, "History...", false},
+      {MainMenuCommand::kHistory, "History...", true},
       {MainMenuCommand::kOpenWorkingFolder, "Open the working folder", true},
       {MainMenuCommand::kAbout, "About", true},
   };

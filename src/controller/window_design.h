@@ -7,6 +7,7 @@
 //
 // Colours are $00BBGGRR, the layout both toolkits' colour values are read
 // from. A parent is named; the window itself is the empty name.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "common/grid_columns.h"
 #include "controller/anchor_layout.h"
 #include "controller/settings_view.h"
+#include "orders/history_periods.h"
 
 namespace tovane {
 
@@ -44,6 +46,9 @@ enum class ControlKind {
   kTotalsGrid,
   kSplitterBar,  // drags the height of the control docked below it
   kTileBox,      // a scrolling area of thumbnail tiles in rows that wrap
+  kRadio,        // one choice of a group of choices (the controls of one parent in a row)
+  kChart,        // an area that paints a chart's geometry (controller/history_chart.h)
+  kTable,        // a read-only grid of text rows whose columns the window's design gives
 };
 
 // Docking inside the parent, in the order the list gives: kTop controls
@@ -130,6 +135,23 @@ struct MenuItemDesign {
   bool enabled;
 };
 std::span<const MenuItemDesign> MainMenuDesign();
+
+// The history window: the month of a day with buttons for the month before
+// and after, a day/week/month switch, the bar chart, a line for what is
+// being read or could not be, the per-format table and "Save as CSV…".
+const WindowDesign& HistoryWindowDesign();
+inline constexpr const char* kHistoryTitle = "History";
+// The per-format table's columns, left to right: a format (and the last
+// row "Total"), its printed and ordered copies over the month, and the
+// copies printed beyond what was ordered (remakes, reprints).
+inline constexpr std::array<ColumnDesign, 4> kHistoryColumnDesigns{{
+    {"FORMAT", 220, ColumnAlign::kLeft, false, ColumnHolds::kFormatName},
+    {"Printed", 90, ColumnAlign::kRight, false, ColumnHolds::kPrintedCount},
+    {"Ordered", 90, ColumnAlign::kRight, false, ColumnHolds::kOrderedCount},
+    {"Beyond ordered", 110, ColumnAlign::kRight, false, ColumnHolds::kPrintedCount},
+}};
+// The switch's choices, by grouping.
+const char* HistoryGroupingControl(HistoryGrouping grouping);
 
 // The storage info window: an order's sort, its folder's creation time and a
 // box of its thumbnails' tiles. The labels are sized to their text.

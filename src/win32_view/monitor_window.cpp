@@ -675,6 +675,9 @@ void MonitorWindow::ShowLampHint(MonitorKind monitor, const std::string& hint) {
 
 void MonitorWindow::OpenSettings() { SettingsWindow::OpenFor(hwnd_, ui_, *controller_); }
 
+// The history window is being built for this view.
+void MonitorWindow::OpenHistory(const CalendarDate&) {}
+
 void MonitorWindow::ShowOrdersTable(const OrdersTable& table) {
   table_ = table;
   StringGrid::From(sgOrders)->SetRows(GridRows(table_.rows));

@@ -157,6 +157,7 @@ class FakeView final : public IMonitorView {
   void RepaintAll() override { ++repaints_all; }
   void ShowLampHint(MonitorKind m, const std::string& hint) override { lamp_hints[static_cast<int>(m)] = hint; }
   void OpenSettings() override { ++settings_opened; }
+  void OpenHistory(const CalendarDate& day) override { history_opened.push_back(day); }
 
   PrinterStatePanel panel;
   uint8_t lamps[3] = {255, 255, 255};
@@ -182,6 +183,7 @@ class FakeView final : public IMonitorView {
   std::string opened_folder;
   std::string lamp_hints[3];
   int settings_opened = 0;
+  std::vector<CalendarDate> history_opened;
 };
 
 }  // namespace tovane::testing

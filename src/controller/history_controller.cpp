@@ -1,0 +1,214 @@
+#include "controller/history_controller.h"
+
+#include <exception>
+#include <utility>
+
+#include "common/file_access.h"
+#include "controller/diagnosis.h"
+#include "controller/window_design.h"
+#include "orders/history_reader.h"
+#include "orders/history_rows.h"
+
+namespace tovane {
+
+namespace {
+
+constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+
+std::string CountText(const std::optional<int64_t>& count) { return count ? std::to_string(*count) : "-"; }
+
+std::string DaysText(int days) { return std::to_string(days) + (days == 1 ? " day" : " days"); }
+
+}  // namespace
+
+std::string MonthCaption(int year, int month) {
+  return std::string(kMonthNames[(month - 1) % 12]) + " " + std::to_string(year);
+}
+
+THistoryController::THistoryController(IHistoryView& view, IUiServices& ui, HistoryPlace place,
+                                       const CalendarDate& day)
+    : view_(view),
+      ui_(ui),
+      place_(std::move(place)),
+      year_(day.year),
+      month_(day.month),
+      reader_(std::make_shared<HistoryReader>()),
+      worker_(ui) {}
+
+THistoryController::~THistoryController() {
+  shared_->newest = 0;
+  worker_.Close();
+}
+
+void THistoryController::Open() {
+  view_.ShowGrouping(grouping_);
+  ShowMonth();
+  std::vector<std::vector<std::string>> header(1);
+  for (const ColumnDesign& column : kHistoryColumnDesigns) header[0].emplace_back(column.header);
+  view_.ShowFormats(header);
+  StartRead();
+}
+
+void THistoryController::ShowMonth() {
+  view_.ShowLabelText("lbMonth", MonthCaption(year_, month_));
+  // Months after today's hold nothing yet.
+  const CalendarDate today = ui_.Today();
+  view_.SetButtonEnabled("btNextMonth", year_ * 12 + month_ < today.year * 12 + today.month);
+}
+
+void THistoryController::PreviousMonthClick() {
+  if (--month_ == 0) {
+    month_ = 12;
+    --year_;
+  }
+  days_are_shown_month_ = false;
+  ShowMonth();
+  StartRead();
+}
+
+void THistoryController::NextMonthClick() {
+  if (++month_ == 13) {
+    month_ = 1;
+    ++year_;
+  }
+  days_are_shown_month_ = false;
+  ShowMonth();
+  StartRead();
+}
+
+void THistoryController::GroupingClick(HistoryGrouping grouping) {
+  if (grouping == grouping_) return;
+  grouping_ = grouping;
+  view_.ShowGrouping(grouping_);
+  Regroup();
+}
+
+void THistoryController::ChartResized() {
+  if (!days_.empty()) view_.ShowChart(LayOutHistoryChart(shown_, grouping_, view_.ChartSize().width,
+                                                         view_.ChartSize().height));
+}
+
+void THistoryController::DayTableBuilt(const HistoryPlace& place, const CalendarDate& day) {
+  if (!(place == place_)) {
+    // Other folders: nothing read so far is theirs (the reader forgets what
+    // it kept when it is given another place).
+    place_ = place;
+  } else if (day < First() || Last() < day) {
+    return;
+  }
+  if (reading_) {
+    reread_pending_ = true;
+    return;
+  }
+  StartRead();
+}
+
+void THistoryController::StartRead() {
+  const uint64_t generation = ++generation_;
+  shared_->newest = generation;
+  reading_ = true;
+  reread_pending_ = false;
+  progress_done_ = 0;
+  progress_total_ = DaysInMonth(year_, month_);
+  save_status_.clear();
+  ++reads_started_;
+  ShowStatus();
+  worker_.Submit([this, reader = reader_, shared = shared_, generation, place = place_, from = First(),
+                  to = Last(), today = ui_.Today()](const PostingWorker::Link& link) {
+    const CancelCheck stale = [&link, &shared = *shared, generation] {
+      return link.Cancelled() || shared.newest.load() != generation;
+    };
+    if (stale()) return;
+    // `this` is used on the UI thread only, by results the worker runs while
+    // the controller lives (Close drops the rest).
+    const HistoryReader::Progress progress = [this, &link, generation](int done, int total) {
+      link.Post([this, generation, done, total] {
+        if (generation != generation_ || !reading_) return;
+        progress_done_ = done;
+        progress_total_ = total;
+        ShowStatus();
+      });
+    };
+    std::vector<DayFigures> days = reader->Read(place, from, to, today, kDefaultDaysInFlight, progress, stale);
+    if (stale()) return;
+    link.Post([this, generation, d = std::make_shared<std::vector<DayFigures>>(std::move(days))] {
+      ApplyRead(generation, std::move(*d));
+    });
+  });
+}
+
+void THistoryController::ApplyRead(uint64_t generation, std::vector<DayFigures> days) {
+  if (generation != generation_) return;  // a newer read was asked for
+  ++reads_applied_;
+  reading_ = false;
+  days_ = std::move(days);
+  days_are_shown_month_ = true;
+  Regroup();
+  ShowStatus();
+  if (reread_pending_) StartRead();
+}
+
+void THistoryController::Regroup() {
+  if (days_.empty()) return;
+  shown_ = GroupHistory(days_, grouping_);
+  const LayoutSize size = view_.ChartSize();
+  view_.ShowChart(LayOutHistoryChart(shown_, grouping_, size.width, size.height));
+  std::vector<std::vector<std::string>> rows(1);
+  for (const ColumnDesign& column : kHistoryColumnDesigns) rows[0].emplace_back(column.header);
+  for (const FormatSummary& format : SummariseFormats(shown_))
+    rows.push_back({format.name, std::to_string(format.printed), CountText(format.ordered), CountText(format.beyond)});
+  view_.ShowFormats(rows);
+}
+
+void THistoryController::ShowStatus() {
+  std::string text;
+  if (!save_status_.empty()) {
+    text = save_status_;
+  } else if (reading_) {
+    text = "Reading " + MonthCaption(year_, month_) + ": " + std::to_string(progress_done_) + " of " +
+           DaysText(progress_total_);
+  } else {
+    std::vector<const DayFigures*> failed;
+    for (const DayFigures& day : days_) {
+      if (day.source == DaySource::kFailed) failed.push_back(&day);
+    }
+    if (!failed.empty()) {
+      // The first reason in full: the days of one month usually fail for
+      // one cause (a share gone, a folder renamed).
+      text = DaysText(static_cast<int>(failed.size())) + " could not be read and count nothing: " +
+             IsoTextOf(failed.front()->day) + ": " +
+             BuildErrorText(failed.front()->error_cause, failed.front()->error_file);
+      for (size_t i = 1; i < failed.size() && i < 4; ++i) text += "; " + IsoTextOf(failed[i]->day);
+      if (failed.size() > 4) text += "; ...";
+    }
+  }
+  view_.ShowLabelText("lbHistoryStatus", text);
+}
+
+std::string THistoryController::SaveCsv(const std::string& path) {
+  std::string reason;
+  int failed = 0;
+  for (const DayFigures& day : days_) failed += day.source == DaySource::kFailed ? 1 : 0;
+  if (!days_are_shown_month_) {
+    reason = "Not saved: " + MonthCaption(year_, month_) + " is still being read.";
+  } else if (failed > 0) {
+    // A file without those days would pass for the month's figures.
+    reason = "Not saved: " + DaysText(failed) + " of " + MonthCaption(year_, month_) + " could not be read.";
+  } else {
+    try {
+      WriteWholeFile(path, HistoryCsv(shown_));
+    } catch (const std::exception& e) {
+      reason = std::string("Not saved: ") + e.what();
+    }
+  }
+  save_status_ = reason.empty() ? "Saved to " + path : reason;
+  ShowStatus();
+  return reason;
+}
+
+std::string THistoryController::SuggestedCsvName() const {
+  return "history-" + IsoTextOf(First()).substr(0, 7) + ".csv";
+}
+
+}  // namespace tovane

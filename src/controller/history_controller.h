@@ -1,0 +1,113 @@
+#pragma once
+// THistoryController: the history window's behaviour without a toolkit. It
+// shows one month at a time (the month of the day the main window showed
+// when it was opened), read off the UI thread by a HistoryReader of its own,
+// which keeps past days so that going back to a month already seen costs
+// only the listings. The switch regroups the days already read (no read);
+// the chart is laid out again at the chart area's size whenever the area or
+// the figures change. A newer request (another month, new paths) makes a
+// read in flight stale: it stops, and its result is dropped. When the main
+// window built a day of the shown month again, the month is read again
+// (its unchanged past days come from what the reader kept); a read asked for
+// while one runs is made once, after it. Until a read's result arrives the
+// window keeps showing the chart it had, so nothing flickers.
+//
+// Threads: every public method runs on the UI thread; the reader lives on
+// the controller's worker thread only.
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/calendar_date.h"
+#include "controller/history_view.h"
+#include "controller/posting_worker.h"
+#include "controller/ui_services.h"
+#include "orders/day_figures.h"
+#include "orders/history_periods.h"
+
+namespace tovane {
+
+class HistoryReader;
+
+class THistoryController {
+ public:
+  // `day`: its month is shown first; `place`: where the days' files are.
+  THistoryController(IHistoryView& view, IUiServices& ui, HistoryPlace place, const CalendarDate& day);
+  ~THistoryController();  // the read in flight is cancelled
+  THistoryController(const THistoryController&) = delete;
+  THistoryController& operator=(const THistoryController&) = delete;
+
+  // Shows the month and the switch, and starts the month's read.
+  void Open();
+  void PreviousMonthClick();
+  void NextMonthClick();
+  void GroupingClick(HistoryGrouping grouping);
+  // The chart area changed its size: the chart is laid out again.
+  void ChartResized();
+  // The main window built `day`'s table anew from `place`: new paths read
+  // everything again; a day of the shown month reads the month again.
+  void DayTableBuilt(const HistoryPlace& place, const CalendarDate& day);
+
+  // Writes the shown figures as CSV (the bytes of `tovane history --csv`
+  // for the month) to `path`, replacing the file whole. Returns the reason
+  // when it could not (also shown on the status line), "" when it did. A
+  // month still being read, or one whose every day failed, is refused:
+  // there is nothing to save that would be the month's figures.
+  std::string SaveCsv(const std::string& path);
+  // The file name "Save as CSV…" proposes: history-YYYY-MM.csv.
+  std::string SuggestedCsvName() const;
+
+  // Read access (views, tests).
+  int Year() const { return year_; }
+  int Month() const { return month_; }
+  HistoryGrouping Grouping() const { return grouping_; }
+  bool Reading() const { return reading_; }
+  // The figures shown; empty until the first read of the month ended.
+  const HistoryTable& Shown() const { return shown_; }
+  const std::vector<DayFigures>& Days() const { return days_; }
+  // Reads started, and results applied (tests).
+  int ReadsStarted() const { return reads_started_; }
+  int ReadsApplied() const { return reads_applied_; }
+
+ private:
+  void StartRead();
+  void ApplyRead(uint64_t generation, std::vector<DayFigures> days);
+  void ShowMonth();
+  void Regroup();
+  void ShowStatus();
+  CalendarDate First() const { return CalendarDate{year_, month_, 1}; }
+  CalendarDate Last() const { return CalendarDate{year_, month_, DaysInMonth(year_, month_)}; }
+
+  IHistoryView& view_;
+  IUiServices& ui_;
+  HistoryPlace place_;
+  int year_;
+  int month_;
+  HistoryGrouping grouping_ = HistoryGrouping::kDay;
+  std::vector<DayFigures> days_;  // the shown month's days, as last read
+  HistoryTable shown_;
+  bool days_are_shown_month_ = false;  // days_ belong to the month shown now
+  std::string save_status_;            // what the last save said, until the next read
+
+  // The reader is used on the worker's thread only; jobs hold it so that it
+  // outlives a controller closed while a read runs.
+  std::shared_ptr<HistoryReader> reader_;
+  struct Shared {
+    std::atomic<uint64_t> newest{0};
+  };
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+  uint64_t generation_ = 0;
+  bool reading_ = false;
+  bool reread_pending_ = false;
+  int progress_done_ = 0;
+  int progress_total_ = 0;
+  int reads_started_ = 0;
+  int reads_applied_ = 0;
+  PostingWorker worker_;
+};
+
+// "December 2026".
+std::string MonthCaption(int year, int month);
+
+}  // namespace tovane

@@ -1,0 +1,37 @@
+#pragma once
+// The history window as its controller sees it: labels and buttons by their
+// names in the window's design (HistoryWindowDesign), the switch, the chart
+// area and the per-format table. Each platform's window implements it; the
+// controller's tests implement it with plain values. Every call comes on the
+// UI thread.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "controller/anchor_layout.h"
+#include "controller/history_chart.h"
+#include "orders/history_periods.h"
+
+namespace tovane {
+
+class IHistoryView {
+ public:
+  virtual ~IHistoryView() = default;
+
+  // The text of the label called `label` ("lbMonth", "lbHistoryStatus").
+  virtual void ShowLabelText(std::string_view label, const std::string& text) = 0;
+  // Enables or disables the button called `button`.
+  virtual void SetButtonEnabled(std::string_view button, bool enabled) = 0;
+  // Checks the switch's choice for `grouping` (the others go off).
+  virtual void ShowGrouping(HistoryGrouping grouping) = 0;
+  // Paints `chart` in the chart area, replacing what it showed, in one
+  // repaint (no empty frame between two charts).
+  virtual void ShowChart(const HistoryChart& chart) = 0;
+  // The chart area's size in design pixels (96 dpi).
+  virtual LayoutSize ChartSize() const = 0;
+  // Replaces the per-format table's rows (row 0 the header, columns as
+  // kHistoryColumnDesigns).
+  virtual void ShowFormats(const std::vector<std::vector<std::string>>& rows) = 0;
+};
+
+}  // namespace tovane

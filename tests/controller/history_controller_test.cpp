@@ -1,0 +1,217 @@
+// The history window's behaviour through a view that keeps plain values: the
+// month's figures read off the UI thread from real files, the switch, the
+// months before and after, following the main window's rebuilt days, stale
+// reads dropped, and "Save as CSV…" writing the command's bytes or nothing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/file_access.h"
+#include "controller/history_controller.h"
+#include "controller/fake_ui.h"
+#include "orders/history_rows.h"
+#include "orders/shop_days.h"
+
+namespace tovane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FakeHistoryView final : public IHistoryView {
+ public:
+  void ShowLabelText(std::string_view label, const std::string& text) override {
+    labels[std::string(label)] = text;
+  }
+  void SetButtonEnabled(std::string_view button, bool enabled) override { buttons[std::string(button)] = enabled; }
+  void ShowGrouping(HistoryGrouping g) override { grouping = g; }
+  void ShowChart(const HistoryChart& c) override {
+    chart = c;
+    ++charts_shown;
+  }
+  LayoutSize ChartSize() const override { return size; }
+  void ShowFormats(const std::vector<std::vector<std::string>>& r) override { rows = r; }
+
+  std::map<std::string, std::string> labels;
+  std::map<std::string, bool> buttons;
+  HistoryGrouping grouping = HistoryGrouping::kMonth;
+  HistoryChart chart;
+  int charts_shown = 0;
+  LayoutSize size{620, 300};
+  std::vector<std::vector<std::string>> rows;
+};
+
+constexpr CalendarDate kMon{2024, 1, 15};
+constexpr CalendarDate kTue{2024, 1, 16};
+
+// Monday: 10x15 printed 7 of 8, 13x18 ordered 3 and not printed; Tuesday:
+// A4 printed 2 of 2; a December day with one order of 9x13.
+void WriteShop(const ShopDays& shop) {
+  shop.AddOrder(kMon, 1, {"10x15", "13x18"}, {{1, 2}, {2, 3}, {1, 1}});
+  shop.AddOrder(kMon, 2, {"10X15"}, {{1, 5}});
+  shop.WriteLog(kMon, {LogRecord("1", "F", "10x15", "3"), LogRecord("2", "F", "10X15", "4")});
+  shop.AddOrder(kTue, 1, {"A4"}, {{1, 2}});
+  shop.WriteLog(kTue, {LogRecord("1", "F", "A4", "2")});
+  shop.AddOrder({2023, 12, 4}, 1, {"9x13"}, {{1, 4}});
+  shop.WriteLog({2023, 12, 4}, {LogRecord("1", "F", "9x13", "4")});
+}
+
+class HistoryControllerTest : public ::testing::Test {
+ protected:
+  HistoryControllerTest() {
+    WriteShop(shop_);
+    ui_.today = {2024, 1, 20};
+  }
+
+  // Runs the UI thread's tasks until no read is in flight.
+  void WaitForRead(THistoryController& c) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    ui_.RunPosted();
+    while (c.Reading() && std::chrono::steady_clock::now() < until) ui_.WaitAndRunPosted(std::chrono::milliseconds(50));
+    ASSERT_FALSE(c.Reading()) << "the read did not end";
+  }
+
+  ShopDays shop_;
+  FakeUiServices ui_;
+  FakeHistoryView view_;
+};
+
+TEST_F(HistoryControllerTest, ShowsTheMonthOfTheDayAsTheTablesBuildIt) {
+  THistoryController c(view_, ui_, shop_.place(), kTue);
+  c.Open();
+  EXPECT_EQ(view_.labels["lbMonth"], "January 2024");
+  EXPECT_FALSE(view_.buttons["btNextMonth"]) << "no month after today's";
+  EXPECT_EQ(view_.grouping, HistoryGrouping::kDay);
+  EXPECT_NE(view_.labels["lbHistoryStatus"].find("Reading January 2024"), std::string::npos);
+  WaitForRead(c);
+
+  ASSERT_EQ(c.Days().size(), 31u);
+  EXPECT_EQ(c.Days()[14].source, DaySource::kBuilt);
+  ASSERT_EQ(view_.chart.bars.size(), 31u);
+  EXPECT_EQ(view_.chart.bars[14].label, "2024-01-15");
+  EXPECT_EQ(view_.chart.bars[14].total, 7);
+  EXPECT_EQ(view_.chart.bars[15].total, 2);
+  EXPECT_EQ(view_.chart.width, 620);
+  const std::vector<std::vector<std::string>> rows = {{"FORMAT", "Printed", "Ordered", "Beyond ordered"},
+                                                      {"10x15", "7", "8", "0"},
+                                                      {"13x18", "0", "3", "0"},
+                                                      {"A4", "2", "2", "0"},
+                                                      {"Total", "9", "13", "0"}};
+  EXPECT_EQ(view_.rows, rows);
+  EXPECT_EQ(view_.labels["lbHistoryStatus"], "");
+}
+
+TEST_F(HistoryControllerTest, TheSwitchRegroupsWithoutReadingAgain) {
+  THistoryController c(view_, ui_, shop_.place(), kMon);
+  c.Open();
+  WaitForRead(c);
+  c.GroupingClick(HistoryGrouping::kWeek);
+  EXPECT_EQ(view_.grouping, HistoryGrouping::kWeek);
+  EXPECT_FALSE(c.Reading());
+  EXPECT_EQ(c.ReadsStarted(), 1);
+  // January 2024 touches ISO weeks 1 to 5.
+  ASSERT_EQ(view_.chart.bars.size(), 5u);
+  EXPECT_EQ(view_.chart.bars[2].total, 9);  // week 3: Monday the 15th and Tuesday
+  c.GroupingClick(HistoryGrouping::kMonth);
+  ASSERT_EQ(view_.chart.bars.size(), 1u);
+  EXPECT_EQ(view_.chart.bars[0].total, 9);
+
+  view_.size = {400, 200};
+  c.ChartResized();
+  EXPECT_EQ(view_.chart.width, 400);
+  EXPECT_EQ(view_.chart.height, 200);
+}
+
+TEST_F(HistoryControllerTest, MonthsBeforeAndAfterAreReadAndTheNewestReadAloneIsShown) {
+  THistoryController c(view_, ui_, shop_.place(), kMon);
+  c.Open();
+  WaitForRead(c);
+  const int charts = view_.charts_shown;
+  c.PreviousMonthClick();
+  EXPECT_EQ(view_.labels["lbMonth"], "December 2023");
+  EXPECT_TRUE(view_.buttons["btNextMonth"]);
+  // Until December's figures arrive, January's chart stays (no empty frame).
+  EXPECT_EQ(view_.charts_shown, charts);
+  // Asked again before the first ended: only the newest is applied.
+  c.PreviousMonthClick();
+  c.NextMonthClick();
+  EXPECT_EQ(view_.labels["lbMonth"], "December 2023");
+  WaitForRead(c);
+  EXPECT_EQ(c.ReadsStarted(), 4);
+  EXPECT_EQ(c.ReadsApplied(), 2) << "the stale November read was dropped, or the first December one";
+  ASSERT_EQ(view_.chart.bars.size(), 31u);
+  EXPECT_EQ(view_.chart.bars[3].total, 4);
+  EXPECT_EQ(view_.rows[1], (std::vector<std::string>{"9x13", "4", "4", "0"}));
+
+  c.NextMonthClick();
+  c.NextMonthClick();  // not past today's month: the button is off, a click still moves
+  WaitForRead(c);
+  EXPECT_EQ(view_.labels["lbMonth"], "February 2024");
+  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "0", "0", "0"}));
+}
+
+TEST_F(HistoryControllerTest, FollowsTheDaysTheMainWindowBuilds) {
+  THistoryController c(view_, ui_, shop_.place(), kMon);
+  c.Open();
+  WaitForRead(c);
+
+  // A day of another month: nothing to do.
+  c.DayTableBuilt(shop_.place(), {2023, 12, 4});
+  EXPECT_FALSE(c.Reading());
+
+  // A new order on Tuesday, and the main window built Tuesday again.
+  shop_.AddOrder(kTue, 2, {"A4"}, {{1, 3}});
+  shop_.WriteLog(kTue, {LogRecord("1", "F", "A4", "2"), LogRecord("2", "F", "A4", "3")});
+  c.DayTableBuilt(shop_.place(), kTue);
+  EXPECT_TRUE(c.Reading());
+  // Twice more while it reads: one more read after it, not two.
+  c.DayTableBuilt(shop_.place(), kTue);
+  c.DayTableBuilt(shop_.place(), kMon);
+  WaitForRead(c);
+  EXPECT_EQ(c.ReadsStarted(), 3);
+  EXPECT_EQ(view_.chart.bars[15].total, 5);
+  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "12", "16", "0"}));
+
+  // New paths: the month is read from them, whatever the day.
+  ShopDays other;
+  c.DayTableBuilt(other.place(), {2023, 12, 4});
+  WaitForRead(c);
+  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "0", "0", "0"}));
+}
+
+TEST_F(HistoryControllerTest, SaveAsCsvWritesTheCommandsBytesOrNothing) {
+  THistoryController c(view_, ui_, shop_.place(), kMon);
+  EXPECT_EQ(c.SuggestedCsvName(), "history-2024-01.csv");
+  const std::string path = (shop_.dir() / "Work" / "january.csv").string();
+  c.Open();
+  EXPECT_NE(c.SaveCsv(path), "") << "a month still being read is not saved";
+  EXPECT_FALSE(fs::exists(path));
+  WaitForRead(c);
+  c.GroupingClick(HistoryGrouping::kWeek);
+  EXPECT_EQ(c.SaveCsv(path), "");
+  EXPECT_EQ(ReadWholeFile(path), HistoryCsv(GroupHistory(c.Days(), HistoryGrouping::kWeek)));
+  EXPECT_EQ(ReadWholeFile(path).substr(0, 30), "period,format,printed,ordered\r");
+  EXPECT_EQ(view_.labels["lbHistoryStatus"], "Saved to " + path);
+
+  // Into a folder that is not there: the reason, on the status line too.
+  const std::string reason = c.SaveCsv((shop_.dir() / "nowhere" / "x.csv").string());
+  EXPECT_NE(reason, "");
+  EXPECT_EQ(view_.labels["lbHistoryStatus"], reason);
+
+  // A day that cannot be read: the month is not saved, and the old file stays.
+  fs::remove(shop_.Folder(kMon, 2) / (ShopDays::FolderName(kMon, 2) + ".ord"));
+  c.DayTableBuilt(shop_.place(), kMon);
+  WaitForRead(c);
+  EXPECT_NE(view_.labels["lbHistoryStatus"].find("1 day could not be read and count nothing: 2024-01-15: "),
+            std::string::npos)
+      << view_.labels["lbHistoryStatus"];
+  const std::string before = ReadWholeFile(path);
+  EXPECT_EQ(c.SaveCsv(path), "Not saved: 1 day of January 2024 could not be read.");
+  EXPECT_EQ(ReadWholeFile(path), before);
+}
+
+}  // namespace
+}  // namespace tovane::testing
