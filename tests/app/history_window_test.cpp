@@ -5,6 +5,7 @@
 // chart, "Save as CSV…" writes the file through the real file dialog, and
 // History... in the context menu raises the open window.
 #include <QApplication>
+#include <memory>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -39,18 +40,34 @@ const ChartBar* BarOf(const HistoryChart& chart, const std::string& label) {
 
 std::string Iso(const QDate& day) { return day.toString("yyyy-MM-dd").toStdString(); }
 
-// A QFileDialog that opens modal is answered with `path`, as an operator
-// types a name and presses Save.
+// The QFileDialog about to open modal is answered with `path`, as an
+// operator gives a name and presses Enter: every 100 ms while it is open,
+// for ten seconds; then it is cancelled, so that a dialog that will not take
+// the answer fails the test instead of holding it for ever. The name is set
+// whole rather than typed: the dialog's completer pops up on typing and may
+// take the Enter.
 void AnswerNextFileDialog(const QString& path) {
-  QTimer::singleShot(50, [path] {
+  auto* timer = new QTimer(qApp);
+  auto ticks = std::make_shared<int>(0);
+  auto seen = std::make_shared<bool>(false);
+  QObject::connect(timer, &QTimer::timeout, [timer, ticks, seen, path] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-    if (!name || !name->isVisible()) return AnswerNextFileDialog(path);
-    name->setFocus();
-    name->selectAll();
-    QTest::keyClicks(name, path);
-    QTest::keyClick(name, Qt::Key_Return);
+    if (!dialog) {
+      // Gone after it was seen: answered. Never seen: not opened at all.
+      if (*seen || ++*ticks > 100) timer->deleteLater();
+      return;
+    }
+    *seen = true;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (++*ticks > 100) {
+      dialog->reject();
+    } else if (name && name->isVisible()) {
+      name->setFocus();
+      name->setText(path);
+      QTest::keyClick(name, Qt::Key_Return);
+    }
   });
+  timer->start(100);
 }
 
 }  // namespace
@@ -95,11 +112,13 @@ class HistoryWindowTest : public WindowTestBase {
     QCOMPARE(h->Formats()->item(h->Formats()->rowCount() - 1, 1)->text(), QString("2"));
 
     // Today goes on: a second order printed; the main window's rebuild
-    // reaches the open chart.
+    // reaches the open chart with its own table's figures, nothing read.
+    const int reads_before = h->Controller().ReadsStarted();
     world_->WriteOrder(today, 2, {"10x15"}, {{"d.jpg", 4, 1}});
     world_->WritePrintLog(today, {{1, 'F', "10x15", 2}, {2, 'F', "10x15", 4}});
     QTRY_VERIFY_WITH_TIMEOUT((Tick(), Counter() == 6), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(BarOf(h->Chart()->Chart(), Iso(today))->total == 6, 20000);
+    QCOMPARE(h->Controller().ReadsStarted(), reads_before);
     QCOMPARE(History(), h);
 
     // The month before: its own label, its own bar.
