@@ -153,7 +153,9 @@ TEST(SettingsController, ALeftFieldGetsItsClosingSeparator) {
     d.controller.FieldFinished(c.field);
     EXPECT_EQ(d.controller.Value(c.field), c.kept);
     // The field shows the separator added; what was typed it shows already.
-    if (c.kept != c.typed) EXPECT_EQ(d.view.values[c.field], c.kept);
+    if (c.kept != c.typed) {
+      EXPECT_EQ(d.view.values[c.field], c.kept);
+    }
     ASSERT_TRUE(d.Settle());
   }
 }
