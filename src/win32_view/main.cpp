@@ -35,7 +35,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
       if (const HWND settings = tovane::win32::SettingsWindow::Current(); settings && IsDialogMessageW(settings, &msg))
         continue;
       // The history window's Tab, the switch's arrows and Escape.
-      if (const HWND history = tovane::win32::HistoryWindow::Current(); history && IsDialogMessageW(history, &msg))
+      if (const HWND history = tovane::win32::HistoryWindow::Current();
+          history && IsDialogMessageW(history, &msg))
         continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);

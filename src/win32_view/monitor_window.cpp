@@ -676,7 +676,9 @@ void MonitorWindow::ShowLampHint(MonitorKind monitor, const std::string& hint) {
 
 void MonitorWindow::OpenSettings() { SettingsWindow::OpenFor(hwnd_, ui_, *controller_); }
 
-void MonitorWindow::OpenHistory(const CalendarDate& day) { HistoryWindow::OpenFor(hwnd_, ui_, *controller_, day); }
+void MonitorWindow::OpenHistory(const CalendarDate& day) {
+  HistoryWindow::OpenFor(hwnd_, ui_, *controller_, day);
+}
 
 void MonitorWindow::ShowOrdersTable(const OrdersTable& table) {
   table_ = table;

@@ -87,8 +87,8 @@ void SettingsWindow::Open(HWND owner, IUiServices& ui, const std::string& app_di
   // Over the main window: centred on it, kept on its screen.
   const int w = r.right - r.left, h = r.bottom - r.top;
   const POINT at = CentredOver(owner, w, h);
-  if (!CreateFor(self, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, Wide(design.title).c_str(), kStyle, at.x, at.y,
-                 w, h, owner, nullptr)) {
+  if (!CreateFor(self, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, Wide(design.title).c_str(), kStyle, at.x,
+                 at.y, w, h, owner, nullptr)) {
     delete self;
     return;
   }

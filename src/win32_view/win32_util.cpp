@@ -110,8 +110,8 @@ LRESULT AnswerGetText(const std::wstring& text, WPARAM size, LPARAM buffer) {
 
 HWND CreateTooltips(HWND owner) {
   return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, GetModuleHandleW(nullptr),
-                         nullptr);
+                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
 }
 
 void AddTooltip(HWND tooltips, HWND owner, HWND control, const std::wstring& hint) {

@@ -1079,11 +1079,13 @@ std::vector<HWND> OwnedWindows(HWND owner, const wchar_t* cls) {
 // dialog.
 std::string SaveThroughTheDialog(HWND owner, const std::string& path, std::string& title) {
   HWND dialog = nullptr;
-  if (!WaitFor([&] {
-        const auto found = OwnedWindows(owner, L"#32770");
-        dialog = found.empty() ? nullptr : found.front();
-        return dialog != nullptr;
-      }, 20s))
+  if (!WaitFor(
+          [&] {
+            const auto found = OwnedWindows(owner, L"#32770");
+            dialog = found.empty() ? nullptr : found.front();
+            return dialog != nullptr;
+          },
+          20s))
     return "";
   title = TextOf(dialog);
   // The file name field: the explorer-style dialog's combo box (its edit
@@ -1133,7 +1135,8 @@ TEST_F(MonitorWindowTest, ADoubleClickOnTheTotalOpensTheHistoryOfTheMonth) {
   ASSERT_TRUE(WaitFor([&] { return AllBarsStartWith(bars = ChartBars(chart), this_month); }))
       << TextOf(chart) << "\nstatus: " << TextOf(GetDlgItem(history, kIdHistoryStatus));
   EXPECT_EQ(bars.size(), static_cast<size_t>(DaysInMonth(now.wYear, now.wMonth)));
-  const auto today = std::find_if(bars.begin(), bars.end(), [](const auto& bar) { return bar.first == Today(); });
+  const auto today =
+      std::find_if(bars.begin(), bars.end(), [](const auto& bar) { return bar.first == Today(); });
   ASSERT_NE(today, bars.end());
   EXPECT_EQ(today->second, std::stoll(total)) << "the day's total as the main window shows it: " << total;
   const int64_t month_total = SumOfBars(bars);
@@ -1185,7 +1188,8 @@ TEST_F(MonitorWindowTest, ADoubleClickOnTheTotalOpensTheHistoryOfTheMonth) {
   Ask(GetDlgItem(history, kIdNextMonth), BM_CLICK);
   EXPECT_EQ(TextOf(month), MonthCaption(now.wYear, now.wMonth));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(history, kIdNextMonth))) << "no month after this one yet";
-  EXPECT_TRUE(WaitFor([&] { return AllBarsStartWith(bars = ChartBars(chart), this_month); })) << TextOf(chart);
+  EXPECT_TRUE(WaitFor([&] { return AllBarsStartWith(bars = ChartBars(chart), this_month); }))
+      << TextOf(chart);
   Ask(GetDlgItem(history, kIdByWeek), BM_CLICK);
   EXPECT_EQ(Ask(GetDlgItem(history, kIdByWeek), BM_GETCHECK), BST_CHECKED);
   EXPECT_EQ(Ask(GetDlgItem(history, kIdByDay), BM_GETCHECK), BST_UNCHECKED);
@@ -1225,8 +1229,50 @@ TEST_F(MonitorWindowTest, ADoubleClickOnTheTotalOpensTheHistoryOfTheMonth) {
   for (char c : cli.out) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(bytes, want);
 
+  // A larger window: the chart laid out again across its new width.
+  const HWND last = GetDlgItem(history, kIdChart);
+  const auto last_right = [&] {
+    const LRESULT n = Ask(last, kCmBarCount);
+    return n > 0 ? static_cast<int>(HIWORD(Ask(last, kCmBarSpan, static_cast<WPARAM>(n - 1)))) : 0;
+  };
+  const int right_before = last_right();
+  RECT outer;
+  GetWindowRect(history, &outer);
+  SetWindowPos(history, nullptr, 0, 0, outer.right - outer.left + 200, outer.bottom - outer.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  EXPECT_TRUE(WaitFor([&] { return last_right() >= right_before + 150; }, 10s))
+      << "the last bar ends at " << last_right() << ", before at " << right_before;
+  // And never smaller than designed (480x420 at 96 dpi).
+  SetWindowPos(history, nullptr, 0, 0, 100, 100, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  GetWindowRect(history, &outer);
+  EXPECT_EQ(outer.right - outer.left, 480);
+  EXPECT_EQ(outer.bottom - outer.top, 420);
+
   Ask(history, WM_CLOSE);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(history); }, 5s));
+}
+
+TEST_F(MonitorWindowTest, HistoryInTheSystemMenuOpensOneWindowThatGoesWithTheMainWindow) {
+  const auto open_from_menu = [&] {
+    PostMessageW(main_, WM_SYSCOMMAND, kIdMenuFirst + 16 * static_cast<int>(MainMenuCommand::kHistory), 0);
+  };
+  open_from_menu();
+  ASSERT_TRUE(WaitFor([&] { return OwnedWindows(main_, kHistoryClass).size() == 1; }, 10s));
+  const HWND history = OwnedWindows(main_, kHistoryClass).front();
+  ASSERT_TRUE(WaitFor([&] { return !ChartBars(GetDlgItem(history, kIdChart)).empty(); }));
+  // Asked again: the same window, not a second one.
+  open_from_menu();
+  Ask(main_, WM_NULL);
+  EXPECT_EQ(OwnedWindows(main_, kHistoryClass), std::vector<HWND>{history});
+
+  // The main window closed with the history open: both go, and the program
+  // ends as a close ends it.
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0) << "the program did not end";
+  DWORD code = 1;
+  GetExitCodeProcess(process_.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(IsWindow(history));
 }
 
 TEST_F(MonitorWindowTest, ClosingWritesTheReportAndConfigIniWithEveryKey) {
