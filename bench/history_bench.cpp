@@ -8,7 +8,8 @@
 //    time, against 31 x one day's rebuild (goal: at most 31);
 //  - the same reading kDefaultDaysInFlight days at once on this machine's
 //    cores (goal: well under 31 x);
-//  - the month warm (every day kept, nothing changed): goal under 50 ms.
+//  - the month warm (every day kept, nothing changed): goal under 50 ms;
+//  - the history window's UI-thread work when a month arrives.
 // Over the latency share (1 ms round trips, bench/latency_fs):
 //  - the month cold, with its time (goal at most 3 s) and its requests;
 //  - the floor those requests are held to: the storage root listed once,
@@ -28,7 +29,10 @@
 #include <vector>
 
 #include "latency_fs/latency_fs.h"
+#include "controller/history_chart.h"
+#include "orders/history_periods.h"
 #include "orders/history_reader.h"
+#include "orders/history_rows.h"
 #include "orders/storage_update.h"
 #include "support/bench_support.h"
 #include "support/day_writer.h"
@@ -146,6 +150,27 @@ void RegisterLocal(const Month& month, bool small) {
   })->Unit(benchmark::kMillisecond)->UseRealTime();
   AddRatio(label + " warm, against one day's rebuild", "history/warm_month", "history/one_day_rebuild", 0,
            Goal::kNone, Clock::kReal);
+
+  // What the history window does on its UI thread when a month's read
+  // arrives: the days grouped, the chart laid out at the window's designed
+  // chart size, the per-format table summed. Against the warm read, which
+  // runs on the window's worker: the UI thread's share of an update.
+  auto days = std::make_shared<std::vector<DayFigures>>();
+  benchmark::RegisterBenchmark("history/window_apply", [place, month, days](benchmark::State& state) {
+    if (days->empty()) {
+      HistoryReader reader;
+      *days = reader.Read(place, kFirst, LastOf(month), kToday);
+    }
+    for (auto _ : state) {
+      const HistoryTable table = GroupHistory(*days, HistoryGrouping::kDay);
+      HistoryChart chart = LayOutHistoryChart(table, HistoryGrouping::kDay, 624, 300);
+      std::vector<FormatSummary> rows = SummariseFormats(table);
+      benchmark::DoNotOptimize(chart);
+      benchmark::DoNotOptimize(rows);
+    }
+  })->Unit(benchmark::kMicrosecond)->UseRealTime();
+  AddRatio("history window: the UI thread's work on a month's arrival, against the warm read on its worker",
+           "history/window_apply", "history/warm_month", 0, Goal::kNone, Clock::kReal);
 }
 
 // The floor's plan over the share: the storage root listed once, then each

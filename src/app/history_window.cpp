@@ -31,7 +31,9 @@ HistoryWindow::HistoryWindow(QWidget* main, IUiServices& ui, TMonitorController&
   BuildControls();
   controller_ = std::make_unique<THistoryController>(*this, ui, monitor.HistoryPlaceNow(), day);
   listener_ = monitor.AddTableListener(
-      [this](const HistoryPlace& place, const CalendarDate& built) { controller_->DayTableBuilt(place, built); });
+      [this, &monitor](const HistoryPlace& place, const CalendarDate& built) {
+        controller_->DayTableBuilt(place, built, monitor.BuiltFigures());
+      });
   connect(qobject_cast<QPushButton*>(Control("btPrevMonth")), &QPushButton::clicked, this,
           [this] { controller_->PreviousMonthClick(); });
   connect(qobject_cast<QPushButton*>(Control("btNextMonth")), &QPushButton::clicked, this,

@@ -89,13 +89,25 @@ void THistoryController::ChartResized() {
                                                          view_.ChartSize().height));
 }
 
-void THistoryController::DayTableBuilt(const HistoryPlace& place, const CalendarDate& day) {
+void THistoryController::DayTableBuilt(const HistoryPlace& place, const CalendarDate& day,
+                                       const std::optional<DayFigures>& figures) {
   if (!(place == place_)) {
     // Other folders: nothing read so far is theirs (the reader forgets what
     // it kept when it is given another place).
     place_ = place;
   } else if (day < First() || Last() < day) {
     return;
+  } else if (figures && figures->day == day && days_are_shown_month_ && !reading_) {
+    // The days are the month's, in order: the day's place is its number.
+    const size_t index = static_cast<size_t>(day.day - 1);
+    if (index < days_.size() && days_[index].day == day) {
+      if (days_[index] == *figures) return;
+      days_[index] = *figures;
+      save_status_.clear();
+      Regroup();
+      ShowStatus();
+      return;
+    }
   }
   if (reading_) {
     reread_pending_ = true;

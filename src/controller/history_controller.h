@@ -7,15 +7,17 @@
 // the chart is laid out again at the chart area's size whenever the area or
 // the figures change. A newer request (another month, new paths) makes a
 // read in flight stale: it stops, and its result is dropped. When the main
-// window built a day of the shown month again, the month is read again
-// (its unchanged past days come from what the reader kept); a read asked for
-// while one runs is made once, after it. Until a read's result arrives the
+// window built a day of the shown month again, that day's figures are taken
+// from its table, or the month is read again (its unchanged past days come
+// from what the reader kept); a read asked for while one runs is made once,
+// after it. Until a read's result arrives the
 // window keeps showing the chart it had, so nothing flickers.
 //
 // Threads: every public method runs on the UI thread; the reader lives on
 // the controller's worker thread only.
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,13 @@ class THistoryController {
   // The chart area changed its size: the chart is laid out again.
   void ChartResized();
   // The main window built `day`'s table anew from `place`: new paths read
-  // everything again; a day of the shown month reads the month again.
-  void DayTableBuilt(const HistoryPlace& place, const CalendarDate& day);
+  // everything again; a day of the shown month reads the month again,
+  // unless `figures` (the table's own, TMonitorController::BuiltFigures)
+  // give the day: then that day alone is replaced, with no read at all
+  // (over a share, a day's read is thousands of requests, and the window
+  // rebuilds today's table every few seconds while the printer works).
+  void DayTableBuilt(const HistoryPlace& place, const CalendarDate& day,
+                     const std::optional<DayFigures>& figures = std::nullopt);
 
   // Writes the shown figures as CSV (the bytes of `tovane history --csv`
   // for the month) to `path`, replacing the file whole. Returns the reason

@@ -207,6 +207,11 @@ int TMonitorController::AddTableListener(TableListener listener) {
 
 void TMonitorController::RemoveTableListener(int id) { table_listeners_.erase(id); }
 
+std::optional<DayFigures> TMonitorController::BuiltFigures() const {
+  if (!last_build_ok_ || !TableHasOrders(table_)) return std::nullopt;
+  return FiguresOfTable(built_date_, table_, built_total_);
+}
+
 void TMonitorController::LampClicked(MonitorKind monitor) {
   const uint8_t state = lamps_[static_cast<int>(monitor)];
   if (state == kMonStopped || state == kMonFailed) view_.OpenSettings();
@@ -523,6 +528,8 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
     table_ = std::move(r.table);
     view_.ShowOrdersTable(table_);
     built_day_ = done.date_text;
+    built_date_ = done.date;
+    built_total_ = r.total;
     last_build_ok_ = true;
     const int last_row = std::max(1, table_.RowCount() - 1);
     view_.SetCurrentRow(std::clamp(kept_row, 1, last_row));

@@ -109,6 +109,11 @@ class TMonitorController {
   // was read from and its day (the history window follows them). Returns
   // the id that RemoveTableListener takes.
   using TableListener = std::function<void(const HistoryPlace& place, const CalendarDate& day)>;
+  // The figures of the table last built successfully, as the history reads
+  // a day (FiguresOfTable), when it holds orders; nullopt otherwise (a day
+  // without orders may take its figures from its report, which only a read
+  // of the day tells).
+  std::optional<DayFigures> BuiltFigures() const;
   int AddTableListener(TableListener listener);
   void RemoveTableListener(int id);
   // The About box: the version, the working folder and the paths as this
@@ -257,6 +262,8 @@ class TMonitorController {
   ReportTimer report_timer_;
   std::string built_day_;
   CalendarDate shown_date_{};  // the day of ctx_.DateText
+  CalendarDate built_date_{};  // the day of the table last built successfully
+  int64_t built_total_ = 0;    // and its printed total
   std::map<int, TableListener> table_listeners_;
   int next_listener_ = 0;
   bool last_build_ok_ = false;  // the newest rebuild applied succeeded

@@ -96,7 +96,7 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
                                             const Progress& progress, const CancelCheck& cancelled) {
   stats_ = {};
   if (!(place == place_)) {
-    kept_.clear();
+    Clear();
     place_ = place;
   }
   std::vector<CalendarDate> days;
@@ -104,7 +104,8 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
   const int total = static_cast<int>(days.size());
   std::vector<DayFigures> figures(days.size());
 
-  if (const std::optional<StorageRootFault> fault = CheckStorageRoot(place.orders, std::nullopt)) {
+  const std::optional<FileSystemIdentity> identity = StorageRootIdentity(place.orders);
+  if (const std::optional<StorageRootFault> fault = CheckStorageRoot(place.orders, storage_fs_)) {
     for (int i = 0; i < total; ++i) {
       figures[static_cast<size_t>(i)] = FailedDay(days[static_cast<size_t>(i)], fault->cause, fault->folder);
       if (progress) progress(i + 1, total);
@@ -178,6 +179,11 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
     if (progress) progress(static_cast<int>(i) + 1, total);
   }
   stats_.days_kept = kept_.size();
+  // Orders found, on the same file system before and after the read: later
+  // reads expect it there.
+  const bool orders_found = std::any_of(figures.begin(), figures.end(),
+                                        [](const DayFigures& day) { return day.source == DaySource::kBuilt; });
+  if (orders_found && identity && identity == StorageRootIdentity(place.orders)) storage_fs_ = identity;
   return figures;
 }
 

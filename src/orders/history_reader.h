@@ -23,7 +23,10 @@
 // the server's clock leave equal stamps. Today and later days are never kept.
 //
 // A storage folder that is not there (a share not mounted) fails every day
-// of the range with the reason, rather than passing for days without orders.
+// of the range with the reason, rather than passing for days without orders;
+// so does a storage folder that lies on another file system than when a read
+// last found orders in it (the share it was the mount point of is gone, and
+// the empty folder underneath shows through), as the window's rebuild does.
 //
 // Not thread-safe: one thread owns a reader (the window's history worker, the
 // command-line tool); the days are read on threads of its own, which end
@@ -33,12 +36,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/calendar_date.h"
 #include "common/dir_stamps.h"
+#include "common/file_system_identity.h"
 #include "common/task_pool.h"
 #include "orders/day_figures.h"
 
@@ -68,7 +73,10 @@ class HistoryReader {
   std::vector<DayFigures> Read(const HistoryPlace& place, const CalendarDate& from, const CalendarDate& to,
                                const CalendarDate& today, int days_in_flight = kDefaultDaysInFlight,
                                const Progress& progress = {}, const CancelCheck& cancelled = {});
-  void Clear() { kept_.clear(); }
+  void Clear() {
+    kept_.clear();
+    storage_fs_.reset();
+  }
 
   // What the last Read did: for tests and benchmarks.
   struct Stats {
@@ -87,6 +95,8 @@ class HistoryReader {
   };
 
   int64_t settle_window_ns_;
+  // The storage folder's file system when a read last found orders in it.
+  std::optional<FileSystemIdentity> storage_fs_;
   std::function<int64_t()> clock_;
   HistoryPlace place_;
   std::map<std::string, Kept> kept_;  // by the day's DateText

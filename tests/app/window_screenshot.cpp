@@ -4,8 +4,10 @@
 // table; then the window is grabbed. For the README; not a test.
 //   tovane_window_screenshot OUT.png [ROWS [STORAGE.png]]
 //   tovane_window_screenshot --settings OUT.png
+//   tovane_window_screenshot --history OUT.png
 // The second form saves the settings window opened over the running window
-// from its context menu, its checks shown.
+// from its context menu, its checks shown; the third the history window
+// opened by a double click on the total counter, its month read.
 // ROWS selects grid rows, one ("7") or a range ("3-6", the current row last);
 // STORAGE.png also saves the storage info window of the current row, opened
 // as a double click opens it.
@@ -15,7 +17,9 @@
 #include <QTableView>
 #include <QThread>
 
+#include "app/chart_widget.h"
 #include "app/flow_panel_widget.h"
+#include "app/history_window.h"
 #include "app/main_window.h"
 #include "app/main_window_menu.h"
 #include "app/monitor_application.h"
@@ -48,6 +52,19 @@ int main(int argc, char** argv) {
     QDeadlineTimer checks(5000);
     while (!checks.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 50);
     const bool shot = settings->grab().save(QString::fromLocal8Bit(argv[2]));
+    delete mf;
+    return shot ? 0 : 1;
+  }
+  if (QString(argv[1]) == "--history") {
+    if (argc < 3) return 2;
+    mf->Controller().lbTotalCountDblClick();
+    auto* history = mf->findChild<tovane::app::HistoryWindow*>();
+    if (!history) return 1;
+    QDeadlineTimer reading(60000);
+    while ((history->Controller().Reading() || history->Chart()->Chart().bars.empty()) && !reading.hasExpired())
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    Settle();
+    const bool shot = history->grab().save(QString::fromLocal8Bit(argv[2]));
     delete mf;
     return shot ? 0 : 1;
   }

@@ -162,17 +162,27 @@ TEST_F(HistoryControllerTest, FollowsTheDaysTheMainWindowBuilds) {
   c.DayTableBuilt(shop_.place(), {2023, 12, 4});
   EXPECT_FALSE(c.Reading());
 
-  // A new order on Tuesday, and the main window built Tuesday again.
+  // A new order on Tuesday, and the main window built Tuesday again: its
+  // table's figures replace the day at once, with nothing read.
   shop_.AddOrder(kTue, 2, {"A4"}, {{1, 3}});
   shop_.WriteLog(kTue, {LogRecord("1", "F", "A4", "2"), LogRecord("2", "F", "A4", "3")});
-  c.DayTableBuilt(shop_.place(), kTue);
-  EXPECT_TRUE(c.Reading());
+  const StorageUpdateResult tuesday = shop_.Build(kTue);
+  c.DayTableBuilt(shop_.place(), kTue, FiguresOfTable(kTue, tuesday.table, tuesday.total));
+  EXPECT_FALSE(c.Reading());
+  EXPECT_EQ(c.ReadsStarted(), 1);
+  EXPECT_EQ(view_.chart.bars[15].total, 5);
+  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "12", "16", "0"}));
+
+  // A table without orders says nothing of a report: the month is read.
   // Twice more while it reads: one more read after it, not two.
   c.DayTableBuilt(shop_.place(), kTue);
-  c.DayTableBuilt(shop_.place(), kMon);
+  EXPECT_TRUE(c.Reading());
+  c.DayTableBuilt(shop_.place(), kTue);
+  c.DayTableBuilt(shop_.place(), kMon, FiguresOfTable(kMon, tuesday.table, tuesday.total));
   WaitForRead(c);
   EXPECT_EQ(c.ReadsStarted(), 3);
-  EXPECT_EQ(view_.chart.bars[15].total, 5);
+  // The read's figures, the same as the table's.
+  EXPECT_EQ(c.Days()[15], FiguresOfTable(kTue, tuesday.table, tuesday.total));
   EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "12", "16", "0"}));
 
   // New paths: the month is read from them, whatever the day.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,10 @@
 #include "orders/storage_update.h"
 #include "orders/order_world.h"
 #include "orders/shop_days.h"
+
+#ifdef TOVANE_HAVE_LATENCY_FS
+#include "latency_fs/latency_fs.h"
+#endif
 
 namespace tovane::testing {
 namespace {
@@ -185,6 +190,42 @@ TEST(HistoryReader, AStorageFolderThatIsNotThereFailsEveryDay) {
     EXPECT_NE(day.error_file.find("Storage"), std::string::npos);
   }
 }
+
+#ifdef TOVANE_HAVE_LATENCY_FS
+// The storage folder is the mount point of a share. Once the share is gone
+// the empty folder underneath shows through: every day fails, none passes
+// for a day without orders; with the share back the days are read again.
+TEST(HistoryReader, AShareGoneFromUnderTheStorageFolderFailsEveryDay) {
+  ShopDays shop;
+  WriteWeek(shop);
+  const fs::path mount = shop.dir() / "share";
+  fs::create_directories(mount);
+  HistoryPlace place = shop.place();
+  place.orders.StoragePath = mount.string() + "/";
+  latency_fs::Options options;
+  options.round_trip = std::chrono::microseconds(0);
+  std::unique_ptr<latency_fs::Share> share;
+  try {
+    share = latency_fs::Share::Mount((shop.dir() / "Storage").string(), mount.string(), options);
+  } catch (const latency_fs::Unavailable& e) {
+    GTEST_SKIP() << e.what();
+  }
+  HistoryReader reader(std::chrono::milliseconds(0));
+  EXPECT_EQ(reader.Read(place, kMon, kWed, kThu)[0].printed, 7);
+
+  share.reset();
+  for (const DayFigures& day : reader.Read(place, kMon, kWed, kThu)) {
+    SCOPED_TRACE(IsoTextOf(day.day));
+    EXPECT_EQ(day.source, DaySource::kFailed);
+    EXPECT_NE(day.error_cause, "");
+  }
+
+  share = latency_fs::Share::Mount((shop.dir() / "Storage").string(), mount.string(), options);
+  const std::vector<DayFigures> back = reader.Read(place, kMon, kWed, kThu);
+  EXPECT_EQ(back[0].source, DaySource::kBuilt);
+  EXPECT_EQ(back[0].printed, 7);
+}
+#endif
 
 // Past days are kept while the entries that locate them keep their stamps:
 // a new order folder or a rewritten print log reads the day again, today is

@@ -1,0 +1,174 @@
+// The history window on the offscreen platform, worked with real events: a
+// double click on the total counter opens it on the day's month, its bar of
+// the day shows the counter's number, a new order printed today reaches the
+// chart without reopening it, the month before and the switch change the
+// chart, "Save as CSV…" writes the file through the real file dialog, and
+// History... in the context menu raises the open window.
+#include <QApplication>
+#include <memory>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/chart_widget.h"
+#include "app/history_window.h"
+#include "app/main_window_menu.h"
+#include "app/text_label.h"
+#include "window_test_base.h"
+
+using namespace tovane;
+using namespace tovane::app;
+using namespace tovane::app::test;
+
+namespace {
+
+// The chart's bar for a period label, or null.
+const ChartBar* BarOf(const HistoryChart& chart, const std::string& label) {
+  for (const ChartBar& bar : chart.bars) {
+    if (bar.label == label) return &bar;
+  }
+  return nullptr;
+}
+
+std::string Iso(const QDate& day) { return day.toString("yyyy-MM-dd").toStdString(); }
+
+// The QFileDialog about to open modal is answered with `path`, as an
+// operator gives a name and presses Enter: every 100 ms while it is open,
+// for ten seconds; then it is cancelled, so that a dialog that will not take
+// the answer fails the test instead of holding it for ever. The name is set
+// whole rather than typed: the dialog's completer pops up on typing and may
+// take the Enter.
+void AnswerNextFileDialog(const QString& path) {
+  auto* timer = new QTimer(qApp);
+  auto ticks = std::make_shared<int>(0);
+  auto seen = std::make_shared<bool>(false);
+  QObject::connect(timer, &QTimer::timeout, [timer, ticks, seen, path] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      // Gone after it was seen: answered. Never seen: not opened at all.
+      if (*seen || ++*ticks > 100) timer->deleteLater();
+      return;
+    }
+    *seen = true;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (++*ticks > 100) {
+      dialog->reject();
+    } else if (name && name->isVisible()) {
+      name->setFocus();
+      name->setText(path);
+      QTest::keyClick(name, Qt::Key_Return);
+    }
+  });
+  timer->start(100);
+}
+
+}  // namespace
+
+class HistoryWindowTest : public WindowTestBase {
+  Q_OBJECT
+
+ private:
+  HistoryWindow* History() const { return mf_->findChild<HistoryWindow*>(); }
+  int Counter() const { return mf_->lbTotalCount->text().trimmed().toInt(); }
+  QString Text(const char* label) const {
+    return qobject_cast<TextLabel*>(History()->Control(label))->text();
+  }
+
+ private slots:
+  void init() { NewWorld(); }
+  void cleanup() { Finish(); }
+
+  void doubleClickOpensTheMonthFollowsTheDayAndSavesCsv() {
+    const QDate today = QDate::currentDate();
+    const QDate earlier = today.addMonths(-1);
+    world_->WriteOrder(today, 1, {"10x15", "13x18"}, {{"a.jpg", 2, 1}, {"b.jpg", 3, 2}});
+    world_->WritePrintLog(today, {{1, 'F', "10x15", 2}});
+    world_->WriteOrder(earlier, 1, {"A4"}, {{"c.jpg", 5, 1}});
+    world_->WritePrintLog(earlier, {{1, 'F', "A4", 5}});
+    StartAndBuild();
+    QCOMPARE(Counter(), 2);
+
+    QTest::mouseDClick(mf_->lbTotalCount, Qt::LeftButton);
+    QTRY_VERIFY(History() && History()->isVisible());
+    HistoryWindow* h = History();
+    QTRY_VERIFY_WITH_TIMEOUT(!h->Controller().Reading() && !h->Chart()->Chart().bars.empty(), 20000);
+    QCOMPARE(Text("lbMonth"), QLocale::c().toString(today, "MMMM yyyy"));
+    QVERIFY(!h->Control("btNextMonth")->isEnabled());
+    QVERIFY(qobject_cast<QRadioButton*>(h->Control("rbByDay"))->isChecked());
+    const ChartBar* bar = BarOf(h->Chart()->Chart(), Iso(today));
+    QVERIFY(bar);
+    QCOMPARE(bar->total, int64_t{Counter()});
+    // The chart was laid out for the area it is painted in.
+    QCOMPARE(h->Chart()->Chart().width, h->Chart()->width());
+    QCOMPARE(h->Formats()->item(0, 0)->text(), QString("10x15"));
+    QCOMPARE(h->Formats()->item(h->Formats()->rowCount() - 1, 1)->text(), QString("2"));
+
+    // Today goes on: a second order printed; the main window's rebuild
+    // reaches the open chart with its own table's figures, nothing read.
+    const int reads_before = h->Controller().ReadsStarted();
+    world_->WriteOrder(today, 2, {"10x15"}, {{"d.jpg", 4, 1}});
+    world_->WritePrintLog(today, {{1, 'F', "10x15", 2}, {2, 'F', "10x15", 4}});
+    QTRY_VERIFY_WITH_TIMEOUT((Tick(), Counter() == 6), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(BarOf(h->Chart()->Chart(), Iso(today))->total == 6, 20000);
+    QCOMPARE(h->Controller().ReadsStarted(), reads_before);
+    QCOMPARE(History(), h);
+
+    // The month before: its own label, its own bar.
+    QTest::mouseClick(qobject_cast<QPushButton*>(h->Control("btPrevMonth")), Qt::LeftButton);
+    QCOMPARE(Text("lbMonth"), QLocale::c().toString(earlier, "MMMM yyyy"));
+    QTRY_VERIFY_WITH_TIMEOUT(!h->Controller().Reading() && BarOf(h->Chart()->Chart(), Iso(earlier)), 20000);
+    QCOMPARE(BarOf(h->Chart()->Chart(), Iso(earlier))->total, int64_t{5});
+    QVERIFY(h->Control("btNextMonth")->isEnabled());
+
+    // By week: one bar per ISO week the month touches.
+    const int reads = h->Controller().ReadsStarted();
+    QTest::mouseClick(h->Control("rbByWeek"), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(qobject_cast<QRadioButton*>(h->Control("rbByWeek"))->isChecked());
+    const size_t weeks = h->Chart()->Chart().bars.size();
+    QVERIFY2(weeks >= 4 && weeks <= 6, qPrintable(QString::number(weeks)));
+    QCOMPARE(h->Controller().ReadsStarted(), reads);  // regrouping read nothing
+
+    // Save as CSV through the dialog.
+    QTemporaryDir out;
+    const QString file = out.path() + "/month.csv";
+    AnswerNextFileDialog(file);
+    QTest::mouseClick(qobject_cast<QPushButton*>(h->Control("btSaveCsv")), Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(file));
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    QVERIFY2(bytes.startsWith("period,format,printed,ordered\r\n"), bytes.constData());
+    QVERIFY2(bytes.contains(",A4,5,5\r\n"), bytes.constData());
+    QCOMPARE(Text("lbHistoryStatus"), "Saved to " + file);
+
+    // History... in the context menu raises the window that is open.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), mf_->Panel3->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(mf_->Panel3, &event);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = mf_->findChild<QMenu*>("MainMenu")) != nullptr && menu->isVisible());
+    QAction* history = nullptr;
+    for (QAction* a : menu->actions()) {
+      if (a->text() == "History...") history = a;
+    }
+    QVERIFY(history && history->isEnabled());
+    history->trigger();
+    QCOMPARE(mf_->findChildren<HistoryWindow*>().size(), qsizetype{1});
+    menu->close();
+
+    // Closed with the main window: no listener outlives it.
+    h->close();
+    QTRY_VERIFY(History() == nullptr);
+    Tick();
+  }
+};
+
+QTEST_MAIN(HistoryWindowTest)
+#include "history_window_test.moc"
