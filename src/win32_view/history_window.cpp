@@ -88,9 +88,11 @@ void HistoryWindow::OpenFor(HWND owner, IUiServices& ui, TMonitorController& con
   self->CreateControls();
   self->Layout();
   self->controller_ = std::make_unique<THistoryController>(*self, ui, controller.HistoryPlaceNow(), day);
-  self->listener_ = controller.AddTableListener([self](const HistoryPlace& place, const CalendarDate& built) {
-    if (self->controller_) self->controller_->DayTableBuilt(place, built);
-  });
+  // A rebuilt day of the month shown takes the table's own figures: no read.
+  self->listener_ =
+      controller.AddTableListener([self, &controller](const HistoryPlace& place, const CalendarDate& built) {
+        if (self->controller_) self->controller_->DayTableBuilt(place, built, controller.BuiltFigures());
+      });
   self->controller_->Open();
   ShowWindow(self->hwnd_, SW_SHOWNORMAL);
 }

@@ -1229,6 +1229,22 @@ TEST_F(MonitorWindowTest, ADoubleClickOnTheTotalOpensTheHistoryOfTheMonth) {
   for (char c : cli.out) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(bytes, want);
 
+  // The printer goes on with the day: once the main window has rebuilt it,
+  // the chart shows its new total.
+  const int64_t day_before = std::stoll(total);
+  int64_t day_after = day_before;
+  for (int step = 0; step < 20 && day_after == day_before; ++step) {
+    ASSERT_EQ(RunProgram(sim_, "run \"" + world_ + "\" --steps 1 --interval-ms 0").exit_code, 0u);
+    const ProgramRun now_total = RunProgram(sim_, "total \"" + world_ + "\"");
+    ASSERT_EQ(now_total.exit_code, 0u) << now_total.out;
+    day_after = std::stoll(now_total.out);
+  }
+  ASSERT_NE(day_after, day_before) << "the simulator printed nothing in 20 steps";
+  EXPECT_TRUE(WaitFor([&] { return std::stoll(TextOf(Control(kIdTotalCount))) == day_after; }))
+      << TextOf(Control(kIdTotalCount));
+  EXPECT_TRUE(WaitFor([&] { return by_weeks() && SumOfBars(bars) == month_total - day_before + day_after; }))
+      << TextOf(chart);
+
   // A larger window: the chart laid out again across its new width.
   const HWND last = GetDlgItem(history, kIdChart);
   const auto last_right = [&] {
