@@ -24,7 +24,8 @@ class LabelWindow : public BaseWindow<LabelWindow> {
 
  private:
   friend class BaseWindow<LabelWindow>;
-  static WindowClass Class() { return WindowClass{kLabelClass}; }
+  // Double clicks: the total counter's opens the history.
+  static WindowClass Class() { return WindowClass{kLabelClass, CS_DBLCLKS}; }
   LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
   // A link's action guards itself (it is the owner's); what escapes a
   // label's own painting is dropped, and the label is painted next time.
@@ -88,6 +89,14 @@ LRESULT LabelWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
         return TRUE;
       }
       break;
+    case WM_LBUTTONDBLCLK:
+      // Its owner guards the action, as a link's.
+      if (data && data->style.on_double_click) {
+        data->style.on_double_click();
+        return 0;
+      }
+      // A link's second click of a quick pair is a press like the first.
+      [[fallthrough]];
     case WM_LBUTTONDOWN:
       if (data && data->style.on_click) {
         data->pressed = true;

@@ -18,6 +18,7 @@ struct LabelStyle {
   COLORREF background = 0;  // painted behind the text (the parent's colour for a transparent label)
   UINT align = DT_CENTER | DT_VCENTER;  // DrawText alignment flags
   std::function<void()> on_click;       // set: a link with a hand cursor
+  std::function<void()> on_double_click;  // set: a double click with the left button acts
 };
 
 HWND CreateLabel(HWND parent, int id, const std::wstring& text, LabelStyle style);

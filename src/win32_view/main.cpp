@@ -10,6 +10,7 @@
 #include <commctrl.h>
 // clang-format on
 
+#include "win32_view/history_window.h"
 #include "win32_view/monitor_window.h"
 #include "win32_view/settings_window.h"
 #include "win32_view/win32_ui_services.h"
@@ -32,6 +33,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
       if (window.hwnd() && IsDialogMessageW(window.hwnd(), &msg)) continue;
       // The settings window's Tab, Enter (OK) and Escape (Cancel).
       if (const HWND settings = tovane::win32::SettingsWindow::Current(); settings && IsDialogMessageW(settings, &msg))
+        continue;
+      // The history window's Tab, the switch's arrows and Escape.
+      if (const HWND history = tovane::win32::HistoryWindow::Current();
+          history && IsDialogMessageW(history, &msg))
         continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);

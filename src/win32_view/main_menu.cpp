@@ -53,6 +53,7 @@ MainMenu::Callbacks MainMenu::For(HWND window, IUiServices& ui, TMonitorControll
         SettingsWindow::OpenFor(window, ui, controller);
         break;
       case MainMenuCommand::kHistory:
+        controller.HistoryMenuClick();
         break;
       case MainMenuCommand::kOpenWorkingFolder:
         ShellExecuteW(window, L"open", Wide(ToSystemPath(controller.AppDir())).c_str(), nullptr, nullptr,

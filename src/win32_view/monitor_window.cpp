@@ -13,6 +13,7 @@
 #include "controller/window_placement.h"
 #include "orders/cell_rules.h"
 #include "win32_view/design_fonts.h"
+#include "win32_view/history_window.h"
 #include "win32_view/label_control.h"
 #include "win32_view/settings_window.h"
 #include "win32_view/splitter_bar.h"
@@ -165,6 +166,7 @@ MonitorWindow::~MonitorWindow() {
   ui_.SetErrorHook(nullptr);
   StorageInfoWindow::CloseAll();
   SettingsWindow::CloseAll();
+  HistoryWindow::CloseAll();
   controller_.reset();  // runs the shut-down if the window did not
   if (hwnd_) {
     HWND hwnd = hwnd_;
@@ -309,7 +311,17 @@ void MonitorWindow::CreateControls() {
   btDeleteBreak = button(kIdDeleteBreak, "btDeleteBreak");
 
   // Status line.
-  lbTotalCount = label(kIdTotalCount, "lbTotalCount");
+  {
+    // A double click on the day's total opens the history of its month.
+    const ControlDesign& d = DesignOf(kDesign, "lbTotalCount");
+    LabelStyle total = DesignLabelStyle(kDesign, d, nullptr);
+    total.on_double_click = [this] {
+      Guarded([this] {
+        if (controller_) controller_->lbTotalCountDblClick();
+      });
+    };
+    lbTotalCount = CreateLabel(hwnd_, kIdTotalCount, Wide(d.caption), std::move(total));
+  }
   {
     const ControlDesign& d = DesignOf(kDesign, "URL");
     LabelStyle link = DesignLabelStyle(kDesign, d, nullptr);
@@ -326,24 +338,11 @@ void MonitorWindow::CreateControls() {
         d.name, label(kIdDesignedLabels + static_cast<int>(designed_labels_.size()), d.name));
   }
 
-  tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+  tooltips_ = CreateTooltips(hwnd_);
   for (const ControlDesign& d : kDesign.controls) {
     if (*d.hint == '\0') continue;
-    if (const HWND control = ByName(d.name)) AddTooltip(control, d.hint);
+    if (const HWND control = ByName(d.name)) AddTooltip(tooltips_, hwnd_, control, Wide(d.hint));
   }
-}
-
-void MonitorWindow::AddTooltip(HWND control, const char* hint) {
-  std::wstring text = Wide(hint);  // the tooltip control keeps a copy
-  TOOLINFOW ti{};
-  ti.cbSize = sizeof(ti);
-  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  ti.hwnd = hwnd_;
-  ti.uId = reinterpret_cast<UINT_PTR>(control);
-  ti.lpszText = text.data();
-  SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 void MonitorWindow::ApplyFonts() {
@@ -632,8 +631,10 @@ void MonitorWindow::OpenPublisherLink() {
 void MonitorWindow::Close() {
   if (closed_) return;
   closed_ = true;
-  // Storage info windows go with the program; their listings stop.
+  // Storage info windows go with the program; their listings stop. The
+  // history goes before the controller whose tables it follows.
   StorageInfoWindow::CloseAll();
+  HistoryWindow::CloseAll();
   Guarded([&] { controller_->Shutdown(); });
   DestroyWindow(hwnd_);
 }
@@ -675,8 +676,9 @@ void MonitorWindow::ShowLampHint(MonitorKind monitor, const std::string& hint) {
 
 void MonitorWindow::OpenSettings() { SettingsWindow::OpenFor(hwnd_, ui_, *controller_); }
 
-// The history window is being built for this view.
-void MonitorWindow::OpenHistory(const CalendarDate&) {}
+void MonitorWindow::OpenHistory(const CalendarDate& day) {
+  HistoryWindow::OpenFor(hwnd_, ui_, *controller_, day);
+}
 
 void MonitorWindow::ShowOrdersTable(const OrdersTable& table) {
   table_ = table;

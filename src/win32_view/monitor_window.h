@@ -52,7 +52,6 @@ class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow
   void OnError();
   void CreateControls();
   void ApplyFonts();
-  void AddTooltip(HWND control, const char* hint);
   // The control of the window's design called `name`; nullptr for the panels,
   // which are painted, not created.
   HWND ByName(std::string_view name) const;

@@ -85,18 +85,10 @@ void SettingsWindow::Open(HWND owner, IUiServices& ui, const std::string& app_di
   RECT r{0, 0, self->dpi_(design.client.width), self->dpi_(design.client.height)};
   AdjustWindowRectEx(&r, kStyle, FALSE, 0);
   // Over the main window: centred on it, kept on its screen.
-  RECT o{};
-  GetWindowRect(owner, &o);
   const int w = r.right - r.left, h = r.bottom - r.top;
-  int x = (o.left + o.right - w) / 2, y = (o.top + o.bottom - h) / 2;
-  MONITORINFO mi{};
-  mi.cbSize = sizeof(mi);
-  if (GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &mi)) {
-    x = std::max<int>(mi.rcWork.left, std::min<int>(x, mi.rcWork.right - w));
-    y = std::max<int>(mi.rcWork.top, std::min<int>(y, mi.rcWork.bottom - h));
-  }
-  if (!CreateFor(self, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, Wide(design.title).c_str(), kStyle, x, y, w, h,
-                 owner, nullptr)) {
+  const POINT at = CentredOver(owner, w, h);
+  if (!CreateFor(self, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, Wide(design.title).c_str(), kStyle, at.x,
+                 at.y, w, h, owner, nullptr)) {
     delete self;
     return;
   }

@@ -465,15 +465,8 @@ LRESULT InfoWindow::HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(TileTexts().size());
-    case WM_GETTEXT: {
-      if (wparam == 0 || lparam == 0) return 0;
-      const std::wstring text = TileTexts();
-      const size_t n = std::min(text.size(), static_cast<size_t>(wparam) - 1);
-      auto* out = reinterpret_cast<wchar_t*>(lparam);
-      std::copy_n(text.data(), n, out);
-      out[n] = L'\0';
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT:
+      return AnswerGetText(TileTexts(), wparam, lparam);
     case kTmTileCount:
       return static_cast<LRESULT>(tiles_.size());
     case kTmListing:

@@ -449,15 +449,8 @@ LRESULT StringGrid::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
     }
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(AllText().size());
-    case WM_GETTEXT: {
-      if (wparam == 0 || lparam == 0) return 0;
-      const std::wstring text = AllText();
-      const size_t n = std::min(text.size(), static_cast<size_t>(wparam) - 1);
-      auto* out = reinterpret_cast<wchar_t*>(lparam);
-      std::copy_n(text.data(), n, out);
-      out[n] = L'\0';
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT:
+      return AnswerGetText(AllText(), wparam, lparam);
     case kGmRowCount:
       return RowCount();
     case kGmCurrentRow:

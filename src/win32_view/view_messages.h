@@ -11,7 +11,10 @@
 //  - a lamp: its tooltip: its hint and folder ("Storage: D:\Storage\"), and
 //    while it is red a line with what is wrong there;
 //  - the tile panel of a storage info window: one line per tile, its top and
-//    bottom texts joined by TAB, ended by LF.
+//    bottom texts joined by TAB, ended by LF;
+//  - a history window's chart: one line per bar, its period's label and the
+//    printed total written above it joined by TAB, ended by LF; empty until
+//    the first chart arrives.
 #include <windows.h>
 
 namespace tovane::win32 {
@@ -23,6 +26,8 @@ inline constexpr const wchar_t* kLabelClass = L"TovaneLabel";
 inline constexpr const wchar_t* kLampClass = L"TovaneLamp";
 inline constexpr const wchar_t* kTilePanelClass = L"TovaneTilePanel";
 inline constexpr const wchar_t* kSettingsClass = L"TovaneSettings";
+inline constexpr const wchar_t* kHistoryClass = L"TovaneHistory";
+inline constexpr const wchar_t* kChartClass = L"TovaneChart";
 
 // Children of the main window, named as the window was designed.
 enum ControlId : int {
@@ -75,6 +80,20 @@ enum SettingsId : int {
   kIdGeneralCheck = 341,  // Config.ini's own state, the watch limit
 };
 
+// Children of the history window, named as the window was designed.
+enum HistoryId : int {
+  kIdPrevMonth = 501,       // btPrevMonth
+  kIdMonth = 502,           // lbMonth
+  kIdNextMonth = 503,       // btNextMonth
+  kIdByDay = 504,           // rbByDay
+  kIdByWeek = 505,          // rbByWeek
+  kIdByMonth = 506,         // rbByMonth
+  kIdSaveCsv = 507,         // btSaveCsv
+  kIdChart = 508,           // pbChart
+  kIdHistoryStatus = 509,   // lbHistoryStatus
+  kIdHistoryFormats = 510,  // sgHistoryFormats
+};
+
 // The main window's context menu and its system menu's additions, in the
 // order of MainMenuDesign().
 enum MainMenuId : int {
@@ -102,6 +121,14 @@ enum TileMessage : UINT {
   kTmTileCount = WM_APP + 0x140,  // -> tiles shown
   kTmListing,                     // -> 1 while the listing runs, else 0
   kTmTileSize,                    // -> MAKELRESULT(width, height) of the tile image wParam, 0 if none
+};
+
+// Chart messages (send to a history window's chart). Places are in the
+// chart's client pixels.
+enum ChartMessage : UINT {
+  kCmBarCount = WM_APP + 0x180,  // -> bars shown
+  kCmBarSpan,                    // wParam bar -> MAKELRESULT(left, right) of its column, 0 if none
+  kCmBarExtent,                  // wParam bar -> MAKELRESULT(top, bottom): its stack, top to the axis
 };
 
 }  // namespace tovane::win32

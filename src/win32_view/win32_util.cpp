@@ -1,5 +1,9 @@
 #include "win32_view/win32_util.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
+
 namespace tovane::win32 {
 
 std::wstring Wide(std::string_view utf8) {
@@ -93,6 +97,45 @@ std::wstring WindowText(HWND hwnd) {
   const int got = GetWindowTextW(hwnd, text.data(), n + 1);
   text.resize(static_cast<size_t>(got > 0 ? got : 0));
   return text;
+}
+
+LRESULT AnswerGetText(const std::wstring& text, WPARAM size, LPARAM buffer) {
+  if (size == 0 || buffer == 0) return 0;
+  const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
+  auto* out = reinterpret_cast<wchar_t*>(buffer);
+  std::copy_n(text.data(), n, out);
+  out[n] = L'\0';
+  return static_cast<LRESULT>(n);
+}
+
+HWND CreateTooltips(HWND owner) {
+  return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+void AddTooltip(HWND tooltips, HWND owner, HWND control, const std::wstring& hint) {
+  std::wstring text = hint;  // the tooltip control keeps a copy
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = owner;
+  ti.uId = reinterpret_cast<UINT_PTR>(control);
+  ti.lpszText = text.data();
+  SendMessageW(tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+POINT CentredOver(HWND owner, int width, int height) {
+  RECT o{};
+  GetWindowRect(owner, &o);
+  POINT at{(o.left + o.right - width) / 2, (o.top + o.bottom - height) / 2};
+  MONITORINFO mi{};
+  mi.cbSize = sizeof(mi);
+  if (GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &mi)) {
+    at.x = std::max<LONG>(mi.rcWork.left, std::min<LONG>(at.x, mi.rcWork.right - width));
+    at.y = std::max<LONG>(mi.rcWork.top, std::min<LONG>(at.y, mi.rcWork.bottom - height));
+  }
+  return at;
 }
 
 void PaintDoubleBuffered(HWND hwnd, const std::function<void(HDC, const RECT&)>& paint) {

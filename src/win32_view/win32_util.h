@@ -72,4 +72,17 @@ void DrawRaisedBevel(HDC dc, const RECT& r);
 // The text of a window.
 std::wstring WindowText(HWND hwnd);
 
+// WM_GETTEXT's answer for a control whose text is `text`: as much of it as
+// fits the buffer of `size` characters (wParam, lParam), ended by a null;
+// the characters copied.
+LRESULT AnswerGetText(const std::wstring& text, WPARAM size, LPARAM buffer);
+
+// A tooltip control for `owner`'s children, and a child's tooltip in it.
+HWND CreateTooltips(HWND owner);
+void AddTooltip(HWND tooltips, HWND owner, HWND control, const std::wstring& hint);
+
+// Where a window of outer size `width` x `height` goes over `owner`: centred
+// on it, kept wholly on its screen's work area where it fits.
+POINT CentredOver(HWND owner, int width, int height);
+
 }  // namespace tovane::win32

@@ -38,6 +38,7 @@
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <dlgs.h>
 // clang-format on
 
 #include <algorithm>
@@ -53,7 +54,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/calendar_date.h"
 #include "common/code_page.h"
+#include "controller/history_controller.h"
 #include "controller/settings_view.h"
 #include "controller/window_design.h"
 #include "orders/order_folder.h"
@@ -1034,6 +1037,258 @@ TEST_F(MonitorWindowTest, PickingAnotherDayShowsItsTableAndPickingTodayBringsThe
   SetPickerDay(process_.hProcess, picker, today);
   Ask(picker, WM_KEYDOWN, VK_RETURN, 1);
   ExpectGridMatchesCli();
+}
+
+// A history window's chart as its text: per bar its label and its total.
+std::vector<std::pair<std::string, int64_t>> ChartBars(HWND chart) {
+  std::vector<std::pair<std::string, int64_t>> bars;
+  for (const std::string& line : SplitLines(TextOf(chart))) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) return {};
+    bars.emplace_back(line.substr(0, tab), std::stoll(line.substr(tab + 1)));
+  }
+  return bars;
+}
+
+// Whether every bar's label starts with `prefix` (a month, "2026-12", or a
+// year's weeks, "2026-W"), and there are bars.
+bool AllBarsStartWith(const std::vector<std::pair<std::string, int64_t>>& bars, const std::string& prefix) {
+  return !bars.empty() && std::all_of(bars.begin(), bars.end(),
+                                      [&](const auto& bar) { return bar.first.rfind(prefix, 0) == 0; });
+}
+
+int64_t SumOfBars(const std::vector<std::pair<std::string, int64_t>>& bars) {
+  int64_t sum = 0;
+  for (const auto& bar : bars) sum += bar.second;
+  return sum;
+}
+
+// The visible windows of `cls` that `owner` owns.
+std::vector<HWND> OwnedWindows(HWND owner, const wchar_t* cls) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(owner, &pid);
+  std::vector<HWND> owned;
+  for (HWND w : TopWindows(pid, cls))
+    if (GetWindow(w, GW_OWNER) == owner) owned.push_back(w);
+  return owned;
+}
+
+// What the system's save dialog owned by `owner` showed in its file name
+// field before `path` was typed there and Save pressed; "" when no dialog
+// came. Runs on a thread of its own while the window's thread is inside the
+// dialog.
+std::string SaveThroughTheDialog(HWND owner, const std::string& path, std::string& title) {
+  HWND dialog = nullptr;
+  if (!WaitFor(
+          [&] {
+            const auto found = OwnedWindows(owner, L"#32770");
+            dialog = found.empty() ? nullptr : found.front();
+            return dialog != nullptr;
+          },
+          20s))
+    return "";
+  title = TextOf(dialog);
+  // The file name field: the explorer-style dialog's combo box (its edit
+  // inside) or the older edit.
+  HWND field = GetDlgItem(dialog, cmb13);
+  if (field) {
+    if (HWND edit = FindWindowExW(field, nullptr, L"Edit", nullptr)) field = edit;
+  } else {
+    field = GetDlgItem(dialog, edt1);
+  }
+  if (!field) {
+    Ask(dialog, WM_COMMAND, IDCANCEL);
+    return "";
+  }
+  const std::string shown = TextOf(field);
+  const std::wstring wide = W(path);
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_ABORTIFHUNG, 5000,
+                      &ignored);
+  Ask(GetDlgItem(dialog, IDOK), BM_CLICK);
+  return shown;
+}
+
+TEST_F(MonitorWindowTest, ADoubleClickOnTheTotalOpensTheHistoryOfTheMonth) {
+  ExpectGridMatchesCli();
+  const std::string total = TextOf(Control(kIdTotalCount));
+  // A double click as the system delivers it to the label.
+  const HWND label = Control(kIdTotalCount);
+  const LPARAM at = MAKELPARAM(3, 3);
+  Ask(label, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  Ask(label, WM_LBUTTONUP, 0, at);
+  Ask(label, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  Ask(label, WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(WaitFor([&] { return OwnedWindows(main_, kHistoryClass).size() == 1; }, 10s));
+  const HWND history = OwnedWindows(main_, kHistoryClass).front();
+  EXPECT_EQ(TextOf(history), "History");
+  const HWND chart = GetDlgItem(history, kIdChart);
+  const HWND month = GetDlgItem(history, kIdMonth);
+
+  // The month of the day shown, one bar a day; the world's day has the
+  // main window's total.
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  const std::string this_month = Today().substr(0, 7);
+  EXPECT_EQ(TextOf(month), MonthCaption(now.wYear, now.wMonth));
+  std::vector<std::pair<std::string, int64_t>> bars;
+  ASSERT_TRUE(WaitFor([&] { return AllBarsStartWith(bars = ChartBars(chart), this_month); }))
+      << TextOf(chart) << "\nstatus: " << TextOf(GetDlgItem(history, kIdHistoryStatus));
+  EXPECT_EQ(bars.size(), static_cast<size_t>(DaysInMonth(now.wYear, now.wMonth)));
+  const auto today =
+      std::find_if(bars.begin(), bars.end(), [](const auto& bar) { return bar.first == Today(); });
+  ASSERT_NE(today, bars.end());
+  EXPECT_EQ(today->second, std::stoll(total)) << "the day's total as the main window shows it: " << total;
+  const int64_t month_total = SumOfBars(bars);
+  EXPECT_EQ(TextOf(GetDlgItem(history, kIdHistoryStatus)), "");
+  // The per-format table ends with the month's total.
+  const std::vector<std::string> formats = SplitLines(TextOf(GetDlgItem(history, kIdHistoryFormats)));
+  ASSERT_GE(formats.size(), 3u);
+  EXPECT_EQ(formats.front(), "FORMAT\tPrinted\tOrdered\tBeyond ordered");
+  EXPECT_EQ(formats.back().substr(0, formats.back().find('\t', 6)), "Total\t" + std::to_string(month_total));
+
+  // The day's bar is painted in the formats' colours: most of its stack is
+  // neither the chart's white nor a grey of the axes, grid and texts.
+  {
+    const auto index = static_cast<WPARAM>(today - bars.begin());
+    const LRESULT span = Ask(chart, kCmBarSpan, index), extent = Ask(chart, kCmBarExtent, index);
+    RECT bar{LOWORD(span), LOWORD(extent), HIWORD(span), HIWORD(extent)};
+    ASSERT_GT(bar.right - bar.left, 2);
+    ASSERT_GT(bar.bottom - bar.top, 2);
+    MapWindowPoints(chart, nullptr, reinterpret_cast<POINT*>(&bar), 2);
+    InflateRect(&bar, -1, -1);
+    RedrawWindow(history, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    std::this_thread::sleep_for(500ms);
+    Ask(history, WM_NULL);
+    const Shot shot = CaptureScreen(bar);
+    int coloured = 0;
+    for (uint32_t px : shot.pixels) {
+      const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+      coloured += std::max({r, g, b}) - std::min({r, g, b}) >= 40;
+    }
+    const int area = (bar.right - bar.left) * (bar.bottom - bar.top);
+    EXPECT_GT(coloured, area * 2 / 3) << coloured << " of " << area << " pixels in a format's colour";
+    if (const std::string shots = Env("TOVANE_WINDOW_SCREENSHOT"); !shots.empty()) {
+      const std::string path = shots.substr(0, shots.find_last_of("\\/") + 1) + "history-window-windows.png";
+      EXPECT_TRUE(CaptureRect(ScreenClientRect(history), path)) << path;
+    }
+  }
+
+  // The month before: its name at once, then its chart.
+  Ask(GetDlgItem(history, kIdPrevMonth), BM_CLICK);
+  const int prev_year = now.wMonth == 1 ? now.wYear - 1 : now.wYear;
+  const int prev_month = now.wMonth == 1 ? 12 : now.wMonth - 1;
+  EXPECT_EQ(TextOf(month), MonthCaption(prev_year, prev_month));
+  const std::string before = IsoTextOf(CalendarDate{prev_year, prev_month, 1}).substr(0, 7);
+  EXPECT_TRUE(WaitFor([&] { return AllBarsStartWith(bars = ChartBars(chart), before); })) << TextOf(chart);
+  EXPECT_EQ(bars.size(), static_cast<size_t>(DaysInMonth(prev_year, prev_month)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(history, kIdNextMonth)));
+
+  // Back, and by weeks: fewer bars, the same copies.
+  Ask(GetDlgItem(history, kIdNextMonth), BM_CLICK);
+  EXPECT_EQ(TextOf(month), MonthCaption(now.wYear, now.wMonth));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(history, kIdNextMonth))) << "no month after this one yet";
+  EXPECT_TRUE(WaitFor([&] { return AllBarsStartWith(bars = ChartBars(chart), this_month); }))
+      << TextOf(chart);
+  Ask(GetDlgItem(history, kIdByWeek), BM_CLICK);
+  EXPECT_EQ(Ask(GetDlgItem(history, kIdByWeek), BM_GETCHECK), BST_CHECKED);
+  EXPECT_EQ(Ask(GetDlgItem(history, kIdByDay), BM_GETCHECK), BST_UNCHECKED);
+  // ISO weeks: "2026-W51" (early January's may be the year before's).
+  const auto by_weeks = [&] {
+    bars = ChartBars(chart);
+    return !bars.empty() && std::all_of(bars.begin(), bars.end(), [](const auto& bar) {
+      return bar.first.size() == 8 && bar.first.compare(4, 2, "-W") == 0;
+    });
+  };
+  EXPECT_TRUE(WaitFor(by_weeks)) << TextOf(chart);
+  EXPECT_GE(bars.size(), 4u);
+  EXPECT_LE(bars.size(), 6u);
+  EXPECT_EQ(SumOfBars(bars), month_total);
+
+  // Save as CSV, through the system's dialog: the bytes the tool writes for
+  // the month by weeks.
+  std::string folder = world_;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  const std::string path = folder + "\\history-by-week.csv";
+  std::error_code ignored;
+  fs::remove(fs::u8path(path), ignored);
+  std::string shown, title;
+  std::thread dialog([&] { shown = SaveThroughTheDialog(history, path, title); });
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(GetDlgItem(history, kIdSaveCsv), BM_CLICK, 0, 0, 0, 60000, &result);
+  dialog.join();
+  EXPECT_EQ(title, "Save as CSV");
+  EXPECT_EQ(shown, "history-" + this_month + ".csv");
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(fs::u8path(path)); }, 10s));
+  EXPECT_EQ(TextOf(GetDlgItem(history, kIdHistoryStatus)), "Saved to " + path);
+  std::ifstream in(fs::u8path(path), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const ProgramRun cli = RunProgram(cli_, "history --dir \"" + world_ + "\" --csv --by week");
+  ASSERT_EQ(cli.exit_code, 0u) << cli.out;
+  std::string want;
+  for (char c : cli.out) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(bytes, want);
+
+  // The printer goes on with the day: once the main window has rebuilt it,
+  // the chart shows its new total.
+  const int64_t day_before = std::stoll(total);
+  int64_t day_after = day_before;
+  for (int step = 0; step < 20 && day_after == day_before; ++step) {
+    ASSERT_EQ(RunProgram(sim_, "run \"" + world_ + "\" --steps 1 --interval-ms 0").exit_code, 0u);
+    const ProgramRun now_total = RunProgram(sim_, "total \"" + world_ + "\"");
+    ASSERT_EQ(now_total.exit_code, 0u) << now_total.out;
+    day_after = std::stoll(now_total.out);
+  }
+  ASSERT_NE(day_after, day_before) << "the simulator printed nothing in 20 steps";
+  EXPECT_TRUE(WaitFor([&] { return std::stoll(TextOf(Control(kIdTotalCount))) == day_after; }))
+      << TextOf(Control(kIdTotalCount));
+  EXPECT_TRUE(WaitFor([&] { return by_weeks() && SumOfBars(bars) == month_total - day_before + day_after; }))
+      << TextOf(chart);
+
+  // A larger window: the chart laid out again across its new width.
+  const HWND last = GetDlgItem(history, kIdChart);
+  const auto last_right = [&] {
+    const LRESULT n = Ask(last, kCmBarCount);
+    return n > 0 ? static_cast<int>(HIWORD(Ask(last, kCmBarSpan, static_cast<WPARAM>(n - 1)))) : 0;
+  };
+  const int right_before = last_right();
+  RECT outer;
+  GetWindowRect(history, &outer);
+  SetWindowPos(history, nullptr, 0, 0, outer.right - outer.left + 200, outer.bottom - outer.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  EXPECT_TRUE(WaitFor([&] { return last_right() >= right_before + 150; }, 10s))
+      << "the last bar ends at " << last_right() << ", before at " << right_before;
+  // And never smaller than designed (480x420 at 96 dpi).
+  SetWindowPos(history, nullptr, 0, 0, 100, 100, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  GetWindowRect(history, &outer);
+  EXPECT_EQ(outer.right - outer.left, 480);
+  EXPECT_EQ(outer.bottom - outer.top, 420);
+
+  Ask(history, WM_CLOSE);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(history); }, 5s));
+}
+
+TEST_F(MonitorWindowTest, HistoryInTheSystemMenuOpensOneWindowThatGoesWithTheMainWindow) {
+  const auto open_from_menu = [&] {
+    PostMessageW(main_, WM_SYSCOMMAND, kIdMenuFirst + 16 * static_cast<int>(MainMenuCommand::kHistory), 0);
+  };
+  open_from_menu();
+  ASSERT_TRUE(WaitFor([&] { return OwnedWindows(main_, kHistoryClass).size() == 1; }, 10s));
+  const HWND history = OwnedWindows(main_, kHistoryClass).front();
+  ASSERT_TRUE(WaitFor([&] { return !ChartBars(GetDlgItem(history, kIdChart)).empty(); }));
+  // Asked again: the same window, not a second one.
+  open_from_menu();
+  Ask(main_, WM_NULL);
+  EXPECT_EQ(OwnedWindows(main_, kHistoryClass), std::vector<HWND>{history});
+
+  // The main window closed with the history open: both go, and the program
+  // ends as a close ends it.
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0) << "the program did not end";
+  DWORD code = 1;
+  GetExitCodeProcess(process_.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(IsWindow(history));
 }
 
 TEST_F(MonitorWindowTest, ClosingWritesTheReportAndConfigIniWithEveryKey) {
