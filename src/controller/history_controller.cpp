@@ -1,5 +1,6 @@
 #include "controller/history_controller.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -91,13 +92,20 @@ void THistoryController::ChartResized() {
 
 void THistoryController::DayTableBuilt(const HistoryPlace& place, const CalendarDate& day,
                                        const std::optional<DayFigures>& figures) {
+  // The main window follows the clock into a new day, and maybe a new
+  // month: the month after the shown one may now have days.
+  ShowMonth();
+  const bool any_failed = std::any_of(days_.begin(), days_.end(),
+                                      [](const DayFigures& d) { return d.source == DaySource::kFailed; });
   if (!(place == place_)) {
     // Other folders: nothing read so far is theirs (the reader forgets what
     // it kept when it is given another place).
     place_ = place;
   } else if (day < First() || Last() < day) {
     return;
-  } else if (figures && figures->day == day && days_are_shown_month_ && !reading_) {
+  } else if (figures && figures->day == day && days_are_shown_month_ && !reading_ && !any_failed) {
+    // (A month with days that could not be read is read again whole: what
+    // failed them, a share gone, may have passed.)
     // The days are the month's, in order: the day's place is its number.
     const size_t index = static_cast<size_t>(day.day - 1);
     if (index < days_.size() && days_[index].day == day) {

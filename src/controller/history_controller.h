@@ -50,9 +50,11 @@ class THistoryController {
   // The main window built `day`'s table anew from `place`: new paths read
   // everything again; a day of the shown month reads the month again,
   // unless `figures` (the table's own, TMonitorController::BuiltFigures)
-  // give the day: then that day alone is replaced, with no read at all
-  // (over a share, a day's read is thousands of requests, and the window
-  // rebuilds today's table every few seconds while the printer works).
+  // give the day and no day of the month failed: then that day alone is
+  // replaced, with no read at all (over a share, a day's read is thousands
+  // of requests, and the window rebuilds today's table every few seconds
+  // while the printer works). The month after the shown one becomes open to
+  // look at once the clock has reached it.
   void DayTableBuilt(const HistoryPlace& place, const CalendarDate& day,
                      const std::optional<DayFigures>& figures = std::nullopt);
 

@@ -192,6 +192,34 @@ TEST_F(HistoryControllerTest, FollowsTheDaysTheMainWindowBuilds) {
   EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "0", "0", "0"}));
 }
 
+TEST_F(HistoryControllerTest, AMonthWithAFailedDayIsReadWholeAgainAndTheNextMonthFollowsTheClock) {
+  const fs::path ord = shop_.Folder(kMon, 2) / (ShopDays::FolderName(kMon, 2) + ".ord");
+  const std::string ord_bytes = ReadBytes(ord);
+  fs::remove(ord);
+  THistoryController c(view_, ui_, shop_.place(), kMon);
+  c.Open();
+  WaitForRead(c);
+  EXPECT_EQ(c.Days()[14].source, DaySource::kFailed);
+
+  // The fault has passed; the main window rebuilt Tuesday. Its figures alone
+  // would leave Monday marked: the month is read again.
+  WriteBytes(ord, ord_bytes);
+  const StorageUpdateResult tuesday = shop_.Build(kTue);
+  c.DayTableBuilt(shop_.place(), kTue, FiguresOfTable(kTue, tuesday.table, tuesday.total));
+  EXPECT_TRUE(c.Reading());
+  WaitForRead(c);
+  EXPECT_EQ(c.Days()[14].source, DaySource::kBuilt);
+  EXPECT_EQ(view_.labels["lbHistoryStatus"], "");
+
+  // Midnight into February: the main window builds the new day, and the
+  // month after January may be looked at.
+  EXPECT_FALSE(view_.buttons["btNextMonth"]);
+  ui_.today = {2024, 2, 1};
+  c.DayTableBuilt(shop_.place(), ui_.today);
+  EXPECT_TRUE(view_.buttons["btNextMonth"]);
+  EXPECT_FALSE(c.Reading()) << "a day of another month reads nothing";
+}
+
 TEST_F(HistoryControllerTest, SaveAsCsvWritesTheCommandsBytesOrNothing) {
   THistoryController c(view_, ui_, shop_.place(), kMon);
   EXPECT_EQ(c.SuggestedCsvName(), "history-2024-01.csv");
