@@ -41,12 +41,7 @@ class HistoryWindow : public QWidget, public IHistoryView {
   QTableWidget* Formats() const { return formats_; }
 
   // IHistoryView.
-  void ShowLabelText(std::string_view label, const std::string& text) override;
-  void SetButtonEnabled(std::string_view button, bool enabled) override;
-  void ShowGrouping(HistoryGrouping grouping) override;
-  void ShowChart(const HistoryChart& chart) override;
-  LayoutSize ChartSize() const override;
-  void ShowFormats(const std::vector<std::vector<std::string>>& rows) override;
+  TOVANE_HISTORY_VIEW_OVERRIDES
 
  private:
   void BuildControls();

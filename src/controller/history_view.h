@@ -34,4 +34,14 @@ class IHistoryView {
   virtual void ShowFormats(const std::vector<std::vector<std::string>>& rows) = 0;
 };
 
+// What a view declares to implement every method above, as
+// TOVANE_MONITOR_VIEW_OVERRIDES does for the main window.
+#define TOVANE_HISTORY_VIEW_OVERRIDES                                             \
+  void ShowLabelText(std::string_view label, const std::string& text) override; \
+  void SetButtonEnabled(std::string_view button, bool enabled) override;        \
+  void ShowGrouping(HistoryGrouping grouping) override;                          \
+  void ShowChart(const HistoryChart& chart) override;                            \
+  LayoutSize ChartSize() const override;                                         \
+  void ShowFormats(const std::vector<std::vector<std::string>>& rows) override;
+
 }  // namespace tovane

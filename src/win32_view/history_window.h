@@ -35,12 +35,7 @@ class HistoryWindow final : public IHistoryView, public BaseWindow<HistoryWindow
   static void CloseAll();
 
   // IHistoryView.
-  void ShowLabelText(std::string_view label, const std::string& text) override;
-  void SetButtonEnabled(std::string_view button, bool enabled) override;
-  void ShowGrouping(HistoryGrouping grouping) override;
-  void ShowChart(const HistoryChart& chart) override;
-  LayoutSize ChartSize() const override;
-  void ShowFormats(const std::vector<std::vector<std::string>>& rows) override;
+  TOVANE_HISTORY_VIEW_OVERRIDES
 
  private:
   friend class BaseWindow<HistoryWindow>;
