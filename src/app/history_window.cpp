@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTableWidget>
 
 #include "app/anchors.h"
@@ -23,17 +24,13 @@ QString Caption(const char* utf8) { return QString::fromUtf8(utf8); }
 }  // namespace
 
 HistoryWindow::HistoryWindow(QWidget* main, IUiServices& ui, TMonitorController& monitor, const CalendarDate& day)
-    : QWidget(main), monitor_(monitor) {
+    : QWidget(main) {
   setObjectName(QString::fromLatin1(HistoryWindowDesign().name));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
   BuildControls();
-  controller_ = std::make_unique<THistoryController>(*this, ui, monitor.HistoryPlaceNow(), day);
-  listener_ = monitor.AddTableListener(
-      [this, &monitor](const HistoryPlace& place, const CalendarDate& built) {
-        controller_->DayTableBuilt(place, built, monitor.BuiltFigures());
-      });
+  controller_ = std::make_unique<THistoryController>(*this, ui, monitor, day);
   connect(qobject_cast<QPushButton*>(Control("btPrevMonth")), &QPushButton::clicked, this,
           [this] { controller_->PreviousMonthClick(); });
   connect(qobject_cast<QPushButton*>(Control("btNextMonth")), &QPushButton::clicked, this,
@@ -44,12 +41,14 @@ HistoryWindow::HistoryWindow(QWidget* main, IUiServices& ui, TMonitorController&
     connect(radio, &QRadioButton::clicked, this, [this, grouping] { controller_->GroupingClick(grouping); });
   }
   chart_->OnResized([this] { controller_->ChartResized(); });
+  // Escape closes it, as it closes the Windows one (a dialog's key).
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
   controller_->Open();
 }
 
 HistoryWindow::~HistoryWindow() {
-  monitor_.RemoveTableListener(listener_);
-  // The read in flight is cancelled before the widgets it would paint go.
+  // The read in flight is cancelled, and the tables no longer followed,
+  // before the widgets they would paint go.
   controller_.reset();
 }
 
@@ -134,7 +133,8 @@ void HistoryWindow::ShowFormats(const std::vector<std::vector<std::string>>& row
   }
   formats_->setRowCount(rows.empty() ? 0 : static_cast<int>(rows.size()) - 1);
   for (size_t r = 1; r < rows.size(); ++r) {
-    const bool total = r + 1 == rows.size() && rows.size() > 1 && rows[r][0] == "Total";
+    // The last row is the month's total (SummariseFormats ends with it).
+    const bool total = r + 1 == rows.size();
     for (size_t c = 0; c < rows[r].size() && c < kHistoryColumnDesigns.size(); ++c) {
       auto* item = new QTableWidgetItem(QString::fromStdString(rows[r][c]));
       item->setTextAlignment(kHistoryColumnDesigns[c].align == ColumnAlign::kRight ? Qt::AlignRight | Qt::AlignVCenter

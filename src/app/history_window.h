@@ -46,8 +46,6 @@ class HistoryWindow : public QWidget, public IHistoryView {
  private:
   void BuildControls();
 
-  TMonitorController& monitor_;
-  int listener_ = 0;
   QHash<QString, QWidget*> controls_;
   ChartWidget* chart_ = nullptr;
   QTableWidget* formats_ = nullptr;

@@ -37,7 +37,17 @@ THistoryController::THistoryController(IHistoryView& view, IUiServices& ui, Hist
       reader_(std::make_shared<HistoryReader>()),
       worker_(ui) {}
 
+THistoryController::THistoryController(IHistoryView& view, IUiServices& ui, TMonitorController& monitor,
+                                       const CalendarDate& day)
+    : THistoryController(view, ui, monitor.HistoryPlaceNow(), day) {
+  monitor_ = &monitor;
+  listener_ = monitor.AddTableListener([this](const HistoryPlace& place, const CalendarDate& built) {
+    DayTableBuilt(place, built, monitor_->BuiltFigures());
+  });
+}
+
 THistoryController::~THistoryController() {
+  if (monitor_) monitor_->RemoveTableListener(listener_);
   shared_->newest = 0;
   worker_.Close();
 }
@@ -63,7 +73,6 @@ void THistoryController::PreviousMonthClick() {
     month_ = 12;
     --year_;
   }
-  days_are_shown_month_ = false;
   ShowMonth();
   StartRead();
 }
@@ -73,7 +82,6 @@ void THistoryController::NextMonthClick() {
     month_ = 1;
     ++year_;
   }
-  days_are_shown_month_ = false;
   ShowMonth();
   StartRead();
 }
@@ -86,8 +94,12 @@ void THistoryController::GroupingClick(HistoryGrouping grouping) {
 }
 
 void THistoryController::ChartResized() {
-  if (!days_.empty()) view_.ShowChart(LayOutHistoryChart(shown_, grouping_, view_.ChartSize().width,
-                                                         view_.ChartSize().height));
+  if (!days_.empty()) LayOutChart();
+}
+
+void THistoryController::LayOutChart() {
+  const LayoutSize size = view_.ChartSize();
+  view_.ShowChart(LayOutHistoryChart(shown_, grouping_, size.width, size.height));
 }
 
 void THistoryController::DayTableBuilt(const HistoryPlace& place, const CalendarDate& day,
@@ -103,7 +115,7 @@ void THistoryController::DayTableBuilt(const HistoryPlace& place, const Calendar
     place_ = place;
   } else if (day < First() || Last() < day) {
     return;
-  } else if (figures && figures->day == day && days_are_shown_month_ && !reading_ && !any_failed) {
+  } else if (figures && figures->day == day && ShownMonthRead() && !reading_ && !any_failed) {
     // (A month with days that could not be read is read again whole: what
     // failed them, a share gone, may have passed.)
     // The days are the month's, in order: the day's place is its number.
@@ -163,7 +175,6 @@ void THistoryController::ApplyRead(uint64_t generation, std::vector<DayFigures> 
   ++reads_applied_;
   reading_ = false;
   days_ = std::move(days);
-  days_are_shown_month_ = true;
   Regroup();
   ShowStatus();
   if (reread_pending_) StartRead();
@@ -172,8 +183,7 @@ void THistoryController::ApplyRead(uint64_t generation, std::vector<DayFigures> 
 void THistoryController::Regroup() {
   if (days_.empty()) return;
   shown_ = GroupHistory(days_, grouping_);
-  const LayoutSize size = view_.ChartSize();
-  view_.ShowChart(LayOutHistoryChart(shown_, grouping_, size.width, size.height));
+  LayOutChart();
   std::vector<std::vector<std::string>> rows(1);
   for (const ColumnDesign& column : kHistoryColumnDesigns) rows[0].emplace_back(column.header);
   for (const FormatSummary& format : SummariseFormats(shown_))
@@ -210,7 +220,7 @@ std::string THistoryController::SaveCsv(const std::string& path) {
   std::string reason;
   int failed = 0;
   for (const DayFigures& day : days_) failed += day.source == DaySource::kFailed ? 1 : 0;
-  if (!days_are_shown_month_) {
+  if (!ShownMonthRead()) {
     reason = "Not saved: " + MonthCaption(year_, month_) + " is still being read.";
   } else if (failed > 0) {
     // A file without those days would pass for the month's figures.

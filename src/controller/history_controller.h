@@ -23,6 +23,7 @@
 
 #include "common/calendar_date.h"
 #include "controller/history_view.h"
+#include "controller/monitor_controller.h"
 #include "controller/posting_worker.h"
 #include "controller/ui_services.h"
 #include "orders/day_figures.h"
@@ -36,7 +37,11 @@ class THistoryController {
  public:
   // `day`: its month is shown first; `place`: where the days' files are.
   THistoryController(IHistoryView& view, IUiServices& ui, HistoryPlace place, const CalendarDate& day);
-  ~THistoryController();  // the read in flight is cancelled
+  // The history of the main window's controller: its place, and every table
+  // it builds followed (DayTableBuilt with its figures) for as long as this
+  // controller lives, which must end before `monitor`'s.
+  THistoryController(IHistoryView& view, IUiServices& ui, TMonitorController& monitor, const CalendarDate& day);
+  ~THistoryController();  // the read in flight is cancelled, the tables no longer followed
   THistoryController(const THistoryController&) = delete;
   THistoryController& operator=(const THistoryController&) = delete;
 
@@ -84,19 +89,23 @@ class THistoryController {
   void ApplyRead(uint64_t generation, std::vector<DayFigures> days);
   void ShowMonth();
   void Regroup();
+  void LayOutChart();
+  // Whether days_ are the shown month's (they are the last read's).
+  bool ShownMonthRead() const { return !days_.empty() && days_.front().day == First(); }
   void ShowStatus();
   CalendarDate First() const { return CalendarDate{year_, month_, 1}; }
   CalendarDate Last() const { return CalendarDate{year_, month_, DaysInMonth(year_, month_)}; }
 
   IHistoryView& view_;
   IUiServices& ui_;
+  TMonitorController* monitor_ = nullptr;  // whose tables are followed, if any
+  int listener_ = 0;
   HistoryPlace place_;
   int year_;
   int month_;
   HistoryGrouping grouping_ = HistoryGrouping::kDay;
   std::vector<DayFigures> days_;  // the shown month's days, as last read
   HistoryTable shown_;
-  bool days_are_shown_month_ = false;  // days_ belong to the month shown now
   std::string save_status_;            // what the last save said, until the next read
 
   // The reader is used on the worker's thread only; jobs hold it so that it

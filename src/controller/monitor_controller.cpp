@@ -198,7 +198,7 @@ Settings TMonitorController::Paths() const {
 
 void TMonitorController::lbTotalCountDblClick() { view_.OpenHistory(shown_date_); }
 
-HistoryPlace TMonitorController::HistoryPlaceNow() const { return HistoryPlace{ctx_, options_.app_dir}; }
+HistoryPlace TMonitorController::HistoryPlaceNow() const { return HistoryPlace{ctx_, options_.app_dir, storage_fs_}; }
 
 int TMonitorController::AddTableListener(TableListener listener) {
   table_listeners_.emplace(++next_listener_, std::move(listener));

@@ -22,6 +22,7 @@
 
 #include "common/calendar_date.h"
 #include "common/dir_listing.h"
+#include "common/file_system_identity.h"
 #include "common/task_pool.h"
 #include "orders/orders_context.h"
 #include "orders/orders_table.h"
@@ -56,6 +57,13 @@ struct DayFigures {
 struct HistoryPlace {
   OrdersContext orders;
   std::string app_dir;
+  // The file system the storage folder lay on when a table with orders was
+  // last built from it (the window's rebuild knows it), or nullopt. A reader
+  // that has found no orders yet itself expects the folder there: a share
+  // already gone from under it fails the days instead of showing the empty
+  // folder underneath as days without orders. Not part of the place's
+  // identity (==).
+  std::optional<FileSystemIdentity> storage_fs;
   bool operator==(const HistoryPlace& other) const {
     return orders.StoragePath == other.orders.StoragePath &&
            orders.StorageDirPrefix == other.orders.StorageDirPrefix && orders.OrderPath == other.orders.OrderPath &&

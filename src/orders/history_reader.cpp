@@ -105,7 +105,7 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
   std::vector<DayFigures> figures(days.size());
 
   const std::optional<FileSystemIdentity> identity = StorageRootIdentity(place.orders);
-  if (const std::optional<StorageRootFault> fault = CheckStorageRoot(place.orders, storage_fs_)) {
+  if (const std::optional<StorageRootFault> fault = CheckStorageRoot(place.orders, storage_fs_ ? storage_fs_ : place.storage_fs)) {
     for (int i = 0; i < total; ++i) {
       figures[static_cast<size_t>(i)] = FailedDay(days[static_cast<size_t>(i)], fault->cause, fault->folder);
       if (progress) progress(i + 1, total);

@@ -25,8 +25,9 @@
 // A storage folder that is not there (a share not mounted) fails every day
 // of the range with the reason, rather than passing for days without orders;
 // so does a storage folder that lies on another file system than when a read
-// last found orders in it (the share it was the mount point of is gone, and
-// the empty folder underneath shows through), as the window's rebuild does.
+// last found orders in it, or, before any did, than the place's storage_fs
+// (the share it was the mount point of is gone, and the empty folder
+// underneath shows through), as the window's rebuild does.
 //
 // Not thread-safe: one thread owns a reader (the window's history worker, the
 // command-line tool); the days are read on threads of its own, which end

@@ -87,12 +87,8 @@ void HistoryWindow::OpenFor(HWND owner, IUiServices& ui, TMonitorController& con
   self->background_.Reset(CreateSolidBrush(kDesign.colour));
   self->CreateControls();
   self->Layout();
-  self->controller_ = std::make_unique<THistoryController>(*self, ui, controller.HistoryPlaceNow(), day);
-  // A rebuilt day of the month shown takes the table's own figures: no read.
-  self->listener_ =
-      controller.AddTableListener([self, &controller](const HistoryPlace& place, const CalendarDate& built) {
-        if (self->controller_) self->controller_->DayTableBuilt(place, built, controller.BuiltFigures());
-      });
+  // It follows the tables the main window builds while it lives.
+  self->controller_ = std::make_unique<THistoryController>(*self, ui, controller, day);
   self->controller_->Open();
   ShowWindow(self->hwnd_, SW_SHOWNORMAL);
 }
@@ -314,8 +310,6 @@ LRESULT HistoryWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_DESTROY:
       // Before the controls go: no table is followed and no read's result
       // arrives from here on.
-      if (listener_ >= 0) monitor_.RemoveTableListener(listener_);
-      listener_ = -1;
       controller_.reset();
       return 0;
     default:

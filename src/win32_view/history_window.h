@@ -54,7 +54,6 @@ class HistoryWindow final : public IHistoryView, public BaseWindow<HistoryWindow
   HWND ByName(std::string_view name) const;
 
   TMonitorController& monitor_;
-  int listener_ = -1;  // the monitor's table listener while there is one
   Dpi dpi_;
   std::unique_ptr<DesignFonts> fonts_;
   GdiObject<HBRUSH> background_;

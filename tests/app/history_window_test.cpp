@@ -163,8 +163,10 @@ class HistoryWindowTest : public WindowTestBase {
     QCOMPARE(mf_->findChildren<HistoryWindow*>().size(), qsizetype{1});
     menu->close();
 
-    // Closed with the main window: no listener outlives it.
-    h->close();
+    // Escape closes it; the tables it followed go on being built.
+    h->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h));
+    QTest::keyClick(h, Qt::Key_Escape);
     QTRY_VERIFY(History() == nullptr);
     Tick();
   }

@@ -14,6 +14,7 @@
 #include "orders/daily_report.h"
 #include "orders/day_figures.h"
 #include "orders/history_reader.h"
+#include "orders/storage_root_check.h"
 #include "orders/storage_update.h"
 #include "orders/order_world.h"
 #include "orders/shop_days.h"
@@ -213,11 +214,20 @@ TEST(HistoryReader, AShareGoneFromUnderTheStorageFolderFailsEveryDay) {
   HistoryReader reader(std::chrono::milliseconds(0));
   EXPECT_EQ(reader.Read(place, kMon, kWed, kThu)[0].printed, 7);
 
+  // A reader that found no orders yet (a window opened after the share
+  // went) expects the file system the place names.
+  HistoryPlace known = place;
+  known.storage_fs = StorageRootIdentity(place.orders);
+  ASSERT_TRUE(known.storage_fs);
+
   share.reset();
-  for (const DayFigures& day : reader.Read(place, kMon, kWed, kThu)) {
-    SCOPED_TRACE(IsoTextOf(day.day));
-    EXPECT_EQ(day.source, DaySource::kFailed);
-    EXPECT_NE(day.error_cause, "");
+  HistoryReader fresh(std::chrono::milliseconds(0));
+  for (HistoryReader* r : {&reader, &fresh}) {
+    for (const DayFigures& day : r->Read(known, kMon, kWed, kThu)) {
+      SCOPED_TRACE(IsoTextOf(day.day));
+      EXPECT_EQ(day.source, DaySource::kFailed);
+      EXPECT_NE(day.error_cause, "");
+    }
   }
 
   share = latency_fs::Share::Mount((shop.dir() / "Storage").string(), mount.string(), options);

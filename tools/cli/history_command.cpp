@@ -54,7 +54,7 @@ int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& o
   }
   HistoryReader reader;
   const std::vector<DayFigures> days =
-      reader.Read(HistoryPlace{OrdersContextOf(world), world.app_dir}, from, to, world.today, kDefaultDaysInFlight,
+      reader.Read(HistoryPlace{OrdersContextOf(world), world.app_dir, std::nullopt}, from, to, world.today, kDefaultDaysInFlight,
                   progress);
 
   std::vector<const DayFigures*> failed;
