@@ -44,10 +44,15 @@ struct EntryStamp {
 struct StampedListing {
   std::vector<DirEntry> entries;   // as ListFolder gives them
   std::vector<EntryStamp> stamps;  // stamps[i] belongs to entries[i]
+  // As TryListFolder tells them: a folder that could not be listed is no
+  // empty folder, and a cache must not take it for one.
+  FolderListing::Status status = FolderListing::Status::kOk;
+  std::string reason;  // kError only: the system's reason
 };
 
 // Every entry of the folder at `folder` (a stored path) with its stamp. An
-// unreadable or missing folder gives an empty listing, as ListFolder does.
+// unreadable or missing folder gives an empty listing, as ListFolder does,
+// with its status saying which.
 StampedListing ListFolderStamped(const std::string& folder);
 
 // The file system clock now, in the unit and epoch of EntryStamp's times

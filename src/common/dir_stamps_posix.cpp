@@ -4,6 +4,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -22,11 +24,28 @@ StampedListing ListFolderStamped(const std::string& folder) {
   StampedListing out;
   const std::string sys = ToSystemPath(folder);
   DIR* dir = ::opendir(sys.empty() ? "." : sys.c_str());
-  if (dir == nullptr) return out;
+  if (dir == nullptr) {
+    out.status = errno == ENOENT ? FolderListing::Status::kMissing : FolderListing::Status::kError;
+    if (errno != ENOENT) out.reason = std::strerror(errno);
+    return out;
+  }
   const int fd = ::dirfd(dir);
   std::vector<DirEntry> entries;
   std::vector<EntryStamp> stamps;
-  while (const dirent* d = ::readdir(dir)) {
+  for (;;) {
+    // readdir says "no more" and "failed" (a share gone mid-listing) alike,
+    // apart from errno.
+    errno = 0;
+    const dirent* d = ::readdir(dir);
+    if (d == nullptr) {
+      if (errno != 0) {
+        out.status = FolderListing::Status::kError;
+        out.reason = std::strerror(errno);
+        ::closedir(dir);
+        return out;
+      }
+      break;
+    }
     const std::string_view name(d->d_name);
     if (name == "." || name == "..") continue;
     DirEntry e;

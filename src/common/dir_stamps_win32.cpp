@@ -17,7 +17,7 @@ int64_t FileTimeNs(const FILETIME& t) {
 // search data carries the stamp, so it costs nothing beyond the listing.
 StampedListing ListFolderStamped(const std::string& folder) {
   StampedListing out;
-  SearchFolder(folder, [&out](const WIN32_FIND_DATAW& fd, std::string name) {
+  const DWORD err = SearchFolder(folder, [&out](const WIN32_FIND_DATAW& fd, std::string name) {
     DirEntry e;
     e.name = std::move(name);
     e.is_dir = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -30,6 +30,11 @@ StampedListing ListFolderStamped(const std::string& folder) {
     out.entries.push_back(std::move(e));
     out.stamps.push_back(s);
   });
+  if (err == ERROR_SUCCESS) return out;
+  out.entries.clear();
+  out.stamps.clear();
+  out.status = err == ERROR_PATH_NOT_FOUND ? FolderListing::Status::kMissing : FolderListing::Status::kError;
+  if (err != ERROR_PATH_NOT_FOUND) out.reason = "Windows error " + std::to_string(err);
   return out;
 }
 

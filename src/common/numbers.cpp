@@ -11,6 +11,12 @@
 
 namespace tovane {
 
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
 std::optional<int32_t> ParseDecimalInt(std::string_view text) {
   size_t i = 0;
   bool negative = false;

@@ -16,6 +16,11 @@ std::optional<int32_t> ParseDecimalInt(std::string_view text);
 // fallbacks: 0 for copy counts and colour rules, -1 for sort numbers and channels.
 int32_t DecimalIntOr(std::string_view text, int32_t fallback);
 
+// a + b, held at the nearest end of 64 bits instead of wrapping: sums of the
+// shop's figures over a long range (or of a report a hand edited) must never
+// turn negative, and signed overflow is undefined besides.
+int64_t SaturatingAdd(int64_t a, int64_t b);
+
 // The decimal text of `value` with '0' put in front until it is `width` long;
 // never cut. 7,4 -> "0007"; 12345,4 -> "12345"; -5,4 -> "00-5".
 std::string IntToStrPadded(int64_t value, int width);

@@ -446,7 +446,7 @@ void Checker::Orders(bool print_log_fit) {
          built.total_text.value_or(""));
     // What `tovane report` and the window would refuse to write.
     const std::string day_report = ReportFilePath(in_.app_dir, in_.day.year, in_.day.month, in_.day.day);
-    if (const std::optional<std::string> why = WhyReportIsKept(built.table, day_report)) {
+    if (const std::optional<std::string> why = WhyReportIsKept(built.table, day_report, built.log)) {
       Problem(CheckState::kWarning, CheckSubject::kOther, *why + "; no report is written", *why + ".");
     }
   } else if (!print_log_fit && built.outcome == StorageUpdateOutcome::kBuildError) {

@@ -21,6 +21,7 @@ constexpr ChartColor kInk{32, 32, 32};
 constexpr ChartColor kAxis{96, 96, 96};
 constexpr ChartColor kGrid{224, 224, 224};
 constexpr ChartColor kFailedColour{200, 0, 0};
+constexpr ChartColor kLogColour{0, 90, 200};  // days whose prints only the print log still records
 constexpr ChartColor kBackground{255, 255, 255};
 
 constexpr int kTickFont = 10;
@@ -163,6 +164,7 @@ HistoryChart LayOutHistoryChart(const HistoryTable& history, HistoryGrouping gro
   std::vector<Stack> stacks;
   int64_t max_total = 0;
   bool any_report = false;
+  bool any_log = false;
   bool any_failed = false;
   for (const PeriodFigures& period : history.periods) {
     Stack stack;
@@ -179,6 +181,7 @@ HistoryChart LayOutHistoryChart(const HistoryTable& history, HistoryGrouping gro
     if (stack.parts[coloured] > 0) chart.has_other = true;
     max_total = std::max(max_total, period.printed);
     any_report = any_report || period.report_days > 0;
+    any_log = any_log || period.log_days > 0;
     any_failed = any_failed || period.failed_days > 0;
     stacks.push_back(std::move(stack));
   }
@@ -189,6 +192,11 @@ HistoryChart LayOutHistoryChart(const HistoryTable& history, HistoryGrouping gro
     legend.push_back({chart.stacked[i], Rect(0, 0, kSwatch, kSwatch, kFormatColours[i])});
   if (chart.has_other) legend.push_back({"other", Rect(0, 0, kSwatch, kSwatch, kOtherColour)});
   if (any_report) legend.push_back({"from a day's report (ordered unknown)", Outline(0, 0, kSwatch, kSwatch, kInk, true)});
+  if (any_log) {
+    ChartShape swatch = Outline(0, 0, kSwatch, kSwatch, kLogColour, true);
+    swatch.stroke_width = 2;
+    legend.push_back({"from the print log (orders gone, ordered unknown)", swatch});
+  }
   if (any_failed) legend.push_back({"days that could not be read", Outline(0, 0, kSwatch, kSwatch, kFailedColour, false)});
   std::vector<std::pair<int, int>> legend_at;  // each item's swatch position, relative to the legend's top
   {
@@ -260,6 +268,7 @@ HistoryChart LayOutHistoryChart(const HistoryTable& history, HistoryGrouping gro
     bar.bottom = axis_y;
     bar.total = period.printed;
     bar.from_report = period.report_days > 0;
+    bar.from_log = period.log_days > 0;
     bar.failed = period.failed_days > 0;
 
     uint64_t running = 0;
@@ -276,6 +285,13 @@ HistoryChart LayOutHistoryChart(const HistoryTable& history, HistoryGrouping gro
     }
     bar.top = below;
     if (bar.from_report) chart.shapes.push_back(Outline(left - 1, below - 1, bar_width + 2, axis_y - below + 2, kInk, true));
+    if (bar.from_log) {
+      // Wider, blue and dashed: a bar with days from reports and from the
+      // log shows both outlines, this one outside.
+      ChartShape outline = Outline(left - 3, below - 3, bar_width + 6, axis_y - below + 6, kLogColour, true);
+      outline.stroke_width = 2;
+      chart.shapes.push_back(outline);
+    }
     if (bar.failed) {
       chart.shapes.push_back(
           Outline(slot_left + 1, plot_top, std::max(1, static_cast<int>(slot) - 2), plot_height, kFailedColour, false));

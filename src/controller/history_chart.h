@@ -15,7 +15,8 @@
 //  - a legend under the chart: the formats' colours, "other", and the marks
 //    below when the chart has them;
 //  - a period with days from reports drawn with a dashed outline (ordered
-//    unknown), a period with days that could not be read with a red cross
+//    unknown), one with days whose prints come from the print log (their
+//    order folders gone) with a wider blue dashed outline, a period with days that could not be read with a red cross
 //    under its bar and a red outline: its figures are incomplete.
 // An empty range shows the axes and a line saying there is nothing to show.
 #include <cstdint>
@@ -68,6 +69,7 @@ struct ChartBar {
   int bottom = 0;        // the axis
   int64_t total = 0;     // the printed total written above it
   bool from_report = false;
+  bool from_log = false;
   bool failed = false;
 };
 

@@ -187,7 +187,8 @@ void THistoryController::Regroup() {
   std::vector<std::vector<std::string>> rows(1);
   for (const ColumnDesign& column : kHistoryColumnDesigns) rows[0].emplace_back(column.header);
   for (const FormatSummary& format : SummariseFormats(shown_))
-    rows.push_back({format.name, std::to_string(format.printed), CountText(format.ordered), CountText(format.beyond)});
+    rows.push_back({format.name, std::to_string(format.printed), CountText(format.ordered),
+                    std::to_string(format.reprinted), format.from});
   view_.ShowFormats(rows);
 }
 

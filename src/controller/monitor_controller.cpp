@@ -13,6 +13,7 @@
 #include "controller/diagnosis.h"
 #include "controller/window_design.h"
 #include "orders/splitters.h"
+#include "orders/print_log_folder_check.h"
 #include "orders/storage_root_check.h"
 #include "printer_state/printer_state_panel.h"
 
@@ -30,6 +31,10 @@ struct TMonitorController::RebuildDone {
   // The storage folder's file system, when the table has orders and the
   // folder lay on the same one before and after it was read.
   std::optional<FileSystemIdentity> root_identity;
+  // The same for the print log folder: set when it failed the rebuild, and
+  // its file system when the day's log was found in it and it stayed there.
+  std::optional<PrintLogFolderFault::Kind> log_fault;
+  std::optional<FileSystemIdentity> log_identity;
 };
 
 namespace {
@@ -158,6 +163,7 @@ void TMonitorController::ApplyPaths(const Settings& paths) {
   rebuild_in_flight_ = false;
   rebuild_cache_ = std::make_shared<StorageRebuildCache>();
   storage_fs_.reset();
+  log_fs_.reset();
   if (picker_waiting_) {
     picker_waiting_ = false;
     view_.SetDatePickerEnabled(true);
@@ -198,7 +204,9 @@ Settings TMonitorController::Paths() const {
 
 void TMonitorController::lbTotalCountDblClick() { view_.OpenHistory(shown_date_); }
 
-HistoryPlace TMonitorController::HistoryPlaceNow() const { return HistoryPlace{ctx_, options_.app_dir, storage_fs_}; }
+HistoryPlace TMonitorController::HistoryPlaceNow() const {
+  return HistoryPlace{ctx_, options_.app_dir, storage_fs_, log_fs_};
+}
 
 int TMonitorController::AddTableListener(TableListener listener) {
   table_listeners_.emplace(++next_listener_, std::move(listener));
@@ -208,8 +216,16 @@ int TMonitorController::AddTableListener(TableListener listener) {
 void TMonitorController::RemoveTableListener(int id) { table_listeners_.erase(id); }
 
 std::optional<DayFigures> TMonitorController::BuiltFigures() const {
+  // A table without orders is not what the history reads for the day (its
+  // report or its log stands in), nor one built without the day's log while
+  // its report records prints (the report stands in).
   if (!last_build_ok_ || !TableHasOrders(table_)) return std::nullopt;
-  return FiguresOfTable(built_date_, table_, built_total_);
+  if (!built_log_.found &&
+      ReportRecordsPrints(ReportFilePath(options_.app_dir, built_date_.year, built_date_.month, built_date_.day)))
+    return std::nullopt;
+  DayFigures figures = FiguresOfTable(built_date_, table_, built_total_);
+  AddReprints(figures, built_log_);
+  return figures;
 }
 
 void TMonitorController::LampClicked(MonitorKind monitor) {
@@ -459,8 +475,9 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
   const OrdersTable table = table_;
   // The cache lives as long as the jobs that use it, which may outlive us.
   const std::optional<FileSystemIdentity> expected_fs = storage_fs_;
+  const std::optional<FileSystemIdentity> expected_log_fs = log_fs_;
   SubmitWork([this, cache = rebuild_cache_, shared = rebuilds_, generation, cause, full, ctx, table,
-              expected_fs, date = shown_date_]() -> Apply {
+              expected_fs, expected_log_fs, date = shown_date_]() -> Apply {
     const CancelCheck stale = [&shared = *shared, generation] { return shared.newest.load() != generation; };
     if (stale()) return {};
     RebuildDone done;
@@ -468,21 +485,43 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
     done.cause = cause;
     done.date_text = ctx.DateText;
     done.date = date;
-    // A storage folder that is not there, or is no longer the one that held
-    // the day's orders, is a failed build, never a day without orders.
-    if (const std::optional<StorageRootFault> fault = CheckStorageRoot(ctx, expected_fs)) {
+    const auto fail = [&done, &table](const std::string& why, const std::string& folder) {
+      done.result = StorageUpdateResult{};
       done.result.outcome = StorageUpdateOutcome::kBuildError;
       done.result.table = table;
-      done.result.error_cause = fault->cause;
-      done.result.error_file = fault->folder;
+      done.result.error_cause = why;
+      done.result.error_file = folder;
+    };
+    // A storage folder that is not there, or is no longer the one that held
+    // the day's orders, is a failed build, never a day without orders; so is
+    // a print log folder that is gone, unreachable or no longer the one that
+    // held the logs, never a day without prints.
+    if (const std::optional<StorageRootFault> fault = CheckStorageRoot(ctx, expected_fs)) {
+      fail(fault->cause, fault->folder);
       done.root_fault = fault->kind;
+    } else if (const std::optional<PrintLogFolderFault> log_fault = CheckPrintLogFolder(ctx, expected_log_fs)) {
+      fail(log_fault->cause, log_fault->folder);
+      done.log_fault = log_fault->kind;
     } else {
       const std::optional<FileSystemIdentity> before = StorageRootIdentity(ctx);
+      const std::optional<FileSystemIdentity> log_before = PrintLogFolderIdentity(ctx);
       done.result = cache->Update(ctx, table, full, stale);
       if (done.result.outcome == StorageUpdateOutcome::kCancelled) return {};
       if (done.result.outcome == StorageUpdateOutcome::kSuccess && TableHasOrders(done.result.table) &&
           before && before == StorageRootIdentity(ctx)) {
         done.root_identity = before;
+      }
+      // The log folder's share dropped while the log was looked up: the
+      // table may hold the empty folder's "no log", and must not be shown
+      // or written as the day's.
+      const std::optional<FileSystemIdentity> log_after = PrintLogFolderIdentity(ctx);
+      if (done.result.outcome == StorageUpdateOutcome::kSuccess) {
+        if (log_before != log_after) {
+          fail("the print log folder " + PrintLogFolder(ctx) + " moved to another file system while it was read",
+               PrintLogFolder(ctx));
+        } else if (done.result.log.found && log_before) {
+          done.log_identity = log_before;
+        }
       }
     }
     ++shared->completed;
@@ -508,6 +547,14 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
 
   StorageUpdateResult& r = done.result;
   if (done.root_identity) storage_fs_ = done.root_identity;
+  if (done.log_identity) log_fs_ = done.log_identity;
+  if (done.log_fault == PrintLogFolderFault::Kind::kOtherFileSystem &&
+      lamps_[static_cast<int>(MonitorKind::kOrders)] != kMonFailed) {
+    // As for the storage folder: the watcher of the folder underneath may
+    // go on watching it; the lamp goes red until the share is back.
+    StopMonitor(MonitorKind::kOrders);
+    MonitorState(MonitorKind::kOrders, kMonFailed);
+  }
   if (done.root_fault == StorageRootFault::Kind::kOtherFileSystem &&
       lamps_[static_cast<int>(MonitorKind::kStorage)] != kMonFailed) {
     // Its watcher may not have noticed (it watches the folder underneath
@@ -530,6 +577,7 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
     built_day_ = done.date_text;
     built_date_ = done.date;
     built_total_ = r.total;
+    built_log_ = r.log;
     last_build_ok_ = true;
     const int last_row = std::max(1, table_.RowCount() - 1);
     view_.SetCurrentRow(std::clamp(kept_row, 1, last_row));
@@ -583,14 +631,14 @@ void TMonitorController::CreateReportFile() {
   if (!last_build_ok_ || built_day_.empty() || built_day_ != ctx_.DateText) return;
   int year = 0, month = 0, day = 0;
   if (!ParseDateText(ctx_.DateText, year, month, day)) return;
-  tovane::CreateReportFile(table_, total_text_, year, month, day, options_.app_dir);
+  tovane::CreateReportFile(table_, total_text_, year, month, day, options_.app_dir, built_log_);
 }
 
 void TMonitorController::Timer1Timer() {
   if (!last_build_ok_ || built_day_.empty() || built_day_ != ctx_.DateText) return;
   int year = 0, month = 0, day = 0;
   if (!ParseDateText(ctx_.DateText, year, month, day)) return;
-  report_timer_.Timer1Timer(table_, total_text_, year, month, day, options_.app_dir);
+  report_timer_.Timer1Timer(table_, total_text_, year, month, day, options_.app_dir, built_log_);
 }
 
 // --- Selection --------------------------------------------------------------------
@@ -767,7 +815,18 @@ void TMonitorController::ReplaceMonitor(MonitorKind monitor, std::string folder,
       std::move(root_check), ctx_.ShareRequests);
 }
 
-void TMonitorController::OrderMonitorCreate() { ReplaceMonitor(MonitorKind::kOrders, ctx_.OrderPath, ""); }
+void TMonitorController::OrderMonitorCreate() {
+  // A log folder on another file system than the one that held the day's
+  // log fails the watch, as the storage folder's does.
+  TRootCheck root_check;
+  if (log_fs_) {
+    root_check = [ctx = ctx_, expected = log_fs_]() -> std::string {
+      const std::optional<PrintLogFolderFault> fault = CheckPrintLogFolder(ctx, expected);
+      return fault && fault->kind == PrintLogFolderFault::Kind::kOtherFileSystem ? fault->cause : std::string();
+    };
+  }
+  ReplaceMonitor(MonitorKind::kOrders, ctx_.OrderPath, "", std::move(root_check));
+}
 
 void TMonitorController::StorageMonitorCreate() {
   // Only the folders the rebuild reads: the root's own entries and the

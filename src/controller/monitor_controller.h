@@ -272,6 +272,11 @@ class TMonitorController {
   // folder on another one (a share unmounted, its mount point showing) fails
   // instead of taking the empty folder underneath for a day without orders.
   std::optional<FileSystemIdentity> storage_fs_;
+  // The same for the print log folder, when a day's log was last found in it.
+  std::optional<FileSystemIdentity> log_fs_;
+  // What the day's print log recorded when the table shown was built: the
+  // report's guard and the history's reprints need it.
+  LogPrints built_log_;
   CalendarDate today_{};                // the day the clock gave at the last tick
   uint8_t lamps_[3] = {255, 255, 255};  // 255: no report yet (white)
   std::shared_ptr<TMonDirThread> monitors_[3];

@@ -142,13 +142,16 @@ std::span<const MenuItemDesign> MainMenuDesign();
 const WindowDesign& HistoryWindowDesign();
 inline constexpr const char* kHistoryTitle = "History";
 // The per-format table's columns, left to right: a format (and the last
-// row "Total"), its printed and ordered copies over the month, and the
-// copies printed beyond what was ordered (remakes, reprints).
-inline constexpr std::array<ColumnDesign, 4> kHistoryColumnDesigns{{
-    {"FORMAT", 220, ColumnAlign::kLeft, false, ColumnHolds::kFormatName},
-    {"Printed", 90, ColumnAlign::kRight, false, ColumnHolds::kPrintedCount},
-    {"Ordered", 90, ColumnAlign::kRight, false, ColumnHolds::kOrderedCount},
-    {"Beyond ordered", 110, ColumnAlign::kRight, false, ColumnHolds::kPrintedCount},
+// row "Total"), its printed and ordered copies over the month, the copies
+// the print log records as reprinted (beyond the first record of an order
+// and format: paper the table never counts), and where the figures come
+// from ("table", "report", "log", joined by "+").
+inline constexpr std::array<ColumnDesign, 5> kHistoryColumnDesigns{{
+    {"FORMAT", 180, ColumnAlign::kLeft, false, ColumnHolds::kFormatName},
+    {"Printed", 80, ColumnAlign::kRight, false, ColumnHolds::kPrintedCount},
+    {"Ordered", 80, ColumnAlign::kRight, false, ColumnHolds::kOrderedCount},
+    {"Reprinted", 80, ColumnAlign::kRight, false, ColumnHolds::kPrintedCount},
+    {"From", 90, ColumnAlign::kLeft, false, ColumnHolds::kFormatName},
 }};
 // The switch's choices, by grouping.
 const char* HistoryGroupingControl(HistoryGrouping grouping);

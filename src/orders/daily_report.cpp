@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "common/file_access.h"
 #include "common/ini_file.h"
@@ -80,19 +81,36 @@ std::optional<ReportedPrints> ReadReportedPrints(const std::string& path) {
   if (total == keys.end()) return std::nullopt;
   const std::string digits = RecordedDigits(total->second);
   if (digits.empty()) return std::nullopt;
-  if (digits.size() - digits.find_first_not_of('0') > 18) throw FileError(path, "the report's Total is too large");
+  // A day's total is a sum of the log's 32-bit copies; a minilab prints some
+  // thousands a day. A Total beyond a million million was written by hand or
+  // by a fault and is no figure to add to others: the day cannot be read.
+  const std::string significant = digits.substr(digits.find_first_not_of('0'));
+  if (significant.size() > std::to_string(kMostReportedCopies).size() ||
+      std::stoll(significant) > kMostReportedCopies) {
+    throw FileError(path, "the report's Total " + significant + " is beyond any day's prints (at most " +
+                              std::to_string(kMostReportedCopies) + "): not a real figure");
+  }
   ReportedPrints prints;
-  // In 64 bits: the report writes the day's total as the label shows it, and
-  // the label's total is a 64-bit sum.
-  for (const char c : digits) prints.total = prints.total * 10 + (c - '0');
+  prints.total = std::stoll(significant);
   for (const auto& [key, value] : keys) {
     if (!NamesEqualIgnoringCase(key, "Total")) prints.formats.emplace_back(key, DecimalIntOr(value, 0));
   }
   return prints;
 }
 
-std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::string& path) {
-  if (TableHasOrders(table)) return std::nullopt;
+std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::string& path, const LogPrints& log) {
+  if (TableHasOrders(table)) {
+    if (log.found) return std::nullopt;
+    const std::string kept = RecordedTotal(path);
+    if (kept.empty()) return std::nullopt;
+    return "the day has no print log while its report " + path + " records " + kept +
+           " printed copies; the report keeps them (the log removed, or its folder emptied?)";
+  }
+  if (log.RecordsPrints()) {
+    return "the table holds no orders while the day's print log records " + std::to_string(log.printed) +
+           " printed copies; no report is written from it (order folders missing: a share not mounted, or the "
+           "day's folders removed?)";
+  }
   const std::string kept = RecordedTotal(path);
   if (kept.empty()) return std::nullopt;
   return "the table holds no orders while the day's report " + path + " records " + kept +
@@ -101,19 +119,19 @@ std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::
 }
 
 std::string CreateReportFile(const OrdersTable& table, std::string_view total_text, int year, int month,
-                             int day, std::string_view AppDir) {
+                             int day, std::string_view AppDir, const LogPrints& log) {
   IniFile report(ReportFilePath(AppDir, year, month, day));
-  if (const std::optional<std::string> why = WhyReportIsKept(table, report.path())) throw ReportKeptError(*why);
+  if (const std::optional<std::string> why = WhyReportIsKept(table, report.path(), log)) throw ReportKeptError(*why);
   for (const auto& [name, value] : ReportEntries(table)) report.WriteString("Printed", name, value);
   report.WriteString("Printed", "Total", total_text);
   return report.path();
 }
 
 bool ReportTimer::Timer1Timer(const OrdersTable& table, std::string_view total_text, int year, int month,
-                              int day, std::string_view AppDir) {
+                              int day, std::string_view AppDir, const LogPrints& log) {
   if (total_text == last_total_text_) return false;
   last_total_text_ = std::string(total_text);
-  CreateReportFile(table, total_text, year, month, day, AppDir);
+  CreateReportFile(table, total_text, year, month, day, AppDir, log);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "orders/log_prints.h"
 #include "orders/orders_table.h"
 
 namespace tovane {
@@ -41,18 +42,28 @@ bool ReportRecordsPrints(const std::string& path);
 // "Total" in the file's order with its copies (a value that is no number
 // counts 0), and the "Total". nullopt when the report records no prints
 // (ReportRecordsPrints false: missing, no Total, or a Total of 0). Throws
-// FileError when the report exists but cannot be read: a record that cannot
-// be read is not a day without prints.
+// FileError when the report exists but cannot be read, or when its Total
+// lies beyond kMostReportedCopies: a record that cannot be read is not a day
+// without prints, and a figure no day can reach is no figure.
+// The largest Total a report may hold to be read as a day's figure.
+inline constexpr int64_t kMostReportedCopies = 1000000000000;
 struct ReportedPrints {
   std::vector<std::pair<std::string, int64_t>> formats;
   int64_t total = 0;
 };
 std::optional<ReportedPrints> ReadReportedPrints(const std::string& path);
 
-// Why writing `table` into the report at `path` would replace a record of
-// printed copies with a table without orders (the message CreateReportFile
-// throws), or nullopt when the write may go ahead.
-std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::string& path);
+// Why writing `table` into the report at `path` would lose the day's record
+// of printed copies (the message CreateReportFile throws), or nullopt when the
+// write may go ahead. `log` is what the day's print log recorded when the
+// table was built (StorageUpdateResult::log). Kept are:
+//  - a table without orders while the day's print log records prints (the
+//    order folders purged or not there): the log says the day was worked;
+//  - a table without orders while the report records printed copies;
+//  - a report that records printed copies while the day has no print log at
+//    all (the log removed, its folder emptied): every order would read as
+//    printing nothing.
+std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::string& path, const LogPrints& log);
 
 // Thrown by CreateReportFile when it keeps the day's record instead of
 // writing: what() says why, naming the copies the report keeps.
@@ -66,12 +77,12 @@ class ReportKeptError : public std::runtime_error {
 // the path written. Throws FileError at the first key that cannot be written;
 // the keys before it stay written.
 // The report is the shop's record of the day: a table without a single order
-// (a share that was not there, order folders purged since) never replaces a
-// report that records printed copies. Such a write throws ReportKeptError and
-// touches nothing; a table with orders, or a report that records none, is
-// written.
+// (a share that was not there, order folders purged since) is never written
+// as the report of a day whose print log or report records printed copies,
+// nor a table built without the day's log over a report that records prints
+// (WhyReportIsKept). Such a write throws ReportKeptError and touches nothing.
 std::string CreateReportFile(const OrdersTable& table, std::string_view total_text, int year, int month,
-                             int day, std::string_view AppDir);
+                             int day, std::string_view AppDir, const LogPrints& log);
 
 // Timer1's rule: the report is written whenever the total label's text has
 // changed since the timer's last write (compared exactly, blanks and case
@@ -82,7 +93,7 @@ class ReportTimer {
   // True when the text had changed and the report was written; throws what
   // CreateReportFile throws.
   bool Timer1Timer(const OrdersTable& table, std::string_view total_text, int year, int month, int day,
-                   std::string_view AppDir);
+                   std::string_view AppDir, const LogPrints& log);
   const std::string& LastTotalText() const { return last_total_text_; }
 
  private:

@@ -32,6 +32,37 @@ DayFigures Failed(const CalendarDate& day, std::string cause, std::string file) 
 
 }  // namespace
 
+const char* DaySourceName(DaySource source) {
+  switch (source) {
+    case DaySource::kBuilt:
+      return "table";
+    case DaySource::kReport:
+      return "report";
+    case DaySource::kLog:
+      return "log";
+    case DaySource::kNone:
+      return "none";
+    case DaySource::kFailed:
+      return "failed";
+  }
+  return "";
+}
+
+void AddReprints(DayFigures& figures, const LogPrints& log) {
+  for (const LogFormatPrints& format : log.formats) {
+    if (format.reprinted == 0) continue;
+    const bool known = std::find_if(figures.formats.begin(), figures.formats.end(), [&](const FormatFigures& f) {
+                         return FormatNamesEqual(f.name, format.name);
+                       }) != figures.formats.end();
+    FormatFigures& entry = FormatEntry(figures.formats, format.name);
+    // A format only reprinted: nothing of it ordered where the day's ordered
+    // copies are known, unknown where they are not.
+    if (!known && !figures.ordered) entry.ordered = std::nullopt;
+    entry.reprinted = SaturatingAdd(entry.reprinted, format.reprinted);
+  }
+  figures.reprinted = SaturatingAdd(figures.reprinted, log.reprinted);
+}
+
 DayFigures FiguresOfTable(const CalendarDate& day, const OrdersTable& table, int64_t total) {
   DayFigures figures;
   figures.day = day;
@@ -67,10 +98,17 @@ DayFigures ReadDayFigures(const HistoryPlace& place, const CalendarDate& day, co
     case StorageUpdateOutcome::kBadFolder:
       return Failed(day, built.error_cause, built.error_file);
   }
-  if (TableHasOrders(built.table)) return FiguresOfTable(day, built.table, built.total);
+  const LogPrints& log = built.log;
+  const bool orders = TableHasOrders(built.table);
+  if (orders && log.found) {
+    DayFigures figures = FiguresOfTable(day, built.table, built.total);
+    AddReprints(figures, log);
+    return figures;
+  }
 
-  // No orders: the day's report is its record, when it records prints (the
-  // report itself is kept in that case rather than rewritten as empty).
+  // No orders, or orders without any log: the day's report is its record,
+  // when it records prints (the report itself is kept in that case rather
+  // than rewritten as empty); else the log's prints; else the table's.
   const std::string report = ReportFilePath(place.app_dir, day.year, day.month, day.day);
   std::optional<ReportedPrints> prints;
   try {
@@ -80,11 +118,22 @@ DayFigures ReadDayFigures(const HistoryPlace& place, const CalendarDate& day, co
   }
   DayFigures figures;
   figures.day = day;
+  if (!prints && !orders && log.RecordsPrints()) {
+    // The orders are gone, not the prints: the log's, by the table's rule.
+    figures.source = DaySource::kLog;
+    figures.printed = log.printed;
+    figures.ordered = std::nullopt;
+    for (const LogFormatPrints& format : log.formats)
+      figures.formats.push_back(FormatFigures{format.name, format.printed, std::nullopt, 0});
+    AddReprints(figures, log);
+    return figures;
+  }
   if (!prints) {
-    // The table's own figures: no orders, so no formats either, and the
-    // total the label shows (0).
+    // The table's own figures (with no orders: no formats either, and the
+    // total the label shows, 0).
     figures = FiguresOfTable(day, built.table, built.total);
-    figures.source = DaySource::kNone;
+    if (!orders) figures.source = DaySource::kNone;
+    AddReprints(figures, log);
     return figures;
   }
   figures.source = DaySource::kReport;
@@ -92,9 +141,10 @@ DayFigures ReadDayFigures(const HistoryPlace& place, const CalendarDate& day, co
   figures.ordered = std::nullopt;
   for (const auto& [name, copies] : prints->formats) {
     FormatFigures& entry = FormatEntry(figures.formats, name);
-    entry.printed += copies;
+    entry.printed = SaturatingAdd(entry.printed, copies);
     entry.ordered = std::nullopt;
   }
+  AddReprints(figures, log);
   return figures;
 }
 

@@ -21,7 +21,7 @@ size_t FormatIndex(std::vector<std::string>& formats, const std::string& name) {
 // A known count plus another that may be unknown: unknown stays unknown.
 void AddOrdered(std::optional<int64_t>& sum, const std::optional<int64_t>& copies) {
   if (sum && copies) {
-    *sum += *copies;
+    *sum = SaturatingAdd(*sum, *copies);
   } else {
     sum = std::nullopt;
   }
@@ -41,6 +41,23 @@ std::string PeriodLabel(const CalendarDate& day, HistoryGrouping grouping) {
       return IntToStrPadded(day.year, 4) + "-" + IntToStrPadded(day.month, 2);
   }
   return {};
+}
+
+std::string SourcesText(unsigned from) {
+  std::string text;
+  for (const DaySource source : {DaySource::kBuilt, DaySource::kReport, DaySource::kLog}) {
+    if ((from & SourceBit(source)) == 0) continue;
+    if (!text.empty()) text += '+';
+    text += DaySourceName(source);
+  }
+  return text.empty() ? "none" : text;
+}
+
+std::string PeriodSourceText(const PeriodFigures& period) {
+  if (period.failed_days == period.days) return "failed";
+  return SourcesText((period.built_days > 0 ? SourceBit(DaySource::kBuilt) : 0u) |
+                     (period.report_days > 0 ? SourceBit(DaySource::kReport) : 0u) |
+                     (period.log_days > 0 ? SourceBit(DaySource::kLog) : 0u));
 }
 
 HistoryTable GroupHistory(const std::vector<DayFigures>& days, HistoryGrouping grouping) {
@@ -65,14 +82,19 @@ HistoryTable GroupHistory(const std::vector<DayFigures>& days, HistoryGrouping g
       continue;
     }
     if (day.source == DaySource::kReport) ++period.report_days;
-    period.printed += day.printed;
+    if (day.source == DaySource::kLog) ++period.log_days;
+    if (day.source == DaySource::kBuilt) ++period.built_days;
+    period.printed = SaturatingAdd(period.printed, day.printed);
+    period.reprinted = SaturatingAdd(period.reprinted, day.reprinted);
     AddOrdered(period.ordered, day.ordered);
     for (const FormatFigures& format : day.formats) {
       const size_t index = FormatIndex(history.formats, format.name);
       if (period_sums.size() <= index) period_sums.resize(index + 1);
       std::optional<FormatFigures>& sum = period_sums[index];
-      if (!sum) sum = FormatFigures{history.formats[index], 0, 0};
-      sum->printed += format.printed;
+      if (!sum) sum = FormatFigures{history.formats[index], 0, 0, 0};
+      sum->printed = SaturatingAdd(sum->printed, format.printed);
+      sum->reprinted = SaturatingAdd(sum->reprinted, format.reprinted);
+      sum->from |= SourceBit(day.source);
       AddOrdered(sum->ordered, format.ordered);
     }
   }

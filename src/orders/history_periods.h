@@ -9,7 +9,9 @@
 // that has the format takes its figures from a report, and for a period's
 // total where any of its days does; never a partial sum that looks whole.
 // Failed days add nothing; each period counts them, so that no one reads a
-// period with a failed day as complete.
+// period with a failed day as complete. Sums hold at the ends of 64 bits
+// rather than wrap (SaturatingAdd): a hand-edited report must not turn a
+// month negative.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,9 +31,12 @@ struct PeriodFigures {
   std::vector<FormatFigures> formats;  // the formats with figures in it, in the range's order
   int64_t printed = 0;
   std::optional<int64_t> ordered = 0;
-  int days = 0;         // days of the range in it
-  int report_days = 0;  // of them, days whose figures come from a report
-  int failed_days = 0;  // of them, days that could not be read (they add nothing)
+  int64_t reprinted = 0;  // the log's copies beyond the first record of an order
+  int days = 0;           // days of the range in it
+  int report_days = 0;    // of them, days whose figures come from a report
+  int log_days = 0;       // of them, days whose printed copies come from the print log
+  int failed_days = 0;    // of them, days that could not be read (they add nothing)
+  int built_days = 0;     // of them, days whose figures come from the orders table
   bool operator==(const PeriodFigures&) const = default;
 };
 
@@ -43,6 +48,16 @@ struct HistoryTable {
 // `days` in calendar order, one per day of the range, as HistoryReader gives
 // them.
 HistoryTable GroupHistory(const std::vector<DayFigures>& days, HistoryGrouping grouping);
+
+// The sources of the period's figures, as the CSV and TAB lines name them:
+// "table", "report" and "log" joined by "+" for the sources its days took
+// figures from, "none" when it has only days without any, "failed" when
+// every day failed.
+std::string PeriodSourceText(const PeriodFigures& period);
+
+// The same for one format of a period, or of a range (FormatFigures::from).
+std::string SourcesText(unsigned from);
+inline unsigned SourceBit(DaySource source) { return 1u << static_cast<unsigned>(source); }
 
 // The period's label of a day: "2024-01-05", "2024-W01", "2024-01".
 std::string PeriodLabel(const CalendarDate& day, HistoryGrouping grouping);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/dir_listing.h"
+#include "orders/print_log_folder_check.h"
 #include "orders/storage_root_check.h"
 
 namespace tovane {
@@ -22,11 +23,31 @@ class RangeListings {
     // The day's folders are the search prefix + DateText + "*" in the
     // folder the prefix names, as the rebuild searches them.
     name_prefix_ = cut == std::string::npos ? search : search.substr(cut + 1);
-    AddStorage(ListFolderStamped(StorageSearchFolder(place.orders)));
-    AddLog(ListFolderStamped(place.orders.OrderPath));
+    const std::string storage = StorageSearchFolder(place.orders);
+    const StampedListing storage_listing = ListFolderStamped(storage);
+    Check(storage_listing, "the storage folder ", storage);
+    AddStorage(storage_listing);
+    const std::string logs = PrintLogFolder(place.orders);
+    const StampedListing log_listing = ListFolderStamped(logs);
+    Check(log_listing, "the print log folder ", logs);
+    if (log_listing.status == FolderListing::Status::kMissing && fault_.empty()) {
+      fault_ = "the print log folder " + logs + " does not exist";
+      fault_folder_ = logs;
+    }
+    AddLog(log_listing);
     reports_ = ListFolderStamped(place.app_dir);
+    Check(reports_, "the working folder ", place.app_dir);
     Newest(reports_);
   }
+
+  // Why no day can be read from these listings (a folder that could not be
+  // listed: its days must never pass for days without files, nor be taken
+  // from what was kept), or empty.
+  const std::string& Fault() const { return fault_; }
+  const std::string& FaultFolder() const { return fault_folder_; }
+
+  // Whether the log folder holds a log of any day.
+  bool AnyLog() const { return any_log_; }
 
   // The stamped entries that locate the day: its order folders, its print
   // log, its report; each name marked with the listing it came from.
@@ -63,8 +84,17 @@ class RangeListings {
       const std::string& name = listing.entries[i].name;
       if (name.size() < 8) continue;
       const std::string date = name.substr(0, 8);
-      if (MatchesPattern(name, date + "*")) by_date_[date].emplace_back("log/" + name, listing.stamps[i]);
+      if (MatchesPattern(name, date + "*")) {
+        by_date_[date].emplace_back("log/" + name, listing.stamps[i]);
+        any_log_ = any_log_ || MatchesPattern(name, date + ".csv*");
+      }
     }
+  }
+
+  void Check(const StampedListing& listing, const char* what, const std::string& folder) {
+    if (listing.status != FolderListing::Status::kError || !fault_.empty()) return;
+    fault_ = "cannot list " + std::string(what) + folder + " (" + listing.reason + ")";
+    fault_folder_ = folder;
   }
 
   void Newest(const StampedListing& listing) {
@@ -78,6 +108,9 @@ class RangeListings {
   std::map<std::string, std::vector<std::pair<std::string, EntryStamp>>> by_date_;
   StampedListing reports_;
   int64_t newest_ns_ = 0;
+  std::string fault_;
+  std::string fault_folder_;
+  bool any_log_ = false;
 };
 
 DayFigures FailedDay(const CalendarDate& day, const std::string& cause, const std::string& file) {
@@ -104,19 +137,27 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
   const int total = static_cast<int>(days.size());
   std::vector<DayFigures> figures(days.size());
 
-  const std::optional<FileSystemIdentity> identity = StorageRootIdentity(place.orders);
-  if (const std::optional<StorageRootFault> fault = CheckStorageRoot(place.orders, storage_fs_ ? storage_fs_ : place.storage_fs)) {
+  // A fault that fails every day: none of them can be told from a day
+  // without files, and what was kept must not stand in for them either.
+  const auto fail_all = [&](const std::string& cause, const std::string& folder) {
     for (int i = 0; i < total; ++i) {
-      figures[static_cast<size_t>(i)] = FailedDay(days[static_cast<size_t>(i)], fault->cause, fault->folder);
+      figures[static_cast<size_t>(i)] = FailedDay(days[static_cast<size_t>(i)], cause, folder);
       if (progress) progress(i + 1, total);
     }
     stats_.days_kept = kept_.size();
     return figures;
-  }
+  };
+  const std::optional<FileSystemIdentity> identity = StorageRootIdentity(place.orders);
+  const std::optional<FileSystemIdentity> log_identity = PrintLogFolderIdentity(place.orders);
+  if (const std::optional<StorageRootFault> fault = CheckStorageRoot(place.orders, storage_fs_ ? storage_fs_ : place.storage_fs))
+    return fail_all(fault->cause, fault->folder);
+  if (const std::optional<PrintLogFolderFault> fault = CheckPrintLogFolder(place.orders, log_fs_ ? log_fs_ : place.log_fs))
+    return fail_all(fault->cause, fault->folder);
 
   // Signatures before any day is read, so that a change made while it is
   // read shows up as a changed signature next time.
   const RangeListings listings(place);
+  if (!listings.Fault().empty()) return fail_all(listings.Fault(), listings.FaultFolder());
   const int64_t clock_now = clock_();
   const int64_t now = listings.NewestNs() > 0 ? std::min(clock_now, listings.NewestNs()) : clock_now;
   std::vector<Signature> signatures;
@@ -178,12 +219,28 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
     }
     if (progress) progress(static_cast<int>(i) + 1, total);
   }
+  // A share that dropped (or came back) while the days were read: which of
+  // them read the folder underneath cannot be told, so none of them counts,
+  // and none is kept.
+  const bool storage_stayed = identity == StorageRootIdentity(place.orders);
+  const bool logs_stayed = log_identity == PrintLogFolderIdentity(place.orders);
+  if (!storage_stayed || !logs_stayed) {
+    const std::string folder = storage_stayed ? PrintLogFolder(place.orders) : StorageSearchFolder(place.orders);
+    const std::string cause = std::string(storage_stayed ? "the print log folder " : "the storage folder ") + folder +
+                              " moved to another file system while the days were read";
+    for (size_t i = 0; i < days.size(); ++i) {
+      if (reused[i] || figures[i].source == DaySource::kFailed) continue;
+      figures[i] = FailedDay(days[i], cause, folder);
+      kept_.erase(DateTextOf(days[i]));
+    }
+  }
   stats_.days_kept = kept_.size();
-  // Orders found, on the same file system before and after the read: later
-  // reads expect it there.
+  // Orders (logs) found, on the same file system before and after the read:
+  // later reads expect them there.
   const bool orders_found = std::any_of(figures.begin(), figures.end(),
                                         [](const DayFigures& day) { return day.source == DaySource::kBuilt; });
-  if (orders_found && identity && identity == StorageRootIdentity(place.orders)) storage_fs_ = identity;
+  if (orders_found && identity && storage_stayed) storage_fs_ = identity;
+  if (listings.AnyLog() && log_identity && logs_stayed) log_fs_ = log_identity;
   return figures;
 }
 

@@ -27,7 +27,13 @@
 // so does a storage folder that lies on another file system than when a read
 // last found orders in it, or, before any did, than the place's storage_fs
 // (the share it was the mount point of is gone, and the empty folder
-// underneath shows through), as the window's rebuild does.
+// underneath shows through), as the window's rebuild does. The print log
+// folder likewise (missing, unreachable, or on another file system than when
+// a read last found logs in it, or than the place's log_fs), and any of the
+// three folders whose listing fails (a link loop, no permission): no day is
+// then read, and none taken from what was kept. A folder that moves to
+// another file system while the days are read fails the days read (which of
+// them read the folder underneath cannot be told) and keeps none of them.
 //
 // Not thread-safe: one thread owns a reader (the window's history worker, the
 // command-line tool); the days are read on threads of its own, which end
@@ -77,6 +83,7 @@ class HistoryReader {
   void Clear() {
     kept_.clear();
     storage_fs_.reset();
+    log_fs_.reset();
   }
 
   // What the last Read did: for tests and benchmarks.
@@ -98,6 +105,8 @@ class HistoryReader {
   int64_t settle_window_ns_;
   // The storage folder's file system when a read last found orders in it.
   std::optional<FileSystemIdentity> storage_fs_;
+  // The print log folder's file system when a read last found logs in it.
+  std::optional<FileSystemIdentity> log_fs_;
   std::function<int64_t()> clock_;
   HistoryPlace place_;
   std::map<std::string, Kept> kept_;  // by the day's DateText

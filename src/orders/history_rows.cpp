@@ -2,30 +2,35 @@
 
 #include <algorithm>
 
+#include "common/numbers.h"
+
 namespace tovane {
 
 namespace {
 
 void AddKnown(std::optional<int64_t>& sum, const std::optional<int64_t>& value) {
   if (sum && value) {
-    *sum += *value;
+    *sum = SaturatingAdd(*sum, *value);
   } else {
     sum = std::nullopt;
   }
 }
 
 void CsvRow(std::string& csv, const std::string& period, const std::string& format, int64_t printed,
-            const std::optional<int64_t>& ordered) {
+            const std::optional<int64_t>& ordered, int64_t reprinted, const std::string& source) {
   csv += CsvField(period) + ',' + CsvField(format) + ',' + std::to_string(printed) + ',' + OrderedText(ordered) +
-         "\r\n";
+         ',' + std::to_string(reprinted) + ',' + CsvField(source) + "\r\n";
 }
 
 }  // namespace
 
 std::string CsvField(std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(field);
+  std::string text;
+  if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos) text = "'";
+  text += field;
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
-  for (const char c : field) {
+  for (const char c : text) {
     if (c == '"') quoted += '"';
     quoted += c;
   }
@@ -37,34 +42,43 @@ std::string OrderedText(const std::optional<int64_t>& ordered) {
 }
 
 std::string HistoryCsv(const HistoryTable& history) {
-  std::string csv = "period,format,printed,ordered\r\n";
+  std::string csv(kUtf8Bom);
+  csv += "period,format,printed,ordered,reprinted,source\r\n";
   for (const PeriodFigures& period : history.periods) {
     if (period.failed_days == period.days) continue;
     for (const FormatFigures& format : period.formats)
-      CsvRow(csv, period.label, format.name, format.printed, format.ordered);
-    CsvRow(csv, period.label, "Total", period.printed, period.ordered);
+      CsvRow(csv, period.label, format.name, format.printed, format.ordered, format.reprinted,
+             SourcesText(format.from));
+    CsvRow(csv, period.label, "Total", period.printed, period.ordered, period.reprinted, PeriodSourceText(period));
   }
   return csv;
 }
 
 std::vector<FormatSummary> SummariseFormats(const HistoryTable& history) {
   std::vector<FormatSummary> rows;
-  for (const std::string& name : history.formats) rows.push_back(FormatSummary{name, 0, 0, std::nullopt});
-  FormatSummary total{"Total", 0, 0, std::nullopt};
+  std::vector<unsigned> from(history.formats.size(), 0);
+  for (const std::string& name : history.formats) rows.push_back(FormatSummary{name, 0, 0, 0, ""});
+  FormatSummary total{"Total", 0, 0, 0, ""};
+  unsigned total_from = 0;
   for (const PeriodFigures& period : history.periods) {
     for (const FormatFigures& format : period.formats) {
       const auto row = std::find_if(rows.begin(), rows.end(), [&](const FormatSummary& r) { return r.name == format.name; });
       if (row == rows.end()) continue;
-      row->printed += format.printed;
+      row->printed = SaturatingAdd(row->printed, format.printed);
+      row->reprinted = SaturatingAdd(row->reprinted, format.reprinted);
       AddKnown(row->ordered, format.ordered);
+      from[static_cast<size_t>(row - rows.begin())] |= format.from;
     }
-    total.printed += period.printed;
+    total.printed = SaturatingAdd(total.printed, period.printed);
+    total.reprinted = SaturatingAdd(total.reprinted, period.reprinted);
     AddKnown(total.ordered, period.ordered);
+    if (period.built_days > 0) total_from |= SourceBit(DaySource::kBuilt);
+    if (period.report_days > 0) total_from |= SourceBit(DaySource::kReport);
+    if (period.log_days > 0) total_from |= SourceBit(DaySource::kLog);
   }
+  for (size_t i = 0; i < from.size(); ++i) rows[i].from = SourcesText(from[i]);
+  total.from = SourcesText(total_from);
   rows.push_back(total);
-  for (FormatSummary& row : rows) {
-    if (row.ordered) row.beyond = std::max<int64_t>(0, row.printed - *row.ordered);
-  }
   return rows;
 }
 

@@ -60,15 +60,31 @@ std::optional<std::string> FindPrintLog(std::string_view OrderPath, std::string_
   const std::string csv = std::string(OrderPath) + std::string(DateText) + ".csv";
   FileFinder finder("the print log");
   if (std::optional<std::string> found = finder.Find(csv)) return found;
-  return finder.Find(csv + "1");
+  if (std::optional<std::string> found = finder.Find(csv + "1")) return found;
+  // No log: a day without prints, but only where the folder that would hold
+  // it is there. A log folder that is gone (a share not mounted, renamed
+  // away) hides every day's log, and no order would show a printed copy.
+  const size_t cut = OrderPath.find_last_of("\\/");
+  const std::string folder = cut == std::string_view::npos ? std::string() : std::string(OrderPath.substr(0, cut + 1));
+  const PathProbe probe = ProbePath(folder.empty() ? "." : folder);
+  if (probe.kind == PathKind::kMissing) throw FileError(folder, "the print log folder does not exist");
+  if (probe.kind == PathKind::kFile) throw FileError(folder, "the print log folder is a file, not a folder");
+  if (probe.kind == PathKind::kError) throw FileError(folder, "cannot look for the print log (" + probe.reason + ")");
+  return std::nullopt;
+}
+
+PrintLogRead ReadPrintLog(std::string_view OrderPath, std::string_view DateText) {
+  PrintLogRead read;
+  read.file = FindPrintLog(OrderPath, DateText);
+  if (!read.file) return read;
+  // Read whole in one piece (others may go on reading it meanwhile), so the
+  // lines are one snapshot of a file the printer appends to at any time.
+  read.records = ParsePrintLogBytes(ReadWholeFile(*read.file, Sharing::kShareRead), *read.file);
+  return read;
 }
 
 std::vector<TSortFormatCopies> LoadPrintLog(std::string_view OrderPath, std::string_view DateText) {
-  const std::optional<std::string> name = FindPrintLog(OrderPath, DateText);
-  if (!name) return {};
-  // Read whole in one piece (others may go on reading it meanwhile), so the
-  // lines are one snapshot of a file the printer appends to at any time.
-  return ParsePrintLogBytes(ReadWholeFile(*name, Sharing::kShareRead), *name);
+  return ReadPrintLog(OrderPath, DateText).records;
 }
 
 namespace {

@@ -5,9 +5,10 @@
 // 8 media (first character), 10 format name, 15 copies printed.
 //
 // Contract, in one sentence: LoadPrintLog returns the records in line order
-// (an empty list when neither file exists) and throws FileError when a log file
-// exists but cannot be read or when it cannot be told whether one exists (the
-// order folder unreadable, a symbolic link loop), or PrintLogError naming the
+// (an empty list when neither file exists in a log folder that is there) and
+// throws FileError when a log file exists but cannot be read or when it cannot
+// be told whether one exists (the log folder missing, no folder, unreadable, a
+// symbolic link loop), or PrintLogError naming the
 // file and the line when a record line has fewer than six fields; lines of six
 // to fifteen fields are skipped silently. A folder of the log's name is no log.
 //
@@ -56,8 +57,17 @@ std::string PrintLogPath(std::string_view OrderPath, std::string_view DateText);
 
 // The log to read: the .csv or the .csv1 file, or nullopt when neither exists.
 // Throws FileError as LoadPrintLog does for everything but a bad record line:
-// a folder we may not search is no proof that the day has no log.
+// a folder we may not search, or one that is not there, is no proof that the
+// day has no log.
 std::optional<std::string> FindPrintLog(std::string_view OrderPath, std::string_view DateText);
+
+// One read of the day's log: the file read (nullopt: the day has none) and
+// its records. Throws as LoadPrintLog does.
+struct PrintLogRead {
+  std::optional<std::string> file;
+  std::vector<TSortFormatCopies> records;
+};
+PrintLogRead ReadPrintLog(std::string_view OrderPath, std::string_view DateText);
 
 std::vector<TSortFormatCopies> LoadPrintLog(std::string_view OrderPath, std::string_view DateText);
 

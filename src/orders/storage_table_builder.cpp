@@ -13,6 +13,7 @@
 #include "common/numbers.h"
 #include "common/text_file.h"
 #include "orders/order_folder.h"
+#include "orders/log_prints.h"
 #include "orders/print_log.h"
 
 namespace tovane {
@@ -135,6 +136,9 @@ class Builder {
     return std::move(scratch_);
   }
 
+  // What the log read records beyond the table (after Build).
+  LogPrints LogSums() const { return log_.file ? SumLogPrints(log_.records) : LogPrints{}; }
+
  private:
   void StopIfCancelled() const {
     if (IsCancelled(cancelled_)) throw WorkCancelled{};
@@ -142,7 +146,7 @@ class Builder {
 
   void BuildOneAtATime() {
     StopIfCancelled();
-    records_ = LoadPrintLog(ctx_.OrderPath, ctx_.DateText);
+    log_ = ReadPrintLog(ctx_.OrderPath, ctx_.DateText);
     StopIfCancelled();
     for (const std::string& name : DayFolderNames(ctx_, source_)) {
       StopIfCancelled();
@@ -158,9 +162,9 @@ class Builder {
     // ones waited for) after the futures below and before anything here
     // returns or throws.
     TaskPool pool(ctx_.ShareRequests);
-    std::future<std::vector<TSortFormatCopies>> log = pool.Submit([this] {
+    std::future<PrintLogRead> log = pool.Submit([this] {
       if (IsCancelled(cancelled_)) throw WorkCancelled{};
-      return LoadPrintLog(ctx_.OrderPath, ctx_.DateText);
+      return ReadPrintLog(ctx_.OrderPath, ctx_.DateText);
     });
     std::vector<std::string> names;
     std::exception_ptr root_error;
@@ -181,7 +185,7 @@ class Builder {
       }));
     }
     // The log's error comes first, as when it is read first.
-    records_ = WaitUnlessCancelled(log, cancelled_);
+    log_ = WaitUnlessCancelled(log, cancelled_);
     if (root_error) std::rethrow_exception(root_error);
     for (size_t i = 0; i < readable; ++i) {
       StopIfCancelled();
@@ -206,14 +210,14 @@ class Builder {
     scratch_.Open(kColSort) = std::to_string(sort);
     if (!formats.empty()) {
       // Only the first format decides the media letter.
-      if (const TSortFormatCopies* first = FindRecord(records_, sort, formats.front().FormatName)) {
+      if (const TSortFormatCopies* first = FindRecord(log_.records, sort, formats.front().FormatName)) {
         scratch_.Open(kColService) = first->MediaType;
       }
     }
     if (scratch_.Open(kColService).empty()) scratch_.Open(kColService) = MediaLetter(ord_value);
     for (const TFormatAndCopies& format : formats) {
       scratch_.Open(kColFormat) = format.FormatName;
-      if (const TSortFormatCopies* record = FindRecord(records_, sort, format.FormatName)) {
+      if (const TSortFormatCopies* record = FindRecord(log_.records, sort, format.FormatName)) {
         scratch_.Open(kColPrinted) = std::to_string(record->TotalCopies);
         total_ += record->TotalCopies;
       }
@@ -226,7 +230,7 @@ class Builder {
   const OrderFolderSource& source_;
   const CancelCheck& cancelled_;
   int64_t& total_;
-  std::vector<TSortFormatCopies> records_;
+  PrintLogRead log_;
   ScratchTable scratch_;
 };
 
@@ -280,6 +284,7 @@ StorageUpdateResult BuildStorageUpdate(const OrdersContext& ctx, const OrdersTab
     Builder builder(ctx, source, cancelled, total);
     ScratchTable scratch = builder.Build();
     result.table = ReplaceRows(table, scratch);
+    result.log = builder.LogSums();
     result.outcome = StorageUpdateOutcome::kSuccess;
   } catch (const BadFolder& bad) {
     result.outcome = StorageUpdateOutcome::kBadFolder;

@@ -5,7 +5,8 @@
 //
 // Contract: StorageUpdate never throws. It ends in one of three ways:
 //  - kSuccess: `table` is the new table, `total_text` the day's total;
-//  - kBuildError (the print log unreadable or malformed, an .ord file missing,
+//  - kBuildError (the print log unreadable or malformed, its folder missing or
+//    unreadable, an .ord file missing,
 //    unreadable or short, the storage folder or an order folder that exists
 //    but cannot be listed, anything else failing while building): `table` is
 //    the table passed in, `total_text` the printed copies summed before the
@@ -30,6 +31,7 @@
 
 #include "common/dir_listing.h"
 #include "common/task_pool.h"
+#include "orders/log_prints.h"
 #include "orders/orders_context.h"
 #include "orders/orders_table.h"
 
@@ -46,6 +48,11 @@ struct StorageUpdateResult {
   // The printed copies added up (the whole day's on success). 64 bits: the
   // log's copies are signed 32-bit each and a day may hold many of them.
   int64_t total = 0;
+
+  // kSuccess: what the day's print log records, summed from the read the
+  // table was built from (reprints, the prints of orders whose folders are
+  // gone); `found` false when the day has no log.
+  LogPrints log;
 
   std::string error_cause;  // empty on kSuccess
   std::string error_file;   // the file or folder concerned, when known

@@ -7,6 +7,9 @@
 #include "common/file_access.h"
 #include "support/temp_dir.h"
 
+#include <filesystem>
+#include <optional>
+
 namespace tovane {
 namespace {
 using testing::ReadBytes;
@@ -14,6 +17,13 @@ using testing::TempDir;
 using testing::WriteBytes;
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// A day's print log that exists and records nothing.
+const LogPrints kLog = [] {
+  LogPrints log;
+  log.found = true;
+  return log;
+}();
 
 
 TEST(ReportEntries, Rules) {
@@ -55,7 +65,7 @@ TEST(ReportFilePath, FollowsThePickersDate) {
 TEST(CreateReportFile, NewFileFormatsThenTotal) {
   TempDir dir;
   const OrdersTable t = Table({{"1", "F", "10x15", "3", "2"}, {" ", " ", "A4", " ", "1"}, {"2", "F", "10X15", "4", "4"}, kBlank});
-  const std::string path = CreateReportFile(t, " 12 ", 2016, 3, 5, dir.str());
+  const std::string path = CreateReportFile(t, " 12 ", 2016, 3, 5, dir.str(), kLog);
   EXPECT_EQ(path, dir.str() + "2016-03-05.QRNLog");
   EXPECT_EQ(ReadBytes(dir / "2016-03-05.QRNLog"), "[Printed]\r\n10x15=7\r\nA4= \r\nTotal= 12 \r\n");
 }
@@ -64,7 +74,7 @@ TEST(CreateReportFile, RewritesKeyByKeyAndKeepsTheRest) {
   TempDir dir;
   WriteBytes(dir / "2016-03-05.QRNLog", "[Printed]\r\nGone=9\r\na4=1\r\nTotal= 1 \r\n[Notes]\r\nx=y\r\n");
   CreateReportFile(Table({{"1", "F", "A4", "6", "2"}, {"2", "F", "B5", "2", "2"}, kBlank}), " 8 ", 2016, 3, 5,
-                   dir.str());
+                   dir.str(), kLog);
   EXPECT_EQ(ReadBytes(dir / "2016-03-05.QRNLog"),
             "[Printed]\r\nGone=9\r\na4=6\r\nTotal= 8 \r\nB5=2\r\n[Notes]\r\nx=y\r\n");
 }
@@ -72,22 +82,22 @@ TEST(CreateReportFile, RewritesKeyByKeyAndKeepsTheRest) {
 TEST(CreateReportFile, AFormatSpelledInAnotherCaseKeepsItsKey) {
   TempDir dir;
   // The day's first write saw "Été"; the operator renamed the paper "été".
-  CreateReportFile(Table({{"1", "F", "\xC3\x89t\xC3\xA9", "3", "2"}, kBlank}), " 3 ", 2016, 3, 5, dir.str());
-  CreateReportFile(Table({{"1", "F", "\xC3\xA9t\xC3\xA9", "5", "2"}, kBlank}), " 5 ", 2016, 3, 5, dir.str());
+  CreateReportFile(Table({{"1", "F", "\xC3\x89t\xC3\xA9", "3", "2"}, kBlank}), " 3 ", 2016, 3, 5, dir.str(), kLog);
+  CreateReportFile(Table({{"1", "F", "\xC3\xA9t\xC3\xA9", "5", "2"}, kBlank}), " 5 ", 2016, 3, 5, dir.str(), kLog);
   // One key in the file's first spelling (ANSI bytes), Total still last.
   EXPECT_EQ(ReadBytes(dir / "2016-03-05.QRNLog"), "[Printed]\r\n\xC9t\xE9=5\r\nTotal= 5 \r\n");
 }
 
 TEST(CreateReportFile, OnlyTotalForAnEmptyTable) {
   TempDir dir;
-  CreateReportFile(StartupOrdersTable(), " 00000 ", 2024, 1, 15, dir.str());
+  CreateReportFile(StartupOrdersTable(), " 00000 ", 2024, 1, 15, dir.str(), kLog);
   EXPECT_EQ(ReadBytes(dir / "2024-01-15.QRNLog"), "[Printed]\r\nTotal= 00000 \r\n");
 }
 
 TEST(CreateReportFile, AnUnwritableFolderFailsNamingTheFile) {
   TempDir dir;
   try {
-    CreateReportFile(StartupOrdersTable(), " 0 ", 2024, 1, 15, dir.str() + "missing/");
+    CreateReportFile(StartupOrdersTable(), " 0 ", 2024, 1, 15, dir.str() + "missing/", kLog);
     ADD_FAILURE() << "no error";
   } catch (const FileError& e) {
     EXPECT_EQ(e.path(), dir.str() + "missing/2024-01-15.QRNLog");
@@ -101,15 +111,15 @@ TEST(ReportTimer, WritesWhenTheTotalTextChanged) {
   const OrdersTable first = Table({{"1", "F", "A4", "3", "3"}, kBlank});
   const OrdersTable changed = Table({{"1", "F", "A4", "3", "3"}, {"2", "F", "B5", "9", "9"}, kBlank});
 
-  EXPECT_TRUE(timer.Timer1Timer(first, " 3 ", 2024, 1, 15, dir.str()));  // LastTotalText starts empty
+  EXPECT_TRUE(timer.Timer1Timer(first, " 3 ", 2024, 1, 15, dir.str(), kLog));  // LastTotalText starts empty
   EXPECT_EQ(timer.LastTotalText(), " 3 ");
   const std::string written = ReadBytes(file);
 
   // Same total text: nothing is written, even though the formats changed.
-  EXPECT_FALSE(timer.Timer1Timer(changed, " 3 ", 2024, 1, 15, dir.str()));
+  EXPECT_FALSE(timer.Timer1Timer(changed, " 3 ", 2024, 1, 15, dir.str(), kLog));
   EXPECT_EQ(ReadBytes(file), written);
 
-  EXPECT_TRUE(timer.Timer1Timer(changed, "3", 2024, 1, 15, dir.str()));  // blanks count
+  EXPECT_TRUE(timer.Timer1Timer(changed, "3", 2024, 1, 15, dir.str(), kLog));  // blanks count
   EXPECT_NE(ReadBytes(file), written);
 }
 
@@ -117,9 +127,89 @@ TEST(ReportTimer, AFailedWriteIsNotRetriedUntilTheTextChanges) {
   TempDir dir;
   ReportTimer timer;
   const std::string missing = dir.str() + "missing/";
-  EXPECT_THROW(timer.Timer1Timer(StartupOrdersTable(), " 1 ", 2024, 1, 15, missing), FileError);
+  EXPECT_THROW(timer.Timer1Timer(StartupOrdersTable(), " 1 ", 2024, 1, 15, missing, kLog), FileError);
   EXPECT_EQ(timer.LastTotalText(), " 1 ");
-  EXPECT_FALSE(timer.Timer1Timer(StartupOrdersTable(), " 1 ", 2024, 1, 15, missing));
+  EXPECT_FALSE(timer.Timer1Timer(StartupOrdersTable(), " 1 ", 2024, 1, 15, missing, kLog));
+}
+
+// The report is the shop's record of the day: what a table may not replace.
+TEST(WhyReportIsKept, TablesThatWouldLoseTheDaysRecord) {
+  const OrdersTable with_orders = Table({{"1", "F", "A4", " ", "2"}, kBlank});
+  const OrdersTable without_orders = Table({kBlank});
+  LogPrints no_log;  // the day has no print log
+  LogPrints printing;  // the log records 104 copies of order 7 (and a reprint)
+  printing = SumLogPrints({{7, "F", "A4", 100}, {7, "F", "B5", 4}, {7, "F", "A4", 3}});
+  ASSERT_EQ(printing.printed, 104);
+  struct Case {
+    const char* name;
+    const OrdersTable& table;
+    const LogPrints& log;
+    const char* report;  // the report's content, or nullptr for none
+    const char* kept;    // a piece of the reason, or nullptr when written
+  } cases[] = {
+      {"orders and a log: written", with_orders, printing, "[Printed]\r\nTotal= 119 \r\n", nullptr},
+      {"no orders, the log records prints, no report", without_orders, printing, nullptr,
+       "print log records 104 printed copies"},
+      {"no orders, the log records prints, a report of 0", without_orders, printing, "[Printed]\r\nTotal= 0 \r\n",
+       "print log records 104 printed copies"},
+      {"no orders, no log, the report records prints", without_orders, no_log, "[Printed]\r\nTotal= 119 \r\n",
+       "records 119 printed copies"},
+      {"no orders, no log, no report: written", without_orders, no_log, nullptr, nullptr},
+      {"no orders, a log without prints, no report: written", without_orders, kLog, nullptr, nullptr},
+      {"orders without any log while the report records prints", with_orders, no_log,
+       "[Printed]\r\nA4=119\r\nTotal= 119 \r\n", "has no print log while its report"},
+      {"orders without any log, a report of 0: written", with_orders, no_log, "[Printed]\r\nTotal= 0 \r\n",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto file = dir / "2024-01-15.QRNLog";
+    if (c.report) WriteBytes(file, c.report);
+    const std::optional<std::string> why = WhyReportIsKept(c.table, file.string(), c.log);
+    if (!c.kept) {
+      EXPECT_FALSE(why) << *why;
+      EXPECT_NO_THROW(CreateReportFile(c.table, " 0 ", 2024, 1, 15, dir.str(), c.log));
+      continue;
+    }
+    ASSERT_TRUE(why);
+    EXPECT_NE(why->find(c.kept), std::string::npos) << *why;
+    // The write refuses and touches nothing, not even a missing file.
+    EXPECT_THROW(CreateReportFile(c.table, " 0 ", 2024, 1, 15, dir.str(), c.log), ReportKeptError);
+    EXPECT_EQ(std::filesystem::exists(file), c.report != nullptr);
+    if (c.report) {
+      EXPECT_EQ(ReadBytes(file), c.report);
+    }
+  }
+}
+
+// A Total no day can reach is no figure to add up (ten of them overflowed a
+// month's sum).
+TEST(ReadReportedPrints, ATotalBeyondAnyDaysPrintsIsRefused) {
+  TempDir dir;
+  const auto file = dir / "2024-01-15.QRNLog";
+  struct Case {
+    const char* total;
+    bool read;
+  } cases[] = {{"999999999999999999", false},
+               {"1000000000001", false},
+               {"99999999999999999999999", false},
+               {"1000000000000", true},
+               {"000000000000000000000119", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    WriteBytes(file, std::string("[Printed]\r\nA4=7\r\nTotal=") + c.total + "\r\n");
+    if (c.read) {
+      EXPECT_NO_THROW(ReadReportedPrints(file.string()));
+    } else {
+      try {
+        ReadReportedPrints(file.string());
+        ADD_FAILURE() << "read";
+      } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("not a real figure"), std::string::npos) << e.what();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // does to a period.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "orders/history_periods.h"
 #include "orders/history_rows.h"
 
@@ -35,6 +37,14 @@ DayFigures FromReport(CalendarDate day, std::vector<FormatFigures> formats) {
   return figures;
 }
 
+// Printed copies from the print log (the order folders gone), with reprints.
+DayFigures FromLog(CalendarDate day, std::vector<FormatFigures> formats) {
+  DayFigures figures = FromReport(day, std::move(formats));
+  figures.source = DaySource::kLog;
+  for (const FormatFigures& f : figures.formats) figures.reprinted += f.reprinted;
+  return figures;
+}
+
 DayFigures Failed(CalendarDate day) {
   DayFigures figures;
   figures.day = day;
@@ -54,13 +64,19 @@ struct Row {
   int failed_days;
 };
 
+// A period's formats without their sources, which the tables below leave out.
+std::vector<FormatFigures> WithoutSources(std::vector<FormatFigures> formats) {
+  for (FormatFigures& f : formats) f.from = 0;
+  return formats;
+}
+
 void ExpectPeriods(const HistoryTable& table, const std::vector<Row>& rows) {
   ASSERT_EQ(table.periods.size(), rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const PeriodFigures& p = table.periods[i];
     SCOPED_TRACE(p.label);
     EXPECT_EQ(p.label, rows[i].label);
-    EXPECT_EQ(p.formats, rows[i].formats);
+    EXPECT_EQ(WithoutSources(p.formats), rows[i].formats);
     EXPECT_EQ(p.printed, rows[i].printed);
     EXPECT_EQ(p.ordered, rows[i].ordered);
     EXPECT_EQ(p.days, rows[i].days);
@@ -103,7 +119,7 @@ TEST(GroupHistory, MonthsAndDaysKeepTheRangesFormatOrder) {
   ASSERT_EQ(days.periods.size(), 11u);
   EXPECT_EQ(days.periods[2].label, "2020-12-28");
   // The second spelling of 10x15 is shown under the first.
-  EXPECT_EQ(days.periods[2].formats, (std::vector<FormatFigures>{{"10x15", 2, 2}, {"A4", 1, 1}}));
+  EXPECT_EQ(WithoutSources(days.periods[2].formats), (std::vector<FormatFigures>{{"10x15", 2, 2}, {"A4", 1, 1}}));
   EXPECT_EQ(days.periods[1].printed, 0);
   EXPECT_EQ(days.periods[1].ordered, 0);
   EXPECT_EQ(days.periods[7].failed_days, 1);
@@ -116,32 +132,85 @@ TEST(GroupHistory, AnEmptyRangeHasNoPeriods) {
   EXPECT_TRUE(table.formats.empty());
 }
 
-// The window's table per format: printed beyond ordered only where ordered
-// is known over the whole range.
-TEST(SummariseFormats, PrintedBeyondOrderedWhereOrderedIsKnown) {
-  const std::vector<DayFigures> year_end = YearEnd();
-  const std::vector<FormatSummary> december = SummariseFormats(
-      GroupHistory(std::vector<DayFigures>(year_end.begin(), year_end.begin() + 6), HistoryGrouping::kDay));
-  EXPECT_EQ(december, (std::vector<FormatSummary>{{"10x15", 6, 7, 0}, {"A4", 1, 1, 0}, {"Total", 7, 8, 0}}));
+// The window's table per format: the reprints the log records beside the
+// printed and ordered copies (a remake the table shows as printed beyond
+// ordered is no reprint), and where each row's figures come from.
+TEST(SummariseFormats, ReprintsAndSourcesPerFormat) {
   std::vector<DayFigures> days = YearEnd();
-  days.push_back(Built({2021, 1, 6}, {{"13x18", 5, 2}}));  // a remake of three
+  days[3].reprinted = 2;
+  days[3].formats = {{"10x15", 0, 0, 2}};  // a day whose only prints were reprints
+  days[3].source = DaySource::kBuilt;
+  days.push_back(Built({2021, 1, 6}, {{"13x18", 5, 2}}));  // a remake: printed beyond ordered, no reprint
+  days.push_back(FromLog({2021, 1, 7}, {{"13X18", 9, 0, 4}, {"Poster", 1, 0, 0}}));
   const std::vector<FormatSummary> all = SummariseFormats(GroupHistory(days, HistoryGrouping::kMonth));
-  EXPECT_EQ(all, (std::vector<FormatSummary>{{"10x15", 7, 9, 0},
-                                            {"A4", 4, std::nullopt, std::nullopt},
-                                            {"13x18", 11, 8, 3},
-                                            {"Total", 22, std::nullopt, std::nullopt}}));
+  EXPECT_EQ(all, (std::vector<FormatSummary>{{"10x15", 7, 9, 2, "table"},
+                                            {"A4", 4, std::nullopt, 0, "table+report"},
+                                            {"13x18", 20, std::nullopt, 4, "table+log"},
+                                            {"Poster", 1, std::nullopt, 0, "log"},
+                                            {"Total", 32, std::nullopt, 6, "table+report+log"}}));
 }
 
-TEST(HistoryCsv, QuotesWhatNeedsQuotingAndLeavesOutPeriodsThatFailedWhole) {
-  const std::vector<DayFigures> days = {Built({2021, 1, 4}, {{"Book \"A4\", matt", 2, 3}, {"line\nbreak", 1, 1}}),
-                                        Failed({2021, 1, 5}), FromReport({2021, 1, 6}, {{"A4", 3, 0}})};
+// Figures a hand could write into reports (ten days of 10^18 - 1) saturate
+// instead of wrapping into a negative month.
+TEST(GroupHistory, SumsHoldAtTheEndsOf64Bits) {
+  std::vector<DayFigures> days;
+  for (CalendarDate d{2021, 1, 1}; d <= CalendarDate{2021, 1, 10}; d = AddDays(d, 1))
+    days.push_back(FromReport(d, {{"A4", 999999999999999999, 0}}));
+  const HistoryTable history = GroupHistory(days, HistoryGrouping::kMonth);
+  ASSERT_EQ(history.periods.size(), 1u);
+  EXPECT_EQ(history.periods[0].formats[0].printed, INT64_MAX);
+  EXPECT_EQ(history.periods[0].printed, INT64_MAX);
+  EXPECT_EQ(SummariseFormats(GroupHistory(days, HistoryGrouping::kDay)).back().printed, INT64_MAX);
+  // And at the low end.
+  std::vector<DayFigures> low = {Built({2021, 1, 1}, {}), Built({2021, 1, 2}, {})};
+  for (DayFigures& day : low) {
+    day.source = DaySource::kBuilt;
+    day.printed = INT64_MIN + 5;
+    day.reprinted = INT64_MIN + 5;
+  }
+  EXPECT_EQ(GroupHistory(low, HistoryGrouping::kMonth).periods[0].printed, INT64_MIN);
+  EXPECT_EQ(GroupHistory(low, HistoryGrouping::kMonth).periods[0].reprinted, INT64_MIN);
+}
+
+// The CSV as a spreadsheet opens it: a byte order mark for the accents, text
+// that a spreadsheet would evaluate made plain text, our own figures (a
+// negative count included) left as numbers, and the reprints and sources.
+TEST(HistoryCsv, QuotesNeutralisesAndLeavesOutPeriodsThatFailedWhole) {
+  DayFigures log_day = FromLog({2021, 1, 7}, {{"@SUM(A1)", -2, 0, 3}});
+  const std::vector<DayFigures> days = {
+      Built({2021, 1, 4}, {{"Book \"A4\", matt", 2, 3}, {"line\nbreak", 1, 1}, {"=HYPERLINK(\"x\")", 1, 1}}),
+      Failed({2021, 1, 5}), FromReport({2021, 1, 6}, {{"caf\xC3\xA9", 3, 0}, {"+1+2", 1, 0}, {"-3", 1, 0}}), log_day,
+      Built({2021, 1, 8}, {{"\tA4", 1, 1}, {"\rB5", 1, 1}, {"=cmd|' /C calc'!A0", 1, 1}})};
   EXPECT_EQ(HistoryCsv(GroupHistory(days, HistoryGrouping::kDay)),
-            "period,format,printed,ordered\r\n"
-            "2021-01-04,\"Book \"\"A4\"\", matt\",2,3\r\n"
-            "2021-01-04,\"line\nbreak\",1,1\r\n"
-            "2021-01-04,Total,3,4\r\n"
-            "2021-01-06,A4,3,-\r\n"
-            "2021-01-06,Total,3,-\r\n");
+            "\xEF\xBB\xBF"
+            "period,format,printed,ordered,reprinted,source\r\n"
+            "2021-01-04,\"Book \"\"A4\"\", matt\",2,3,0,table\r\n"
+            "2021-01-04,\"line\nbreak\",1,1,0,table\r\n"
+            "2021-01-04,\"'=HYPERLINK(\"\"x\"\")\",1,1,0,table\r\n"
+            "2021-01-04,Total,4,5,0,table\r\n"
+            "2021-01-06,caf\xC3\xA9,3,-,0,report\r\n"
+            "2021-01-06,'+1+2,1,-,0,report\r\n"
+            "2021-01-06,'-3,1,-,0,report\r\n"
+            "2021-01-06,Total,5,-,0,report\r\n"
+            "2021-01-07,'@SUM(A1),-2,-,3,log\r\n"
+            "2021-01-07,Total,-2,-,3,log\r\n"
+            "2021-01-08,'\tA4,1,1,0,table\r\n"
+            "2021-01-08,\"'\rB5\",1,1,0,table\r\n"
+            "2021-01-08,'=cmd|' /C calc'!A0,1,1,0,table\r\n"
+            "2021-01-08,Total,3,3,0,table\r\n");
+}
+
+TEST(CsvField, OnlyTextThatWouldBeEvaluatedGetsTheQuote) {
+  struct Case {
+    const char* field;
+    const char* want;
+  } cases[] = {{"10x15", "10x15"}, {"", ""},          {"a=b", "a=b"},     {"=1", "'=1"},
+               {"+1", "'+1"},      {"-1", "'-1"},     {"@x", "'@x"},      {"\tx", "'\tx"},
+               {"\rx", "\"'\rx\""}, {" =1", " =1"},  {"a,b", "\"a,b\""}, {"'x", "'x"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    EXPECT_EQ(CsvField(c.field), c.want);
+  }
 }
 
 TEST(PeriodLabel, NamesDaysWeeksAndMonths) {

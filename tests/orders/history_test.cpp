@@ -14,6 +14,7 @@
 #include "orders/daily_report.h"
 #include "orders/day_figures.h"
 #include "orders/history_reader.h"
+#include "orders/print_log_folder_check.h"
 #include "orders/storage_root_check.h"
 #include "orders/storage_update.h"
 #include "orders/order_world.h"
@@ -57,7 +58,10 @@ TEST(DayFigures, AreTheTablesFiguresMergedAsTheReportMergesThem) {
   EXPECT_EQ(monday.formats, expected);
 
   const DayFigures tuesday = ReadDayFigures(shop.place(), kTue);
-  EXPECT_EQ(tuesday.formats, (std::vector<FormatFigures>{{"A4", 2, 2}}));
+  // Tuesday's second A4 record of order 1 is a reprint: not printed, reprinted.
+  EXPECT_EQ(tuesday.formats, (std::vector<FormatFigures>{{"A4", 2, 2, 2}}));
+  EXPECT_EQ(tuesday.printed, 2);
+  EXPECT_EQ(tuesday.reprinted, 2);
   const DayFigures wednesday = ReadDayFigures(shop.place(), kWed);
   EXPECT_EQ(wednesday.source, DaySource::kNone);
   EXPECT_EQ(wednesday.printed, 0);
@@ -110,7 +114,7 @@ TEST(DayFigures, PurgedFoldersFallBackOnTheDaysReport) {
   WriteWeek(shop);
   // The window wrote Monday's report while the folders were there.
   const StorageUpdateResult built = shop.Build(kMon);
-  CreateReportFile(built.table, *built.total_text, kMon.year, kMon.month, kMon.day, shop.place().app_dir);
+  CreateReportFile(built.table, *built.total_text, kMon.year, kMon.month, kMon.day, shop.place().app_dir, built.log);
   fs::remove_all(shop.Folder(kMon, 1));
   fs::remove_all(shop.Folder(kMon, 2));
 
@@ -120,6 +124,69 @@ TEST(DayFigures, PurgedFoldersFallBackOnTheDaysReport) {
   EXPECT_EQ(monday.ordered, std::nullopt);
   const std::vector<FormatFigures> expected = {{"10x15", 7, std::nullopt}, {"13x18", 0, std::nullopt}};
   EXPECT_EQ(monday.formats, expected);
+}
+
+// Monday's folders purged: the day's printed copies come from its report
+// when that records prints (the window's record of what its table showed),
+// else from the print log by the table's rule (the first record of an order
+// and format; later ones are reprints), ordered unknown either way.
+TEST(DayFigures, PurgedFoldersTakeTheReportOrElseThePrintLog) {
+  struct Case {
+    const char* name;
+    const char* report;  // nullptr: none
+    DaySource source;
+    int64_t printed;
+    std::vector<FormatFigures> formats;
+  } cases[] = {
+      {"no report: the log", nullptr, DaySource::kLog, 14,
+       {{"10x15", 7, std::nullopt, 5}, {"A4", 7, std::nullopt, 0}}},
+      {"a report of 0 (written from the empty table): the log", "[Printed]\r\nTotal= 0 \r\n", DaySource::kLog, 14,
+       {{"10x15", 7, std::nullopt, 5}, {"A4", 7, std::nullopt, 0}}},
+      {"a report of prints: the report, reprints from the log", "[Printed]\r\n10x15=7\r\nTotal= 7 \r\n",
+       DaySource::kReport, 7, {{"10x15", 7, std::nullopt, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShopDays shop;
+    WriteWeek(shop);
+    // Order 1 reprinted: a second record of its 10x15; order 9 has no folder
+    // (the log still counts it once the folders are gone: the table's rule
+    // cannot tell), a record of sort 0 counts for no order.
+    shop.WriteLog(kMon, {LogRecord("1", "F", "10x15", "3"), LogRecord("2", "F", "10X15", "4"),
+                         LogRecord("9", "F", "A4", "7"), LogRecord("1", "F", "10x15", "5"),
+                         LogRecord("0", "F", "A4", "50")});
+    fs::remove_all(shop.Folder(kMon, 1));
+    fs::remove_all(shop.Folder(kMon, 2));
+    if (c.report) WriteBytes(shop.dir() / "Work" / "2024-01-15.QRNLog", c.report);
+    const DayFigures monday = ReadDayFigures(shop.place(), kMon);
+    EXPECT_EQ(monday.source, c.source) << monday.error_cause;
+    EXPECT_EQ(monday.printed, c.printed);
+    EXPECT_EQ(monday.ordered, std::nullopt);
+    EXPECT_EQ(monday.reprinted, 5);
+    EXPECT_EQ(monday.formats, c.formats);
+  }
+}
+
+// With its folders there, a day's printed copies are the table's and its
+// reprints the log's records beyond the first of an order and format, from
+// the same read; a format only reprinted shows with nothing printed.
+TEST(DayFigures, ReprintsAreTheLogsRecordsBeyondTheFirst) {
+  ShopDays shop;
+  WriteWeek(shop);
+  shop.WriteLog(kMon, {LogRecord("1", "F", "10x15", "3"), LogRecord("2", "F", "10X15", "4"),
+                       LogRecord("1", "F", "10x15", "2"), LogRecord("2", "F", "10X15", "1"),
+                       LogRecord("2", "F", "10X15", "1"), LogRecord("9", "F", "A4", "7"),
+                       LogRecord("9", "F", "A4", "6")});
+  const StorageUpdateResult built = shop.Build(kMon);
+  ASSERT_EQ(built.outcome, StorageUpdateOutcome::kSuccess);
+  EXPECT_EQ(built.log.reprinted, 10);
+  const DayFigures monday = ReadDayFigures(shop.place(), kMon);
+  EXPECT_EQ(monday.source, DaySource::kBuilt);
+  EXPECT_EQ(monday.printed, built.total);
+  EXPECT_EQ(monday.printed, 7);
+  EXPECT_EQ(monday.reprinted, 10);
+  EXPECT_EQ(monday.formats,
+            (std::vector<FormatFigures>{{"10x15", 7, 8, 4}, {"13x18", 0, 3, 0}, {"A4", 0, 0, 6}}));
 }
 
 TEST(DayFigures, AReportOfNoPrintsOrADayWithOrdersKeepsTheTable) {
@@ -192,7 +259,136 @@ TEST(HistoryReader, AStorageFolderThatIsNotThereFailsEveryDay) {
   }
 }
 
+// A folder of the read that cannot be listed or is gone fails every day of
+// the range, days whose folders were purged and days kept from an earlier
+// read included; once the folder is back the days read as before.
+TEST(HistoryReader, AFolderThatCannotBeReadFailsEveryDayAndReusesNothing) {
+  struct Case {
+    const char* what;
+    const char* folder;   // under the shop's folder
+    bool loop;            // replaced by a link to itself; else moved away
+    const char* in_error;  // a piece of the days' error
+  } cases[] = {
+      {"storage folder a link loop", "Storage", true, "cannot list the storage folder"},
+      {"print log folder gone", "Log", false, "print log folder"},
+      {"print log folder a link loop", "Log", true, "print log folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShopDays shop;
+    WriteWeek(shop);
+    // Tuesday purged (its report recorded it), Wednesday without anything.
+    const StorageUpdateResult tuesday = shop.Build(kTue);
+    CreateReportFile(tuesday.table, *tuesday.total_text, kTue.year, kTue.month, kTue.day, shop.place().app_dir,
+                     tuesday.log);
+    fs::remove_all(shop.Folder(kTue, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    shop.AddOrder(kThu, 1, {"A4"}, {{1, 1}});
+    HistoryReader reader(std::chrono::milliseconds(20));
+    const std::vector<DayFigures> before = reader.Read(shop.place(), kMon, kThu, kThu);
+    ASSERT_EQ(reader.LastStats().days_kept, 3u);
+    ASSERT_EQ(before[1].source, DaySource::kReport);
+
+    const fs::path folder = shop.dir() / c.folder;
+    const fs::path away = shop.dir() / (std::string(c.folder) + ".away");
+    fs::rename(folder, away);
+    if (c.loop) fs::create_directory_symlink(folder.filename(), folder);
+    const std::vector<DayFigures> broken = reader.Read(shop.place(), kMon, kThu, kThu);
+    ASSERT_EQ(broken.size(), 4u);
+    for (const DayFigures& day : broken) {
+      SCOPED_TRACE(IsoTextOf(day.day));
+      EXPECT_EQ(day.source, DaySource::kFailed);
+      EXPECT_NE(day.error_cause.find(c.in_error), std::string::npos) << day.error_cause;
+    }
+    EXPECT_EQ(reader.LastStats().days_reused, 0u);
+
+    if (c.loop) fs::remove(folder);
+    fs::rename(away, folder);
+    EXPECT_EQ(reader.Read(shop.place(), kMon, kThu, kThu), before);
+  }
+}
+
 #ifdef TOVANE_HAVE_LATENCY_FS
+// The print log folder is the mount point of a share. Once it is gone the
+// empty folder underneath shows through: every order would read as printing
+// nothing, so every day fails, with a reader that found logs there before and
+// a fresh one told where they were; with the share back the days read right.
+TEST(HistoryReader, AShareGoneFromUnderTheLogFolderFailsEveryDay) {
+  ShopDays shop;
+  WriteWeek(shop);
+  const fs::path mount = shop.dir() / "logshare";
+  fs::create_directories(mount);
+  HistoryPlace place = shop.place();
+  place.orders.OrderPath = mount.string() + "/";
+  latency_fs::Options options;
+  options.round_trip = std::chrono::microseconds(0);
+  std::unique_ptr<latency_fs::Share> share;
+  try {
+    share = latency_fs::Share::Mount((shop.dir() / "Log").string(), mount.string(), options);
+  } catch (const latency_fs::Unavailable& e) {
+    GTEST_SKIP() << e.what();
+  }
+  HistoryReader reader(std::chrono::milliseconds(0));
+  const std::vector<DayFigures> good = reader.Read(place, kMon, kWed, kThu);
+  EXPECT_EQ(good[0].printed, 7);
+  HistoryPlace known = place;
+  known.log_fs = PrintLogFolderIdentity(place.orders);
+  ASSERT_TRUE(known.log_fs);
+
+  share.reset();
+  HistoryReader fresh(std::chrono::milliseconds(0));
+  for (HistoryReader* r : {&reader, &fresh}) {
+    for (const DayFigures& day : r->Read(known, kMon, kWed, kThu)) {
+      SCOPED_TRACE(IsoTextOf(day.day));
+      EXPECT_EQ(day.source, DaySource::kFailed);
+      EXPECT_NE(day.error_cause.find("print log folder"), std::string::npos) << day.error_cause;
+    }
+    EXPECT_EQ(r->LastStats().days_reused, 0u);
+    EXPECT_EQ(r->LastStats().days_read, 0u);
+  }
+
+  share = latency_fs::Share::Mount((shop.dir() / "Log").string(), mount.string(), options);
+  EXPECT_EQ(reader.Read(place, kMon, kWed, kThu), good);
+}
+
+// The share drops while the days are read: which days read the empty folder
+// underneath cannot be told, so every day read fails and none is kept, and
+// once the share is back the days read right (never the zeros kept).
+TEST(HistoryReader, AShareDroppedDuringTheReadFailsTheDaysReadAndKeepsNone) {
+  ShopDays shop;
+  WriteWeek(shop);
+  const fs::path mount = shop.dir() / "logshare";
+  fs::create_directories(mount);
+  HistoryPlace place = shop.place();
+  place.orders.OrderPath = mount.string() + "/";
+  latency_fs::Options options;
+  options.round_trip = std::chrono::microseconds(0);
+  std::unique_ptr<latency_fs::Share> share;
+  try {
+    share = latency_fs::Share::Mount((shop.dir() / "Log").string(), mount.string(), options);
+  } catch (const latency_fs::Unavailable& e) {
+    GTEST_SKIP() << e.what();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  shop.AddOrder(kThu, 1, {"A4"}, {{1, 1}});
+  HistoryReader reader(std::chrono::milliseconds(20));
+  const std::vector<DayFigures> dropped = reader.Read(place, kMon, kThu, kThu, 1, [&](int done, int) {
+    if (done == 1) share.reset();
+  });
+  for (const DayFigures& day : dropped) {
+    SCOPED_TRACE(IsoTextOf(day.day));
+    EXPECT_EQ(day.source, DaySource::kFailed);
+  }
+  EXPECT_EQ(reader.LastStats().days_kept, 0u);
+
+  share = latency_fs::Share::Mount((shop.dir() / "Log").string(), mount.string(), options);
+  const std::vector<DayFigures> back = reader.Read(place, kMon, kThu, kThu);
+  EXPECT_EQ(back[0].printed, 7);
+  EXPECT_EQ(back[1].printed, 2);
+  EXPECT_EQ(back[1].reprinted, 2);
+  EXPECT_EQ(reader.LastStats().days_reused, 0u);
+}
+
 // The storage folder is the mount point of a share. Once the share is gone
 // the empty folder underneath shows through: every day fails, none passes
 // for a day without orders; with the share back the days are read again.

@@ -32,8 +32,9 @@ HistoryGrouping GroupingOf(const std::optional<std::string>& by) {
 }
 
 void WriteRow(std::ostream& out, const std::string& period, const std::string& format, int64_t printed,
-              const std::optional<int64_t>& ordered) {
-  out << period << '\t' << EscapeCell(format) << '\t' << printed << '\t' << OrderedText(ordered) << '\n';
+              const std::optional<int64_t>& ordered, int64_t reprinted, const std::string& source) {
+  out << period << '\t' << EscapeCell(format) << '\t' << printed << '\t' << OrderedText(ordered) << '\t'
+      << reprinted << '\t' << source << '\n';
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& o
   }
   HistoryReader reader;
   const std::vector<DayFigures> days =
-      reader.Read(HistoryPlace{OrdersContextOf(world), world.app_dir, std::nullopt}, from, to, world.today, kDefaultDaysInFlight,
+      reader.Read(HistoryPlace{OrdersContextOf(world), world.app_dir, std::nullopt, std::nullopt}, from, to, world.today, kDefaultDaysInFlight,
                   progress);
 
   std::vector<const DayFigures*> failed;
@@ -91,8 +92,9 @@ int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& o
   for (const PeriodFigures& period : history.periods) {
     if (period.failed_days == period.days) continue;  // nothing of it could be read
     for (const FormatFigures& format : period.formats)
-      WriteRow(out, period.label, format.name, format.printed, format.ordered);
-    WriteRow(out, period.label, "Total", period.printed, period.ordered);
+      WriteRow(out, period.label, format.name, format.printed, format.ordered, format.reprinted,
+               SourcesText(format.from));
+    WriteRow(out, period.label, "Total", period.printed, period.ordered, period.reprinted, PeriodSourceText(period));
   }
   return failed.empty() ? kExitOk : kExitFailed;
 }

@@ -12,6 +12,7 @@
 #include "orders/daily_report.h"
 #include "orders/selection.h"
 #include "orders/splitters.h"
+#include "orders/print_log_folder_check.h"
 #include "orders/storage_root_check.h"
 #include "orders/storage_update.h"
 
@@ -163,11 +164,17 @@ int RunReport(const CliWorld& world, std::ostream& out, std::ostream& err) {
     err << "tovane: " << StorageRootFaultText(*fault) << "; no report written (the day's report keeps what it holds)\n";
     return kExitFailed;
   }
+  // Nor one built without the print log's folder: every order would read
+  // as printing nothing.
+  if (const std::optional<PrintLogFolderFault> fault = CheckPrintLogFolder(ctx, std::nullopt)) {
+    err << "tovane: " << fault->cause << "; no report written (the day's report keeps what it holds)\n";
+    return kExitFailed;
+  }
   const std::optional<StorageUpdateResult> built = BuildTable(world, err);
   if (!built) return kExitFailed;
   try {
     const std::string path = CreateReportFile(built->table, built->total_text.value_or(""), world.day.year,
-                                              world.day.month, world.day.day, world.app_dir);
+                                              world.day.month, world.day.day, world.app_dir, built->log);
     out << ToSystemPath(path) << '\n';
   } catch (const ReportKeptError& e) {
     err << "tovane: " << e.what() << "; no report written\n";
