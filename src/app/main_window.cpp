@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSessionManager>
 #include <QTableView>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -30,6 +31,7 @@
 #include "app/date_picker_format.h"
 #include "app/lamp_widget.h"
 #include "app/orders_delegate.h"
+#include "app/settings_window.h"
 #include "app/splitter_bar_widget.h"
 #include "app/storage_info_window.h"
 #include "app/text_label.h"
@@ -73,6 +75,10 @@ TMF::TMF(QWidget* parent) : QWidget(parent) {
   setObjectName("MF");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
+  // The window stands beside the printer's own software, which has the
+  // focus while the operator works: a lamp's tooltip (what is wrong with its
+  // folder) must come without clicking into the monitor first.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   BuildControls();
   app_dir_ = QDir::toNativeSeparators(QDir::currentPath()) + QDir::separator();
   ControllerOptions options;
@@ -126,6 +132,9 @@ void TMF::BuildGrid(QTableView* grid, int header_height) {
   grid->horizontalHeader()->setSectionsClickable(false);
   grid->horizontalHeader()->setHighlightSections(false);
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // Tab leaves the grid for the next control (the name box, SPLIT, DEL),
+  // as in a dialog; the arrows move within it.
+  grid->setTabKeyNavigation(false);
   grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // The designed column widths are wider than the grid; a first start would
@@ -421,7 +430,22 @@ void TMF::ShowLampHint(MonitorKind monitor, const std::string& hint) {
       ->setToolTip(QString::fromStdString(hint));
 }
 
-void TMF::OpenSettings() { menu_->OpenSettings(); }
+void TMF::OpenSettings(SettingsField field) {
+  if (SettingsWindow* settings = menu_->OpenSettings()) {
+    if (QLineEdit* edit = settings->Edit(field)) edit->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+bool TMF::OpenFolder(const std::string& folder) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(folder)));
+}
+
+void TMF::ShowNotice(const std::string& text) {
+  // A tooltip over the status line: it says its word and goes by itself
+  // (after ten seconds, or at the next click), with nothing to dismiss.
+  const QPoint at = lbTotalCount->mapToGlobal(QPoint(0, 0));
+  QToolTip::showText(at, Q(text), this, QRect(), 10000);
+}
 
 void TMF::OpenHistory(const CalendarDate& day) { menu_->OpenHistory(day); }
 
@@ -455,6 +479,8 @@ GridSelection TMF::Selection() const {
 }
 
 int TMF::VisibleRows() const { return qMax(0, sgOrders->viewport()->height() / kRowHeight); }
+
+int TMF::TopRow() const { return sgOrders->verticalScrollBar()->value() + 1; }
 
 void TMF::SetCurrentRow(int row) {
   // Making a row current reduces the selection to that row, as a changed row

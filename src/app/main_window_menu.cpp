@@ -1,13 +1,11 @@
 #include "app/main_window_menu.h"
 
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTableView>
-#include <QUrl>
 
 #include "app/history_window.h"
 #include "app/lamp_widget.h"
@@ -49,8 +47,11 @@ bool MainWindowMenu::eventFilter(QObject* watched, QEvent* event) {
     ShowMenu(e->globalPos());
     return true;
   }
-  if (event->type() == QEvent::MouseButtonDblClick && watched == window_.lbTotalCount &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+  if (event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+      (watched == window_.lbTotalCount ||
+       (watched == &window_ &&
+        TotalCounterTarget().contains(static_cast<QMouseEvent*>(event)->position().toPoint())))) {
     try {
       window_.Controller().lbTotalCountDblClick();
     } catch (...) {
@@ -100,8 +101,13 @@ void MainWindowMenu::ShowMenu(const QPoint& global) {
         });
         break;
       case MainMenuCommand::kOpenWorkingFolder:
-        connect(action, &QAction::triggered, this,
-                [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(window_.AppDir())); });
+        connect(action, &QAction::triggered, this, [this] {
+          try {
+            window_.Controller().OpenWorkingFolder();
+          } catch (...) {
+            window_.AEException();
+          }
+        });
         break;
       case MainMenuCommand::kAbout:
         connect(action, &QAction::triggered, this, [this] {
@@ -114,6 +120,16 @@ void MainWindowMenu::ShowMenu(const QPoint& global) {
     }
   }
   menu->popup(global);
+}
+
+QRect MainWindowMenu::TotalCounterTarget() const {
+  // The counter is sized to its text, which for a quiet day is " 0 ": the
+  // place it was designed with (room for five digits) is what the operator
+  // aims at, whatever the day's total. Past its text that place is the
+  // form's own background.
+  TextLabel* total = window_.lbTotalCount;
+  const QSize designed = total->FittedSize(QString::fromLatin1(DesignOf(MainWindowDesign(), "lbTotalCount").caption));
+  return total->geometry().united(QRect(total->pos(), designed));
 }
 
 QString MainWindowMenu::AboutText() const {

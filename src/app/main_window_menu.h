@@ -8,6 +8,7 @@
 // own handlers stay as designed.
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 
 #include "common/calendar_date.h"
 
@@ -35,6 +36,9 @@ class MainWindowMenu : public QObject {
   // Pops the context menu at `global` (tests call it with the real event's
   // position too).
   void ShowMenu(const QPoint& global);
+  // Where a double click opens the history: the total counter's designed
+  // place, in the main window's coordinates.
+  QRect TotalCounterTarget() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <vector>
 
 #include "app/anchors.h"
@@ -95,6 +96,9 @@ TStorageInfoForm::TStorageInfoForm(const OrdersContext& ctx, int sort, QWidget* 
     : QWidget(parent), FSort(sort), FDir(OrderStorageFolder(ctx, static_cast<uint16_t>(sort))) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  // Escape closes it, as it closes the history window: the operator opens
+  // one for a glance at an order and goes back to the grid.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
   const WindowDesign& design = StorageInfoWindowDesign();
   ApplyWindowDesign(this, design);
   for (const ControlDesign& d : design.controls) {

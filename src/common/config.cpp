@@ -42,19 +42,21 @@ void LoadSettings(const std::string& path, Settings& s) {
   s.share_requests = requests < 1 ? Settings::kDefaultRequests : std::min(requests, Settings::kMaxRequests);
 }
 
-void SaveSettings(const std::string& path, const Settings& s) {
+void SaveSettings(const std::string& path, const Settings& s, bool with_paths) {
   IniFile ini(path);
   ini.WriteInteger("Window", "Left", s.left);
   ini.WriteInteger("Window", "Top", s.top);
   ini.WriteInteger("Window", "Width", s.width);
   ini.WriteInteger("Window", "Height", s.height);
   ini.WriteInteger("Window", "Splitter", s.splitter);
-  ini.WriteString("Path", "Order", s.order_path);
-  ini.WriteString("Path", "Storage", s.storage_path);
-  ini.WriteString("Path", "MachineNetworkName", s.machine_network_name);
+  if (with_paths) {
+    ini.WriteString("Path", "Order", s.order_path);
+    ini.WriteString("Path", "Storage", s.storage_path);
+    ini.WriteString("Path", "MachineNetworkName", s.machine_network_name);
 #if !defined(_WIN32)
-  ini.WriteString("Path", "NetworkRoot", s.network_root);
+    ini.WriteString("Path", "NetworkRoot", s.network_root);
 #endif
+  }
   WriteWidths(ini, "ColWidth", s.col_widths.data(), static_cast<int>(s.col_widths.size()));
   WriteWidths(ini, "TotalColWidth", s.total_col_widths.data(), static_cast<int>(s.total_col_widths.size()));
   ini.WriteInteger("Share", "Requests", s.share_requests);

@@ -55,6 +55,7 @@ void LoadSettings(const std::string& path, Settings& settings);
 // Col0.. one per orders column; TotalColWidth: Col0.. one per totals
 // column; Share: Requests), key by key. Throws FileError at the
 // first key that cannot be written; the keys before it stay written.
-void SaveSettings(const std::string& path, const Settings& settings);
+// Without `with_paths` the Path section is left as the file has it.
+void SaveSettings(const std::string& path, const Settings& settings, bool with_paths = true);
 
 }  // namespace tovane

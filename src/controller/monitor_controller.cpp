@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/file_access.h"
+#include "common/ini_file.h"
 #include "common/numbers.h"
 #include "common/paths.h"
 #include "controller/diagnosis.h"
@@ -66,6 +67,31 @@ CheckSubject SubjectOfMonitor(MonitorKind monitor) {
 
 bool IsRed(uint8_t state) { return state == kMonStopped || state == kMonFailed; }
 
+// The settings field that names the folder a monitor watches.
+SettingsField FieldOfMonitor(MonitorKind monitor) {
+  switch (monitor) {
+    case MonitorKind::kOrders:
+      return SettingsField::kOrder;
+    case MonitorKind::kStorage:
+      return SettingsField::kStorage;
+    case MonitorKind::kState:
+      break;
+  }
+  return SettingsField::kMachineNetworkName;
+}
+
+// Whether Config.ini holds paths the operator has confirmed: the program
+// writes them only then (OK in the settings window), so a file that has none
+// comes from a start whose settings were never confirmed.
+bool PathsConfirmed(const std::string& config) {
+  if (!FileExists(config)) return false;
+  const IniFile ini(config);
+  for (const char* key : {"Order", "Storage", "MachineNetworkName"}) {
+    if (ini.KeyExists("Path", key)) return true;
+  }
+  return false;
+}
+
 // The day of an eight-digit DateText; false for anything else.
 bool ParseDateText(const std::string& text, int& year, int& month, int& day) {
   if (text.size() < 8) return false;
@@ -116,7 +142,7 @@ void TMonitorController::Start() {
   Guarded([this] {
     view_.ShowPrinterState(PrinterStatePanel{});
     ctx_.StorageDirPrefix = "01";
-    first_start_ = !FileExists(options_.app_dir + "Config.ini");
+    first_start_ = !PathsConfirmed(options_.app_dir + "Config.ini");
     LoadCFG();
     table_ = StartupOrdersTable();
     view_.ShowOrdersTable(table_);
@@ -140,7 +166,7 @@ void TMonitorController::Start() {
     // up, and never after the controller is gone.
     SubmitWork([this]() -> Apply {
       return [this] {
-        if (!shut_down_) Guarded([this] { view_.OpenSettings(); });
+        if (!shut_down_) Guarded([this] { view_.OpenSettings(SettingsField::kOrder); });
       };
     });
   }
@@ -230,7 +256,17 @@ std::optional<DayFigures> TMonitorController::BuiltFigures() const {
 
 void TMonitorController::LampClicked(MonitorKind monitor) {
   const uint8_t state = lamps_[static_cast<int>(monitor)];
-  if (state == kMonStopped || state == kMonFailed) view_.OpenSettings();
+  if (state == kMonStopped || state == kMonFailed) view_.OpenSettings(FieldOfMonitor(monitor));
+}
+
+void TMonitorController::OpenWorkingFolder() {
+  const std::string folder = ToSystemPath(options_.app_dir);
+  if (view_.OpenFolder(folder)) return;
+  // The menu closed and nothing came up: without a word the operator would
+  // take the click for lost and try again.
+  view_.ShowNotice("The working folder " + folder +
+                   " could not be shown: no file manager could be started for it. The reports and "
+                   "Config.ini are there.");
 }
 
 std::string TMonitorController::AboutText(const std::string& version) const {
@@ -315,7 +351,9 @@ void TMonitorController::SaveCFG() {
   s.share_requests = ctx_.ShareRequests;
   s.machine_network_name = machine_network_name_;
   s.network_root = network_root_;
-  SaveSettings(options_.app_dir + "Config.ini", s);
+  // Paths the operator never confirmed (the defaults of a first start whose
+  // settings he cancelled) are not written: the next start asks again.
+  SaveSettings(options_.app_dir + "Config.ini", s, !first_start_);
 }
 
 // --- Scheduler -------------------------------------------------------------------
@@ -400,8 +438,21 @@ void TMonitorController::dtOrdersChange() {
     view_.SetCurrentRow(1);
     view_.RepaintOrdersNow();
     // The storage watcher follows the day: it watches only the folders the
-    // rebuild reads.
-    if (monitors_[static_cast<int>(MonitorKind::kStorage)]) StorageMonitorRestartPending = true;
+    // rebuild reads. It is replaced now, before the rebuild reads them, so
+    // that a change after that read is heard; its return to watching then
+    // needs no second rebuild (which would come seconds later and move the
+    // rows under an operator who has started working on the new day).
+    if (monitors_[static_cast<int>(MonitorKind::kStorage)]) {
+      const bool was_green = lamps_[static_cast<int>(MonitorKind::kStorage)] == kMonWatching;
+      StorageMonitorRestartPending = false;
+      try {
+        StorageMonitorCreate();
+        storage_follows_day_ = was_green;
+      } catch (...) {
+        // The tick tries again, as with any watcher that could not start.
+        StorageMonitorRestartPending = true;
+      }
+    }
     StartRebuild(RebuildCause::kDayChange);
   } catch (...) {
     picker_waiting_ = false;
@@ -546,6 +597,9 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
   } reenable{this};
 
   StorageUpdateResult& r = done.result;
+  // Whether the grid shows exactly this table already: the rebuild then
+  // changes nothing on the screen.
+  const bool same_table = r.outcome == StorageUpdateOutcome::kSuccess && r.table.rows == table_.rows;
   if (done.root_identity) storage_fs_ = done.root_identity;
   if (done.log_identity) log_fs_ = done.log_identity;
   if (done.log_fault == PrintLogFolderFault::Kind::kOtherFileSystem &&
@@ -567,11 +621,25 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
     last_build_ok_ = false;
     return;
   }
-  if (r.outcome == StorageUpdateOutcome::kSuccess) {
+  if (same_table) {
+    // Nothing moves, nothing is shown again: the current row, the selection,
+    // the scroll position and the group totals are those of this table.
+    built_day_ = done.date_text;
+    built_date_ = done.date;
+    built_total_ = r.total;
+    last_build_ok_ = true;
+  } else if (r.outcome == StorageUpdateOutcome::kSuccess) {
     // The operator may have moved while the rebuild ran: the row current
-    // now is the one kept, clamped into the new table. It is read before the
-    // table is shown, since a view may lose its current row with its rows.
+    // now is the one kept, clamped into the new table. It and the scroll
+    // position are read before the table is shown, since a view may lose
+    // them with its rows.
     const int kept_row = view_.CurrentRow();
+    const int kept_top = view_.TopRow();
+    // The end (the closing empty row) was in view: the operator is following
+    // the day as it prints, and the view follows it to the new end. Scrolled
+    // away from it, he is looking at (or aiming at) a row: the view keeps its
+    // top row, so that nothing moves under the pointer.
+    const bool end_in_view = kept_top + view_.VisibleRows() - 1 >= table_.RowCount() - 1;
     table_ = std::move(r.table);
     view_.ShowOrdersTable(table_);
     built_day_ = done.date_text;
@@ -581,24 +649,27 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
     last_build_ok_ = true;
     const int last_row = std::max(1, table_.RowCount() - 1);
     view_.SetCurrentRow(std::clamp(kept_row, 1, last_row));
-    view_.ScrollToRow(std::clamp(table_.RowCount() - view_.VisibleRows(), 1, last_row));
+    const int end_top = std::clamp(table_.RowCount() - view_.VisibleRows(), 1, last_row);
+    view_.ScrollToRow(end_in_view ? end_top : std::clamp(kept_top, 1, end_top));
   } else {
     // The table stays as it was, and so do the current row and the
     // selection; the total label shows what was added before the error.
     last_build_ok_ = false;
   }
-  if (r.total_text) {
+  if (r.total_text && *r.total_text != total_text_) {
     total_text_ = *r.total_text;
     view_.ShowLabelText("lbTotalCount", total_text_);
   }
   // The labels and the group totals follow the new data even when the
   // selection did not move. They are computed once: every way a rebuild is
   // asked for wants the group totals right after it, and nothing changes the
-  // table in between.
-  UpdateSelectedCount();
-  CalcTotalInSelectedSplitter();
-  selection_tracker_.TestAndSelected(view_.Selection());
-  last_current_row_ = view_.CurrentRow();
+  // table in between. The same table gives the same labels and totals.
+  if (!same_table) {
+    UpdateSelectedCount();
+    CalcTotalInSelectedSplitter();
+    selection_tracker_.TestAndSelected(view_.Selection());
+    last_current_row_ = view_.CurrentRow();
+  }
 
   if (r.outcome == StorageUpdateOutcome::kSuccess && !table_listeners_.empty()) {
     const HistoryPlace place = HistoryPlaceNow();
@@ -756,6 +827,15 @@ void TMonitorController::MonitorState(MonitorKind monitor, uint8_t state) {
   lamps_[static_cast<int>(monitor)] = state;
   view_.ShowLamp(monitor, state);
   if (IsRed(state) != IsRed(was)) ExplainLamp(monitor, state);
+  if (monitor == MonitorKind::kStorage && storage_follows_day_) {
+    // The storage watcher replaced for a new day, whose table is being built
+    // from a read that began after it was asked to watch: starting keeps a
+    // request that is pending, and watching again asks for nothing. A
+    // failure goes the usual way.
+    if (state == kMonStarting) return;
+    storage_follows_day_ = false;
+    if (state == kMonWatching) return;
+  }
   if (state == kMonFailed) {
     switch (monitor) {
       case MonitorKind::kOrders:
@@ -829,6 +909,7 @@ void TMonitorController::OrderMonitorCreate() {
 }
 
 void TMonitorController::StorageMonitorCreate() {
+  storage_follows_day_ = false;
   // Only the folders the rebuild reads: the root's own entries and the
   // selected day's order folders, not months of older ones. A storage folder
   // on another file system than the one that held the day's orders fails

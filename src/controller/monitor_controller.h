@@ -94,11 +94,18 @@ class TMonitorController {
   void ApplyPaths(const Settings& paths);
   // The paths in use (the [Path] members only).
   Settings Paths() const;
-  // Whether the working folder held no Config.ini at Start: the settings
-  // window then opens by itself, once the main window is up.
+  // Whether the paths were never confirmed in the settings window: Config.ini
+  // held none of them at Start (a first start, or one whose settings were
+  // cancelled). The settings window then opens by itself, once the main
+  // window is up, and the paths in use (the defaults) are not written to
+  // Config.ini until the operator confirms them with OK.
   bool FirstStart() const { return first_start_; }
-  // A click on a lamp: a red one opens the settings window.
+  // A click on a lamp: a red one opens the settings window with the focus in
+  // that lamp's field.
   void LampClicked(MonitorKind monitor);
+  // "Open the working folder": shown in the file manager, or a notice says
+  // that it could not be.
+  void OpenWorkingFolder();
   // A double click on the total counter, or History… in the context menu:
   // the history window opens on the month of the day shown.
   void lbTotalCountDblClick();
@@ -294,6 +301,10 @@ class TMonitorController {
   std::shared_ptr<RebuildShared> rebuilds_ = std::make_shared<RebuildShared>();
   bool rebuild_in_flight_ = false;
   bool picker_waiting_ = false;  // disabled until the new day's table arrives
+  // The storage watcher was replaced because the day changed, while its lamp
+  // was green and the day's table was being built: its return to watching
+  // asks for no second rebuild.
+  bool storage_follows_day_ = false;
 
   int storage_update_runs_ = 0;
   int applied_rebuilds_ = 0;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/config.h"
+#include "controller/settings_view.h"
 #include "controller/ui_services.h"
 #include "orders/orders_context.h"
 #include "orders/orders_table.h"
@@ -47,6 +48,8 @@ class IMonitorView {
   virtual void RepaintOrdersNow() = 0;
   // How many rows below the header the grid shows in full.
   virtual int VisibleRows() const = 0;
+  // The first row shown below the header (1..).
+  virtual int TopRow() const = 0;
   // The focused row (1..) and the selected rows.
   virtual int CurrentRow() const = 0;
   virtual GridSelection Selection() const = 0;
@@ -82,8 +85,15 @@ class IMonitorView {
   // Opens a storage info window on order `sort` of the day the controller
   // shows (folder and day from `ctx`).
   virtual void OpenStorageInfo(int sort, const OrdersContext& ctx) = 0;
-  // Opens the settings window over the main window (raises it when open).
-  virtual void OpenSettings() = 0;
+  // Opens the settings window over the main window (raises it when open),
+  // with the keyboard focus in `field`.
+  virtual void OpenSettings(SettingsField field) = 0;
+  // Shows `folder` in the system's file manager; false when nothing could
+  // be started for it.
+  virtual bool OpenFolder(const std::string& folder) = 0;
+  // A short word to the operator that goes by itself: no dialog, nothing to
+  // click away (the window never stops him with a message box).
+  virtual void ShowNotice(const std::string& text) = 0;
   // Opens the history window on the month of `day` (raises it when open).
   virtual void OpenHistory(const CalendarDate& day) = 0;
   // Paints whatever waits to be painted (after an error was dropped).
@@ -101,6 +111,7 @@ class IMonitorView {
   void ScrollToRow(int top_row) override;                            \
   void RepaintOrdersNow() override;                                  \
   int VisibleRows() const override;                                  \
+  int TopRow() const override;                                       \
   int CurrentRow() const override;                                   \
   GridSelection Selection() const override;                          \
   void ShowLabelText(std::string_view label, const std::string& text) override; \
@@ -116,7 +127,9 @@ class IMonitorView {
   void OpenStorageInfo(int sort, const OrdersContext& ctx) override; \
   void RepaintAll() override;                                        \
   void ShowLampHint(MonitorKind monitor, const std::string& hint) override; \
-  void OpenSettings() override;                                      \
+  void OpenSettings(SettingsField field) override;                   \
+  bool OpenFolder(const std::string& folder) override;               \
+  void ShowNotice(const std::string& text) override;                 \
   void OpenHistory(const CalendarDate& day) override;
 
 }  // namespace tovane

@@ -56,8 +56,7 @@ MainMenu::Callbacks MainMenu::For(HWND window, IUiServices& ui, TMonitorControll
         controller.HistoryMenuClick();
         break;
       case MainMenuCommand::kOpenWorkingFolder:
-        ShellExecuteW(window, L"open", Wide(ToSystemPath(controller.AppDir())).c_str(), nullptr, nullptr,
-                      SW_SHOWNORMAL);
+        controller.OpenWorkingFolder();
         break;
       case MainMenuCommand::kAbout:
         MessageBoxW(window, Wide(controller.AboutText(TOVANE_VERSION)).c_str(), L"About",

@@ -132,7 +132,9 @@ void MonitorWindow::OnError() {
 WindowClass MonitorWindow::Class() {
   HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
   if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
-  return WindowClass{kMainWindowClass, 0, icon};
+  // Double clicks: the total counter's designed place opens the history,
+  // also where the counter's shorter text leaves the form's background.
+  return WindowClass{kMainWindowClass, CS_DBLCLKS, icon};
 }
 
 MonitorWindow::MonitorWindow(Win32UiServices& ui, int show) : ui_(ui) {
@@ -552,7 +554,19 @@ LRESULT MonitorWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     }
+    case WM_LBUTTONDBLCLK: {
+      const POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      if (InTotalCounterTarget(at)) controller_->lbTotalCountDblClick();
+      return 0;
+    }
+    case WM_TIMER:
+      if (wparam == kNoticeTimer) {
+        HideNotice();
+        return 0;
+      }
+      break;
     case WM_CLOSE:
+      HideNotice();
       Close();
       return 0;
     case WM_QUERYENDSESSION:
@@ -674,7 +688,77 @@ void MonitorWindow::ShowLampHint(MonitorKind monitor, const std::string& hint) {
               tooltips_, hwnd_, Wide(hint));
 }
 
-void MonitorWindow::OpenSettings() { SettingsWindow::OpenFor(hwnd_, ui_, *controller_); }
+void MonitorWindow::OpenSettings(SettingsField field) {
+  SettingsWindow::OpenFor(hwnd_, ui_, *controller_);
+  if (const HWND settings = SettingsWindow::Current()) {
+    if (const HWND edit = GetDlgItem(settings, kIdFieldEdit + static_cast<int>(field))) SetFocus(edit);
+  }
+}
+
+bool MonitorWindow::OpenFolder(const std::string& folder) {
+  // ShellExecuteW's result is a number above 32 on success.
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(hwnd_, L"open", Wide(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
+}
+
+void MonitorWindow::ShowNotice(const std::string& text) {
+  // A balloon over the status line: it says its word and goes by itself
+  // after ten seconds, with nothing to dismiss.
+  if (!notice_) {
+    notice_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_BALLOON, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!notice_) return;
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    ti.hwnd = hwnd_;
+    ti.uId = kNoticeTool;
+    ti.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(notice_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(notice_, TTM_SETMAXTIPWIDTH, 0, dpi_(kClientWidth + 60));
+  }
+  notice_text_ = Wide(text);
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.hwnd = hwnd_;
+  ti.uId = kNoticeTool;
+  ti.lpszText = notice_text_.data();
+  SendMessageW(notice_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+  // The tooltip keeps its text: the window text makes it readable from
+  // outside, as the lamps' hints are.
+  SetWindowTextW(notice_, notice_text_.c_str());
+  RECT at{};
+  GetWindowRect(lbTotalCount, &at);
+  SendMessageW(notice_, TTM_TRACKPOSITION, 0, MAKELPARAM(at.left, at.top));
+  SendMessageW(notice_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+  SetTimer(hwnd_, kNoticeTimer, 10000, nullptr);
+}
+
+void MonitorWindow::HideNotice() {
+  KillTimer(hwnd_, kNoticeTimer);
+  if (!notice_) return;
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.hwnd = hwnd_;
+  ti.uId = kNoticeTool;
+  SendMessageW(notice_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+}
+
+bool MonitorWindow::InTotalCounterTarget(POINT client) const {
+  // The counter is sized to its text, which for a quiet day is " 0 ": the
+  // place it was designed with (room for five digits) is what the operator
+  // aims at, whatever the day's total.
+  RECT now{};
+  GetWindowRect(lbTotalCount, &now);
+  MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&now), 2);
+  const ControlDesign& d = DesignOf(kDesign, "lbTotalCount");
+  const SIZE designed = MeasureText(fonts_->For(d.font), Wide(d.caption));
+  RECT target{now.left, now.top, std::max<LONG>(now.right, now.left + designed.cx),
+              std::max<LONG>(now.bottom, now.top + designed.cy)};
+  return PtInRect(&target, client) != 0;
+}
 
 void MonitorWindow::OpenHistory(const CalendarDate& day) {
   HistoryWindow::OpenFor(hwnd_, ui_, *controller_, day);
@@ -694,6 +778,8 @@ void MonitorWindow::RepaintOrdersNow() { StringGrid::From(sgOrders)->RepaintNow(
 int MonitorWindow::VisibleRows() const { return StringGrid::From(sgOrders)->VisibleRows(); }
 
 int MonitorWindow::CurrentRow() const { return StringGrid::From(sgOrders)->CurrentRow(); }
+
+int MonitorWindow::TopRow() const { return StringGrid::From(sgOrders)->TopRow(); }
 
 GridSelection MonitorWindow::Selection() const {
   const StringGrid* grid = StringGrid::From(sgOrders);

@@ -62,6 +62,10 @@ class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow
   void Paint(HDC dc, const RECT& client);
   void DragSplitter(int dy_pixels);
   void OpenPublisherLink();
+  void HideNotice();
+  // Whether `client` (the window's client coordinates) lies in the total
+  // counter's designed place, where a double click opens the history.
+  bool InTotalCounterTarget(POINT client) const;
   void Close();
   void PaintOrdersCell(const void* context);
   template <class F>
@@ -104,6 +108,10 @@ class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow
   HWND lbSelectedCount = nullptr;
   HWND splitter_bar_ = nullptr;
   HWND tooltips_ = nullptr;
+  HWND notice_ = nullptr;  // the balloon of ShowNotice
+  std::wstring notice_text_;
+  static constexpr UINT_PTR kNoticeTool = 1;
+  static constexpr UINT_PTR kNoticeTimer = 0x7E1;
   // Labels of the design that no behaviour addresses: created, lettered and
   // placed from the design alone.
   std::vector<std::pair<const char*, HWND>> designed_labels_;

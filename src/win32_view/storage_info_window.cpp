@@ -403,6 +403,14 @@ LRESULT InfoWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       info->ptMinTrackSize = POINT{dpi_(kDesign.min_size.width), dpi_(kDesign.min_size.height)};
       return 0;
     }
+    case WM_KEYDOWN:
+      // Escape closes it, as it closes the history window: the operator
+      // opens one for a glance at an order and goes back to the grid.
+      if (wparam == VK_ESCAPE) {
+        PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       // Destroyed at once, also during the listing: the loader is cancelled
       // first and no tile arrives after.
@@ -417,6 +425,10 @@ LRESULT InfoWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
 
 LRESULT InfoWindow::HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
+    case WM_KEYDOWN:
+      // The tiles with the focus: Escape is the window's.
+      if (wparam == VK_ESCAPE) return HandleMessage(msg, wparam, lparam);
+      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:

@@ -1,17 +1,24 @@
 // The monitor window as an operator sees it, on the offscreen platform over a
 // printer world written by the test. Scheduler ticks are driven by calling the
 // tick directly; only the watchers' own reports are waited for.
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
 #include "app/flow_panel_widget.h"
+#include "app/history_window.h"
+#include "app/main_window_menu.h"
+#include "app/settings_window.h"
 #include "app/lamp_widget.h"
 #include "app/main_window.h"
 #include "app/monitor_application.h"
@@ -46,6 +53,48 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
   void WaitIdle() { QVERIFY(mf_->Controller().WaitForWorkerIdle(10000)); }
   QString Cell(int col, int row) const { return mf_->OrdersGrid()->Cell(col, row); }
   int Rows() const { return mf_->Table().RowCount(); }
+  // Orders 3.. of `day`, one format each, so that the grid is longer than
+  // its view.
+  void WriteManyOrders(const QDate& day, int last) {
+    for (int sort = 3; sort <= last; ++sort) world_->WriteOrder(day, sort, {"9x13"}, {{"x.jpg", 1, 1}});
+  }
+  // The grid's row (1..) under a point of its viewport.
+  int RowAt(const QPoint& at) const { return mf_->sgOrders->rowAt(at.y()) + 1; }
+  QScrollBar* Scroll() const { return mf_->sgOrders->verticalScrollBar(); }
+  // A click on the grid's row (1..), where the operator's mouse goes.
+  void ClickRow(int row) {
+    const QRect r = mf_->sgOrders->visualRect(mf_->sgOrders->model()->index(row - 1, 0));
+    QVERIFY2(mf_->sgOrders->viewport()->rect().contains(r.center()), "the row is not shown");
+    QTest::mouseClick(mf_->sgOrders->viewport(), Qt::LeftButton, {}, r.center());
+  }
+  // A change in the day's folders heard by the watchers, and the tick that
+  // rebuilds for it.
+  void TickForChange() {
+    QTRY_VERIFY_WITH_TIMEOUT(mf_->Controller().OrdersUpdatePending, kWatcherTimeoutMs);
+    QTest::qWait(300);  // what the watchers still hold of the same burst
+    Tick();
+  }
+  QMenu* OpenMenu() const {
+    for (QMenu* menu : mf_->findChildren<QMenu*>("MainMenu")) {
+      if (menu->isVisible()) return menu;
+    }
+    return nullptr;
+  }
+  // The main window's context menu as a right click on the printer panel
+  // pops it, and its item `text` chosen.
+  void ChooseFromMenu(const QString& text) {
+    const QPoint at(2, 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, mf_->Panel3->mapToGlobal(at));
+    QApplication::sendEvent(mf_->Panel3, &event);
+    QTRY_VERIFY(OpenMenu());
+    QAction* chosen = nullptr;
+    for (QAction* a : OpenMenu()->actions()) {
+      if (a->text() == text) chosen = a;
+    }
+    QVERIFY2(chosen, qPrintable(text));
+    OpenMenu()->close();
+    chosen->trigger();
+  }
 
  private slots:
   void init() {
@@ -296,6 +345,220 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
     // Closed before the day's table was ever built: no report, since the
     // empty start-up table is no record of the day.
     QVERIFY(!QFile::exists(world_->AppDir() + QDate::currentDate().toString("yyyy-MM-dd") + ".QRNLog"));
+  }
+
+  // Rows do not move under the pointer while the printer works: scrolled up
+  // to an order, the operator keeps it where he aimed as new orders come in;
+  // with the end of the day in view, the view follows the new orders.
+  void rowsStayUnderThePointerWhileThePrinterWorks() {
+    const QDate today = QDate::currentDate();
+    WriteManyOrders(today, 60);
+    Start();
+    TickUntilGreen();
+    Tick();
+    QCOMPARE(Rows(), 63);
+    QCOMPARE(Scroll()->value(), Scroll()->maximum());  // the first build shows the end
+    QVERIFY(Scroll()->maximum() > 10);
+    // Ctrl+End, Ctrl+Home in the grid: the first rows; then the operator aims
+    // at a row.
+    mf_->sgOrders->setFocus();
+    QTest::keyClick(mf_->sgOrders, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(mf_->sgOrders, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(Scroll()->value(), 0);
+    ClickRow(5);
+    const QPoint aim = mf_->sgOrders->visualRect(mf_->sgOrders->model()->index(4, 0)).center();
+    const QString sort = Cell(0, RowAt(aim));
+    struct Case {
+      const char* what;
+      int sort;        // the new order
+      bool at_end;     // the end of the day in view when it comes
+    };
+    for (const Case& c : {Case{"scrolled up", 61, false}, Case{"following the end", 62, true}}) {
+      if (c.at_end) QTest::keyClick(mf_->sgOrders, Qt::Key_End, Qt::ControlModifier);
+      const int top = Scroll()->value();
+      const int current = mf_->sgOrders->currentIndex().row();
+      world_->WriteOrder(today, c.sort, {"9x13"}, {{"new.jpg", 1, 1}});
+      TickForChange();
+      QVERIFY2(Cell(0, Rows() - 2) == QString::number(c.sort), c.what);
+      QCOMPARE(mf_->sgOrders->currentIndex().row(), current);
+      if (c.at_end) {
+        QVERIFY2(Scroll()->value() == Scroll()->maximum() && Scroll()->value() > top, c.what);
+      } else {
+        QCOMPARE(Scroll()->value(), top);
+        QCOMPARE(Cell(0, RowAt(aim)), sort);
+      }
+    }
+  }
+
+  // A day picked gives one rebuild: the storage watcher that follows the day
+  // comes back green without asking for another, which used to scroll the
+  // grid to its end seconds later under an operator who had scrolled up.
+  void aDayChangeGivesOneRebuildAndNothingMovesAfter() {
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    for (int sort = 1; sort <= 60; ++sort) world_->WriteOrder(yesterday, sort, {"9x13"}, {{"y.jpg", 1, 1}});
+    Start();
+    TickUntilGreen();
+    Tick();
+    const int runs = mf_->Controller().StorageUpdateRuns();
+    mf_->dtOrders->setFocus();
+    mf_->dtOrders->setDate(yesterday);
+    QTest::keyClick(mf_->dtOrders, Qt::Key_Return);  // Enter commits the picked day
+    WaitIdle();
+    QCOMPARE(Rows(), 62);
+    QCOMPARE(mf_->Controller().StorageUpdateRuns(), runs + 1);
+    mf_->sgOrders->setFocus();
+    QTest::keyClick(mf_->sgOrders, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(mf_->sgOrders, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(Scroll()->value(), 0);
+    // The ticks after it, with the storage watcher back and green.
+    for (int tick = 0; tick < 3; ++tick) {
+      QTRY_VERIFY_WITH_TIMEOUT(mf_->TestOnline(), kWatcherTimeoutMs);
+      QTest::qWait(200);
+      Tick();
+    }
+    QCOMPARE(mf_->Controller().StorageUpdateRuns(), runs + 1);
+    QCOMPARE(Scroll()->value(), 0);
+  }
+
+  // Tab leaves the orders grid for the next control and reaches the name
+  // box, SPLIT and DEL; the arrows move within the grid.
+  void tabLeavesTheGridAndReachesTheSplitterControls() {
+    world_->WriteOrder(QDate::currentDate(), 3, {"9x13"}, {{"x.jpg", 1, 1}});
+    PrinterWorld::WriteBytes(world_->OrderFolder(QDate::currentDate(), 2) + "Break.txt",
+                             "[Main]\r\nName=Noon\r\n");
+    Start();
+    TickUntilGreen();
+    Tick();
+    QCOMPARE(Cell(0, 2), QString("*Noon"));
+    mf_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mf_.get()));
+    ClickRow(2);  // the splitter row: SPLIT and DEL both act on it
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mf_->sgOrders));
+    QVERIFY(mf_->btDeleteBreak->isEnabled());
+    QTest::keyClick(mf_->sgOrders, Qt::Key_Down);
+    QCOMPARE(mf_->sgOrders->currentIndex().row(), 2);  // the arrows move within the grid
+    QTest::keyClick(mf_->sgOrders, Qt::Key_Up);
+    QCOMPARE(mf_->sgOrders->currentIndex().row(), 1);
+    QList<QWidget*> reached;
+    for (int tab = 0; tab < 6; ++tab) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      reached << QApplication::focusWidget();
+      QCOMPARE(mf_->sgOrders->currentIndex().row(), 1);
+      QCOMPARE(mf_->sgOrders->currentIndex().column(), 0);
+    }
+    QVERIFY(reached.first() != mf_->sgOrders);
+    for (QWidget* w : {static_cast<QWidget*>(mf_->edBreakName), static_cast<QWidget*>(mf_->btCreateBreak),
+                       static_cast<QWidget*>(mf_->btDeleteBreak)}) {
+      QVERIFY2(reached.contains(w), qPrintable(w->objectName()));
+    }
+  }
+
+  // The lamps' tooltips come while another window is active: the monitor
+  // stands beside the printer's own software, which has the focus.
+  void lampTooltipsShowWhileTheWindowIsInactive() {
+    Start();
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!mf_->isActiveWindow());
+    QTest::mouseMove(mf_->shpStateMonitor, QPoint(4, 4));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), mf_->shpStateMonitor->toolTip());
+    QToolTip::hideText();
+  }
+
+  // A double click anywhere in the total counter's designed place opens the
+  // history, not only on the few pixels of a short total's text.
+  void theTotalsDesignedPlaceOpensTheHistory() {
+    Start();
+    TickUntilGreen();
+    Tick();
+    QCOMPARE(mf_->lbTotalCount->text(), QString(" 5 "));
+    const QRect label = mf_->lbTotalCount->geometry();
+    const int designed = mf_->lbTotalCount->FittedSize(" 00000 ").width();
+    QVERIFY(label.width() < designed);
+    // Above the status line: nothing.
+    QTest::mouseDClick(mf_.get(), Qt::LeftButton, {}, QPoint(label.right() + 3, label.top() - 4));
+    QTest::qWait(100);
+    QVERIFY(mf_->findChild<HistoryWindow*>() == nullptr);
+    // Past the text, within the place: the history.
+    QTest::mouseDClick(mf_.get(), Qt::LeftButton, {}, QPoint(label.left() + designed - 2, label.center().y()));
+    QTRY_VERIFY(mf_->findChild<HistoryWindow*>() != nullptr);
+    delete mf_->findChild<HistoryWindow*>();
+  }
+
+  // "Open the working folder" on a machine that cannot show folders (here:
+  // no file manager at all) says so in a notice that goes by itself.
+  void aWorkingFolderThatCannotBeShownIsSaidSo() {
+    Start();
+    ChooseFromMenu("Open the working folder");
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains("could not be shown"), qPrintable(QToolTip::text()));
+    QVERIFY(QToolTip::text().contains(world_->AppDir()));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QToolTip::hideText();
+  }
+
+  // Escape closes a storage info window, as it closes the history window.
+  void escapeClosesAStorageInfoWindow() {
+    Start();
+    TickUntilGreen();
+    Tick();
+    const QRect r = mf_->sgOrders->visualRect(mf_->sgOrders->model()->index(0, 0));
+    QTest::mouseDClick(mf_->sgOrders->viewport(), Qt::LeftButton, {}, r.center());
+    TStorageInfoForm* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* f = qobject_cast<TStorageInfoForm*>(w)) form = f;
+    }
+    QVERIFY(form);
+    QPointer<TStorageInfoForm> gone(form);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form, Qt::Key_Escape);
+    QTRY_VERIFY(gone.isNull());
+  }
+
+  // A click on a red lamp opens the settings with the keyboard in that
+  // lamp's own field.
+  void aRedLampOpensTheSettingsAtItsField() {
+    const std::string root = world_->Root().toStdString();
+    PrinterWorld::WriteBytes(world_->AppDir() + "Config.ini",
+                             "[Path]\r\nOrder=" + root + "/orders/\r\nStorage=" + root +
+                                 "/no-storage/\r\nMachineNetworkName=PRN\r\nNetworkRoot=" + root + "/net/\r\n");
+    Start();
+    Tick();
+    QTRY_VERIFY_WITH_TIMEOUT(mf_->shpStorageMonitor->Tag() == 3 || mf_->shpStorageMonitor->Tag() == 2,
+                             kWatcherTimeoutMs);
+    QTest::mouseClick(mf_->shpStorageMonitor, Qt::LeftButton);
+    SettingsWindow* s = nullptr;
+    QTRY_VERIFY((s = mf_->findChild<SettingsWindow*>()) != nullptr);
+    QTRY_COMPARE(s->focusWidget(), static_cast<QWidget*>(s->Edit(tovane::SettingsField::kStorage)));
+    QTest::mouseClick(s->CancelButton(), Qt::LeftButton);
+  }
+
+  // A first start whose settings are cancelled writes no paths, so the
+  // settings open by themselves again at the next start; the window's own
+  // layout is kept.
+  void aFirstStartCancelledAsksAgainAtTheNextStart() {
+    const QString config = world_->AppDir() + "Config.ini";
+    QVERIFY(QFile::remove(config));
+    for (int start = 1; start <= 2; ++start) {
+      Start();
+      SettingsWindow* s = nullptr;
+      QTRY_VERIFY((s = mf_->findChild<SettingsWindow*>()) != nullptr);
+      QTest::mouseClick(s->CancelButton(), Qt::LeftButton);
+      QTRY_VERIFY(mf_->findChild<SettingsWindow*>() == nullptr);
+      mf_->Panel2->setFixedHeight(170 + start);
+      mf_.reset();  // the close
+      QDir::setCurrent(old_cwd_);
+      tovane::IniFile ini(config.toStdString());
+      QVERIFY(QFile::exists(config));
+      for (const char* key : {"Order", "Storage", "MachineNetworkName", "NetworkRoot"})
+        QVERIFY2(!ini.KeyExists("Path", key), key);
+      QCOMPARE(ini.ReadInteger("Window", "Splitter", -1), 170 + start);
+    }
   }
 
   void storageWindowListsTilesUntilMissingThumbnail() {

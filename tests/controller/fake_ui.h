@@ -115,16 +115,23 @@ class FakeView final : public IMonitorView {
     current = top = bottom = 0;
     ++tables_shown;
   }
-  void SetCurrentRow(int row) override { current = top = bottom = row; }
+  void SetCurrentRow(int row) override {
+    current = top = bottom = row;
+    ++current_rows_set;
+  }
   // What the operator's selecting does to the grid (tests only).
   void SetSelection(int c, int t, int b) {
     current = c;
     top = t;
     bottom = b;
   }
-  void ScrollToRow(int row) override { top_row = row; }
+  void ScrollToRow(int row) override {
+    top_row = row;
+    ++scrolls;
+  }
   void RepaintOrdersNow() override { ++repaints_now; }
   int VisibleRows() const override { return visible_rows; }
+  int TopRow() const override { return top_row; }
   int CurrentRow() const override { return current > 0 ? current : 1; }
   GridSelection Selection() const override {
     if (current <= 0) return GridSelection{CurrentRow(), CurrentRow()};
@@ -138,8 +145,14 @@ class FakeView final : public IMonitorView {
     }
     labels[std::string(label)] = text;
   }
-  void ShowSelectedCount(const SelectedCount& c) override { count = c; }
-  void ShowSplitterTotals(const SplitterTotals& t) override { totals = t; }
+  void ShowSelectedCount(const SelectedCount& c) override {
+    count = c;
+    ++counts_shown;
+  }
+  void ShowSplitterTotals(const SplitterTotals& t) override {
+    totals = t;
+    ++totals_shown;
+  }
   std::string BreakName() const override { return break_name; }
   void SetBreakName(const std::string& name) override { break_name = name; }
   CalendarDate PickedDate() const override { return picked; }
@@ -156,7 +169,15 @@ class FakeView final : public IMonitorView {
   }
   void RepaintAll() override { ++repaints_all; }
   void ShowLampHint(MonitorKind m, const std::string& hint) override { lamp_hints[static_cast<int>(m)] = hint; }
-  void OpenSettings() override { ++settings_opened; }
+  void OpenSettings(SettingsField field) override {
+    ++settings_opened;
+    settings_focus = field;
+  }
+  bool OpenFolder(const std::string& folder) override {
+    folders_opened.push_back(folder);
+    return folder_opens;
+  }
+  void ShowNotice(const std::string& text) override { notices.push_back(text); }
   void OpenHistory(const CalendarDate& day) override { history_opened.push_back(day); }
 
   PrinterStatePanel panel;
@@ -183,6 +204,14 @@ class FakeView final : public IMonitorView {
   std::string opened_folder;
   std::string lamp_hints[3];
   int settings_opened = 0;
+  SettingsField settings_focus = SettingsField::kOrder;
+  bool folder_opens = true;  // whether the system has a file manager
+  std::vector<std::string> folders_opened;
+  std::vector<std::string> notices;
+  int current_rows_set = 0;
+  int scrolls = 0;
+  int counts_shown = 0;
+  int totals_shown = 0;
   std::vector<CalendarDate> history_opened;
 };
 

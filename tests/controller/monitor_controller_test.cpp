@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/ini_file.h"
+#include "common/paths.h"
 #include "controller/fake_ui.h"
 #include "orders/order_world.h"
 #ifdef TOVANE_HAVE_LATENCY_FS
@@ -287,34 +288,99 @@ TEST(MonitorController, ARebuildKeepsTheCurrentRowAndReducesTheSelectionToIt) {
   EXPECT_FALSE(std::filesystem::exists(shop.world.Folder(1) / "Break.txt"));
 }
 
-// After a rebuild the grid scrolls so that the closing empty row sits at its
-// bottom; a table that fits stays at its first row. The row the operator
-// left current is clamped into the new table, never onto the header.
-TEST(MonitorController, ARebuildScrollsTheClosingRowToTheBottomAndClampsTheCurrentRow) {
-  Shop shop;
-  for (uint16_t sort = 1; sort <= 4; ++sort) shop.world.AddOrder(sort, 2, {"A4", "B5"}, {{1, 1}, {2, 1}});
-  shop.controller->Start();
-  shop.AllGreen();
+// A rebuild that brings new rows scrolls to the new end only when the end
+// (the closing empty row) was in view before it: an operator following the
+// day sees the new orders come in, one who scrolled up to aim at an order
+// keeps his rows where they were. The row he left current is clamped into
+// the new table, never onto the header.
+TEST(MonitorController, ARebuildFollowsTheEndOnlyWhenItWasInView) {
   struct Case {
     const char* what;
     int visible_rows;
-    int current;  // the operator's row when the rebuild arrives
+    int top;      // the first row shown when the rebuild arrives
+    int current;  // the operator's row then
+    int orders;   // orders of the day after the change (4 before: 10 rows)
+    int kept_top;
     int kept;
-    int top;
   };
-  // 1 header + 8 format rows + the closing row = 10 rows.
-  for (const Case& c :
-       {Case{"past the end: the closing row, rows 7..9 shown", 3, 40, 9, 7},
-        Case{"the whole table fits", 20, 4, 4, 1}, Case{"the header is never current", 9, 0, 1, 1},
-        Case{"exactly one row more than fits", 8, 9, 9, 2}}) {
-    shop.view.visible_rows = c.visible_rows;
-    shop.view.current = c.current;
+  // Each order has two formats: 1 header + 2 rows per order + the closing row.
+  const Case cases[] = {
+      {"the end in view: the view follows it", 3, 7, 8, 5, 9, 8},
+      {"scrolled up: the top row stays", 3, 2, 3, 5, 2, 3},
+      {"the end one row below the view: the top row stays", 3, 6, 6, 5, 6, 6},
+      {"the whole table fits", 20, 1, 4, 5, 1, 4},
+      {"the current row past the new end: the closing row", 3, 7, 9, 3, 5, 7},
+      {"a shorter table under a kept top row: its last rows", 3, 4, 4, 2, 3, 4},
+      {"the header is never current", 9, 1, 0, 5, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shop shop;
+    for (uint16_t sort = 1; sort <= 4; ++sort) shop.world.AddOrder(sort, 2, {"A4", "B5"}, {{1, 1}, {2, 1}});
+    shop.controller->Start();
+    shop.AllGreen();
     shop.controller->btRefreshClick();
     shop.WaitApplied();
-    ASSERT_EQ(shop.view.table.RowCount(), 10) << c.what;
-    EXPECT_EQ(shop.view.CurrentRow(), c.kept) << c.what;
-    EXPECT_EQ(shop.view.top_row, c.top) << c.what;
+    ASSERT_EQ(shop.view.table.RowCount(), 10);
+    shop.view.visible_rows = c.visible_rows;
+    shop.view.top_row = c.top;
+    shop.view.current = c.current;
+    for (uint16_t sort = 5; sort <= c.orders; ++sort)
+      shop.world.AddOrder(sort, 2, {"A4", "B5"}, {{1, 1}, {2, 1}});
+    for (uint16_t sort = static_cast<uint16_t>(c.orders + 1); sort <= 4; ++sort)
+      std::filesystem::remove_all(shop.world.Folder(sort));
+    shop.controller->CreateUpdateOrders();
+    shop.Tick().Fire();
+    shop.WaitApplied();
+    ASSERT_EQ(shop.view.table.RowCount(), 2 + 2 * c.orders);
+    EXPECT_EQ(shop.view.top_row, c.kept_top);
+    EXPECT_EQ(shop.view.CurrentRow(), c.kept);
   }
+}
+
+// A rebuild that finds what the grid shows changes nothing on the screen: no
+// table shown again, no scroll, no current row set, no labels or group
+// totals pushed again, whichever way it was asked for.
+TEST(MonitorController, ARebuildOfTheTableShownChangesNothingOnTheScreen) {
+  Shop shop;
+  for (uint16_t sort = 1; sort <= 6; ++sort) shop.world.AddOrder(sort, 2, {"A4"}, {{1, 1}});
+  shop.world.WriteLog({LogRecord("2", "F", "A4", "1")});
+  shop.controller->Start();
+  shop.AllGreen();
+  shop.controller->btRefreshClick();
+  shop.WaitApplied();
+  shop.view.visible_rows = 3;
+  shop.view.top_row = 2;
+  shop.view.SetSelection(4, 3, 4);
+  shop.controller->TestAndSelected();
+  const FakeView before = shop.view;
+  for (const char* way : {"a tick", "REFRESH"}) {
+    SCOPED_TRACE(way);
+    const int applied = shop.controller->AppliedRebuilds();
+    if (way == std::string("a tick")) {
+      shop.controller->cnStorageMonitorChange();
+      shop.Tick().Fire();
+    } else {
+      shop.controller->btRefreshClick();
+    }
+    shop.WaitApplied();
+    EXPECT_EQ(shop.controller->AppliedRebuilds(), applied + 1);
+    EXPECT_EQ(shop.view.tables_shown, before.tables_shown);
+    EXPECT_EQ(shop.view.scrolls, before.scrolls);
+    EXPECT_EQ(shop.view.current_rows_set, before.current_rows_set);
+    EXPECT_EQ(shop.view.counts_shown, before.counts_shown);
+    EXPECT_EQ(shop.view.totals_shown, before.totals_shown);
+    EXPECT_EQ(shop.view.top_row, 2);
+    EXPECT_EQ(shop.view.Selection().top, 3);
+    EXPECT_EQ(shop.view.Selection().bottom, 4);
+    EXPECT_EQ(shop.view.CurrentRow(), 4);
+  }
+  // Built all the same: the day's report is written from it.
+  std::filesystem::remove(shop.ReportPath());
+  shop.controller->cnStorageMonitorChange();
+  shop.Tick().Fire();
+  shop.WaitApplied();
+  EXPECT_NE(ReadBytes(shop.ReportPath()).find("Total= 1 \r\n"), std::string::npos);
 }
 
 TEST(MonitorController, NoReportBeforeTheDayWasBuilt) {
@@ -432,6 +498,8 @@ TEST(MonitorController, TheDatePickerCountsADayOnlyOnceItIsPicked) {
   EXPECT_EQ(shop.controller->StorageUpdateRuns(), 1);
 }
 
+// The storage watcher watches the picked day's folders from the pick on,
+// before the rebuild reads them; the orders watcher stays.
 TEST(MonitorController, TheStorageWatcherFollowsThePickedDay) {
   Shop shop;
   shop.controller->Start();
@@ -441,11 +509,53 @@ TEST(MonitorController, TheStorageWatcherFollowsThePickedDay) {
   ASSERT_NE(storage, nullptr);
   shop.view.picked = CalendarDate{2024, 1, 14};
   shop.controller->dtOrdersCommitted();
-  EXPECT_TRUE(shop.controller->StorageMonitorRestartPending);
-  shop.Tick().Fire();
   EXPECT_NE(shop.controller->Monitor(MonitorKind::kStorage), storage);
+  EXPECT_FALSE(shop.controller->StorageMonitorRestartPending);
   EXPECT_EQ(shop.controller->Monitor(MonitorKind::kOrders), orders);
   shop.WaitApplied();
+}
+
+// A day picked while the lamps are green gives one rebuild: the storage
+// watcher that follows the day reports starting and watching again, and
+// neither asks for another one (which came seconds later and scrolled the
+// grid under the operator). A folder change after that is heard as ever.
+TEST(MonitorController, ADayChangeGivesOneRebuild) {
+  SKIP_WITHOUT_SHARE();
+  Shop shop;
+  shop.world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+  const std::filesystem::path other_day = shop.world.Storage() / "01202401140007";
+  WriteBytes(other_day / "01202401140007.ord", OrdBytes(2));
+  WriteBytes(other_day / "P01.ppc", PpcBytes("A4"));
+  WriteBytes(other_day / "IMG001.src", SrcBytes("IMG001.jpg"));
+  WriteBytes(other_day / "IMG001.out", OutBytes(1, 1));
+  shop.controller->Start();
+  shop.Tick().Fire();
+  ASSERT_TRUE(shop.PumpUntil([&] { return shop.controller->TestOnline(); }));
+  shop.Tick().Fire();
+  shop.WaitApplied();
+  const int runs = shop.controller->StorageUpdateRuns();
+  const TMonDirThread* storage = shop.controller->Monitor(MonitorKind::kStorage);
+
+  shop.view.picked = CalendarDate{2024, 1, 14};
+  shop.controller->dtOrdersCommitted();
+  shop.WaitApplied();
+  // The new watcher's reports arrive, the ticks come and go.
+  for (int tick = 0; tick < 3; ++tick) {
+    ASSERT_TRUE(shop.PumpUntil([&] {
+      return shop.controller->Monitor(MonitorKind::kStorage) != storage && shop.controller->TestOnline();
+    }));
+    shop.ui.dispatcher->RunPending();
+    shop.Tick().Fire();
+    shop.WaitApplied();
+  }
+  EXPECT_EQ(shop.controller->StorageUpdateRuns(), runs + 1);
+  EXPECT_FALSE(shop.controller->OrdersUpdatePending);
+  ASSERT_EQ(shop.view.table.RowCount(), 3);
+  EXPECT_EQ(shop.view.table.rows[1][0], "7");
+
+  // A new order of the picked day: the new watcher hears it.
+  std::filesystem::create_directories(shop.world.Storage() / "01202401140008");
+  ASSERT_TRUE(shop.PumpUntil([&] { return shop.controller->OrdersUpdatePending; }));
 }
 
 TEST(MonitorController, APickerThatCommitsAgainWhenDisabledGivesOneRebuild) {
@@ -589,6 +699,95 @@ TEST(MonitorController, NewPathsRestartTheMonitorsAndARedLampExplainsItself) {
   ASSERT_TRUE(shop.PumpUntil([&] { return shop.view.table.RowCount() == 3; }));
   EXPECT_EQ(shop.view.table.rows[1], (OrdersRow{"1", "F", "10x15", " ", "3"}));
   EXPECT_EQ(shop.view.lamp_hints[storage], "Storage: " + good.storage_path) << "green: the folder alone";
+}
+
+// Paths the operator never confirmed are not written at the close, so the
+// settings open by themselves again at the next start until he confirms them
+// with OK; the window's placement and widths are kept all the same.
+TEST(MonitorController, UnconfirmedPathsAreNotWrittenAndTheSettingsAskAgain) {
+  Shop shop;
+  const std::string config = shop.app_dir + "Config.ini";
+  std::filesystem::remove(config);
+  shop.view.layout_now.splitter = 190;
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    TMonitorController controller(shop.view, shop.ui, ControllerOptions{shop.app_dir});
+    shop.view.settings_opened = 0;
+    controller.Start();
+    ASSERT_TRUE(controller.WaitForWorkerIdle(5000));
+    EXPECT_TRUE(controller.FirstStart());
+    EXPECT_EQ(shop.view.settings_opened, 1) << "asked again";
+    EXPECT_EQ(shop.view.settings_focus, SettingsField::kOrder);
+    controller.Shutdown(false);  // the settings were cancelled
+    const IniFile ini(config);
+    for (const char* key : {"Order", "Storage", "MachineNetworkName", "NetworkRoot"})
+      EXPECT_FALSE(ini.KeyExists("Path", key)) << key;
+    EXPECT_EQ(ini.ReadInteger("Window", "Splitter", -1), 190);
+  }
+  // Confirmed with OK: written, and asked no more.
+  {
+    TMonitorController controller(shop.view, shop.ui, ControllerOptions{shop.app_dir});
+    controller.Start();
+    Settings paths = controller.Paths();
+    paths.machine_network_name = "LAB2";
+    controller.ApplyPaths(paths);
+    controller.Shutdown(false);
+  }
+  EXPECT_EQ(IniFile(config).ReadString("Path", "MachineNetworkName", "?"), "LAB2");
+  shop.view.settings_opened = 0;
+  TMonitorController controller(shop.view, shop.ui, ControllerOptions{shop.app_dir});
+  controller.Start();
+  ASSERT_TRUE(controller.WaitForWorkerIdle(5000));
+  EXPECT_FALSE(controller.FirstStart());
+  EXPECT_EQ(shop.view.settings_opened, 0);
+  controller.Shutdown(false);
+}
+
+// A red lamp opens the settings with the keyboard in its own folder's field.
+TEST(MonitorController, ARedLampOpensTheSettingsAtItsField) {
+  const struct {
+    MonitorKind lamp;
+    SettingsField field;
+  } cases[] = {{MonitorKind::kOrders, SettingsField::kOrder},
+               {MonitorKind::kStorage, SettingsField::kStorage},
+               {MonitorKind::kState, SettingsField::kMachineNetworkName}};
+  Shop shop;
+  shop.controller->Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.lamp));
+    const int opened = shop.view.settings_opened;
+    shop.controller->LampClicked(c.lamp);
+    EXPECT_EQ(shop.view.settings_opened, opened) << "not red: nothing opens";
+    if (c.lamp == MonitorKind::kOrders) shop.controller->cnOrderMonitorState(kMonFailed);
+    if (c.lamp == MonitorKind::kStorage) shop.controller->cnStorageMonitorState(kMonFailed);
+    if (c.lamp == MonitorKind::kState) shop.controller->cnStateMonitorState(kMonFailed);
+    shop.controller->LampClicked(c.lamp);
+    EXPECT_EQ(shop.view.settings_opened, opened + 1);
+    EXPECT_EQ(shop.view.settings_focus, c.field);
+  }
+  shop.WaitApplied();
+}
+
+// "Open the working folder" where no file manager can be started says so,
+// by the window's own quiet means, instead of doing nothing visible.
+TEST(MonitorController, AWorkingFolderThatCannotBeShownIsSaidSo) {
+  Shop shop;
+  shop.controller->Start();
+  for (const bool opens : {true, false}) {
+    SCOPED_TRACE(opens ? "a file manager" : "none");
+    shop.view.folder_opens = opens;
+    shop.view.notices.clear();
+    shop.controller->OpenWorkingFolder();
+    ASSERT_FALSE(shop.view.folders_opened.empty());
+    EXPECT_EQ(shop.view.folders_opened.back(), ToSystemPath(shop.app_dir));
+    if (opens) {
+      EXPECT_TRUE(shop.view.notices.empty());
+    } else {
+      ASSERT_EQ(shop.view.notices.size(), 1u);
+      EXPECT_NE(shop.view.notices[0].find(ToSystemPath(shop.app_dir)), std::string::npos) << shop.view.notices[0];
+      EXPECT_NE(shop.view.notices[0].find("could not be shown"), std::string::npos) << shop.view.notices[0];
+    }
+  }
 }
 
 TEST(MonitorController, OnlyAFirstStartOpensTheSettingsByItself) {

@@ -1291,6 +1291,130 @@ TEST_F(MonitorWindowTest, HistoryInTheSystemMenuOpensOneWindowThatGoesWithTheMai
   EXPECT_FALSE(IsWindow(history));
 }
 
+// Rows do not move under the pointer while the printer works: scrolled up
+// to an order, the operator keeps it where he aimed as new orders come in;
+// with the end of the day in view, the view follows the new orders.
+TEST_F(MonitorWindowTest, RowsStayUnderThePointerWhileThePrinterWorks) {
+  ExpectGridMatchesCli();
+  const HWND grid = Control(kIdOrdersGrid);
+  RECT was{};
+  GetWindowRect(main_, &was);
+  // Short enough for the day's rows to need the scroll bar.
+  SetWindowPos(main_, nullptr, 0, 0, was.right - was.left, 560, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const LRESULT rows = Ask(grid, kGmRowCount);
+  Ask(grid, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0));
+  ASSERT_EQ(Ask(grid, kGmTopRow), 1);
+  ASSERT_LT(Ask(grid, kGmRowTop, static_cast<WPARAM>(rows - 1)), 0) << "the whole day fits: nothing to scroll";
+
+  // A new order of the day, as the printer's software files one.
+  const int last = static_cast<int>(rows) - 2;
+  const fs::path source = fs::u8path(OrderFolder(last));
+  std::vector<fs::path> added;
+  const auto add_order = [&](int sort) {
+    char tail[8];
+    snprintf(tail, sizeof(tail), "%04d", sort);
+    const std::string name = source.filename().string().substr(0, 10) + tail;
+    const fs::path folder = source.parent_path() / name;
+    fs::copy(source, folder, fs::copy_options::recursive);
+    fs::rename(folder / (source.filename().string() + ".ord"), folder / (name + ".ord"));
+    added.push_back(folder);
+  };
+  struct Case {
+    const char* what;
+    int sort;
+    bool at_end;  // the end of the day in view when it comes
+  };
+  for (const Case& c : {Case{"scrolled up", 9001, false}, Case{"following the end", 9002, true}}) {
+    SCOPED_TRACE(c.what);
+    if (c.at_end) Ask(grid, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0));
+    const LRESULT top = Ask(grid, kGmTopRow);
+    const LRESULT before = Ask(grid, kGmRowCount);
+    add_order(c.sort);
+    ASSERT_TRUE(WaitFor([&] { return Ask(grid, kGmRowCount) > before; }));
+    const LRESULT now = Ask(grid, kGmRowCount);
+    if (c.at_end) {
+      EXPECT_GT(Ask(grid, kGmTopRow), top);
+      EXPECT_GE(Ask(grid, kGmRowTop, static_cast<WPARAM>(now - 1)), 0) << "the new end is in view";
+    } else {
+      EXPECT_EQ(Ask(grid, kGmTopRow), top);
+    }
+  }
+  for (const fs::path& folder : added) fs::remove_all(folder);
+  SetWindowPos(main_, nullptr, 0, 0, was.right - was.left, was.bottom - was.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ExpectGridMatchesCli();
+}
+
+// Tab leaves the orders grid for the controls after it, as in a dialog; the
+// grid keeps its current row.
+TEST_F(MonitorWindowTest, TabLeavesTheGridForTheSplitterControls) {
+  ExpectGridMatchesCli();
+  const int row = PlainOrderRow();
+  ASSERT_GT(row, 0);
+  ClickRow(row);  // the grid takes the focus from the click
+  const HWND grid = Control(kIdOrdersGrid);
+  const DWORD thread = GetWindowThreadProcessId(main_, nullptr);
+  const auto focus = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+  };
+  ASSERT_TRUE(WaitFor([&] { return focus() == grid; }, 5s));
+  std::vector<HWND> reached;
+  for (int tab = 0; tab < 5; ++tab) {
+    const HWND from = focus();
+    // As the system posts the key to the control with the focus.
+    PostMessageW(from, WM_KEYDOWN, VK_TAB, 0x000F0001);
+    PostMessageW(from, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC00F0001));
+    WaitFor([&] { return focus() != from; }, 2s);
+    reached.push_back(focus());
+    EXPECT_EQ(Ask(grid, kGmCurrentRow), row);
+  }
+  EXPECT_NE(reached.front(), grid);
+  for (int id : {kIdBreakName, kIdCreateBreak}) {
+    EXPECT_NE(std::find(reached.begin(), reached.end(), Control(id)), reached.end()) << "control " << id;
+  }
+}
+
+// A double click anywhere in the total counter's designed place opens the
+// history, not only on the few pixels of a short total's text.
+TEST_F(MonitorWindowTest, ADoubleClickInTheTotalsDesignedPlaceOpensTheHistory) {
+  ExpectGridMatchesCli();
+  RECT label{}, link{};
+  GetWindowRect(Control(kIdTotalCount), &label);
+  GetWindowRect(Control(kIdUrl), &link);
+  MapWindowPoints(nullptr, main_, reinterpret_cast<POINT*>(&label), 2);
+  MapWindowPoints(nullptr, main_, reinterpret_cast<POINT*>(&link), 2);
+  const int x = label.right + 2;
+  if (x >= link.left) GTEST_SKIP() << "the day's total fills the counter's place";
+  const int y = (label.top + label.bottom) / 2;
+  Ask(main_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, label.top - 6));  // above it: nothing
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(OwnedWindows(main_, kHistoryClass).empty());
+  Ask(main_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  Ask(main_, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  Ask(main_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+  Ask(main_, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  ASSERT_TRUE(WaitFor([&] { return OwnedWindows(main_, kHistoryClass).size() == 1; }, 10s));
+  const HWND history = OwnedWindows(main_, kHistoryClass).front();
+  Ask(history, WM_CLOSE);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(history); }, 5s));
+}
+
+// Escape closes a storage info window, as it closes the history window.
+TEST_F(MonitorWindowTest, EscapeClosesAStorageInfoWindow) {
+  ExpectGridMatchesCli();
+  const int row = PlainOrderRow();
+  ASSERT_GT(row, 0);
+  Ask(Control(kIdOrdersGrid), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(12, RowY(row)));
+  ASSERT_TRUE(WaitFor([&] { return TopWindows(process_.dwProcessId, kStorageInfoClass).size() == 1; }, 10s));
+  const HWND info = TopWindows(process_.dwProcessId, kStorageInfoClass).front();
+  // As the system posts the key to the window with the focus.
+  PostMessageW(info, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+  PostMessageW(info, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001));
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(info); }, 5s));
+}
+
 TEST_F(MonitorWindowTest, ClosingWritesTheReportAndConfigIniWithEveryKey) {
   ExpectGridMatchesCli();
   // A column made wider by dragging its header separator, and the group panel
@@ -1580,10 +1704,17 @@ TEST_F(SettingsWindowTest, AWrongFolderExplainsItselfUnderItsFieldAndOnItsLamp) 
   const HWND lamp = GetDlgItem(main_, kIdStorageLamp);
   EXPECT_TRUE(WaitFor([&] { return TextOf(lamp) == "Storage: " + wrong + "\n" + reason; })) << TextOf(lamp);
   EXPECT_EQ(Ask(lamp, kLmState), 3);
-  // A click on the red lamp opens the settings again.
+  // A click on the red lamp opens the settings again, with the keyboard in
+  // the lamp's own field.
   Ask(lamp, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
   Ask(lamp, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
   ASSERT_TRUE(WaitFor([] { return Settings() != nullptr; }, 10s));
+  GUITHREADINFO focus{};
+  focus.cbSize = sizeof(focus);
+  EXPECT_TRUE(WaitFor([&] {
+    return GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &focus) &&
+           focus.hwndFocus == Field(kIdFieldEdit, SettingsField::kStorage);
+  }, 5s));
   // Back to the day's folder for the tests that follow.
   Type(SettingsField::kStorage, ReadIni(fs::u8path(world_) / "Config.ini").at("Path").at("Storage"));
   Press(IDOK);
