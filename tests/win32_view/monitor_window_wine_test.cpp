@@ -1144,7 +1144,7 @@ TEST_F(MonitorWindowTest, ADoubleClickOnTheTotalOpensTheHistoryOfTheMonth) {
   // The per-format table ends with the month's total.
   const std::vector<std::string> formats = SplitLines(TextOf(GetDlgItem(history, kIdHistoryFormats)));
   ASSERT_GE(formats.size(), 3u);
-  EXPECT_EQ(formats.front(), "FORMAT\tPrinted\tOrdered\tBeyond ordered");
+  EXPECT_EQ(formats.front(), "FORMAT\tPrinted\tOrdered\tReprinted\tFrom");
   EXPECT_EQ(formats.back().substr(0, formats.back().find('\t', 6)), "Total\t" + std::to_string(month_total));
 
   // The day's bar is painted in the formats' colours: most of its stack is
