@@ -114,7 +114,7 @@ std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::
   }
   if (!log.RecordsPrints()) return std::nullopt;
   return "the table holds no orders while the day's print log records " + std::to_string(log.printed) +
-         " printed copies; no report is written from it (order folders missing: a share not mounted, or the "
+         " printed copies, which a report of it would lose (order folders missing: a share not mounted, or the "
          "day's folders removed?)";
 }
 
