@@ -106,16 +106,16 @@ std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::
     return "the day has no print log while its report " + path + " records " + kept +
            " printed copies; the report keeps them (the log removed, or its folder emptied?)";
   }
-  if (log.RecordsPrints()) {
-    return "the table holds no orders while the day's print log records " + std::to_string(log.printed) +
-           " printed copies; no report is written from it (order folders missing: a share not mounted, or the "
-           "day's folders removed?)";
-  }
   const std::string kept = RecordedTotal(path);
-  if (kept.empty()) return std::nullopt;
-  return "the table holds no orders while the day's report " + path + " records " + kept +
-         " printed copies; the report keeps them (order folders missing: a share not mounted, or the day's "
-         "folders removed?)";
+  if (!kept.empty()) {
+    return "the table holds no orders while the day's report " + path + " records " + kept +
+           " printed copies; the report keeps them (order folders missing: a share not mounted, or the day's "
+           "folders removed?)";
+  }
+  if (!log.RecordsPrints()) return std::nullopt;
+  return "the table holds no orders while the day's print log records " + std::to_string(log.printed) +
+         " printed copies, which a report of it would lose (order folders missing: a share not mounted, or the "
+         "day's folders removed?)";
 }
 
 std::string CreateReportFile(const OrdersTable& table, std::string_view total_text, int year, int month,

@@ -12,6 +12,7 @@
 #include "common/file_lookup.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
+#include "orders/print_log_folder_check.h"
 #include "printer_state/comma_text.h"
 
 namespace tovane {
@@ -66,7 +67,7 @@ std::optional<std::string> FindPrintLog(std::string_view OrderPath, std::string_
   // away) hides every day's log, and no order would show a printed copy.
   const size_t cut = OrderPath.find_last_of("\\/");
   const std::string folder = cut == std::string_view::npos ? std::string() : std::string(OrderPath.substr(0, cut + 1));
-  const PathProbe probe = ProbePath(folder.empty() ? "." : folder);
+  const PathProbe probe = ProbePath(PrintLogFolderProbePath(folder));
   if (probe.kind == PathKind::kMissing) throw FileError(folder, "the print log folder does not exist");
   if (probe.kind == PathKind::kFile) throw FileError(folder, "the print log folder is a file, not a folder");
   if (probe.kind == PathKind::kError) throw FileError(folder, "cannot look for the print log (" + probe.reason + ")");

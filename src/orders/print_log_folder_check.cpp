@@ -10,6 +10,16 @@ std::string PrintLogFolder(const OrdersContext& ctx) {
   return cut == std::string::npos ? std::string() : ctx.OrderPath.substr(0, cut + 1);
 }
 
+std::string PrintLogFolderProbePath(const std::string& folder) {
+  // Without its closing separator, so that a file where the folder should be
+  // is seen as one (a path through a file reads as missing), and never empty.
+  if (folder.empty()) return ".";
+  if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/') && folder[folder.size() - 2] != ':' &&
+      folder[folder.size() - 2] != '\\' && folder[folder.size() - 2] != '/')
+    return folder.substr(0, folder.size() - 1);
+  return folder;
+}
+
 std::optional<FileSystemIdentity> PrintLogFolderIdentity(const OrdersContext& ctx) {
   const std::string folder = PrintLogFolder(ctx);
   return FileSystemIdentityOf(ToSystemPath(folder.empty() ? "." : folder));
@@ -18,7 +28,7 @@ std::optional<FileSystemIdentity> PrintLogFolderIdentity(const OrdersContext& ct
 std::optional<PrintLogFolderFault> CheckPrintLogFolder(const OrdersContext& ctx,
                                                        const std::optional<FileSystemIdentity>& expected) {
   const std::string folder = PrintLogFolder(ctx);
-  const PathProbe probe = ProbePath(folder.empty() ? "." : folder);
+  const PathProbe probe = ProbePath(PrintLogFolderProbePath(folder));
   switch (probe.kind) {
     case PathKind::kFolder:
       break;

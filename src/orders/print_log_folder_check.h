@@ -25,6 +25,10 @@ namespace tovane {
 // separator, as the lookup cuts it.
 std::string PrintLogFolder(const OrdersContext& ctx);
 
+// The path to examine the log folder by: `folder` without its closing
+// separator (a root keeps it), "." for the working folder.
+std::string PrintLogFolderProbePath(const std::string& folder);
+
 struct PrintLogFolderFault {
   enum class Kind { kMissing, kUnreadable, kOtherFileSystem };
   Kind kind = Kind::kMissing;

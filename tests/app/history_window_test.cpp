@@ -115,10 +115,16 @@ class HistoryWindowTest : public WindowTestBase {
     // reaches the open chart with its own table's figures, nothing read.
     const int reads_before = h->Controller().ReadsStarted();
     world_->WriteOrder(today, 2, {"10x15"}, {{"d.jpg", 4, 1}});
-    world_->WritePrintLog(today, {{1, 'F', "10x15", 2}, {2, 'F', "10x15", 4}});
+    // Order 1's 10x15 printed again: a reprint, which the counter never
+    // counts and the per-format table shows as reprinted.
+    world_->WritePrintLog(today, {{1, 'F', "10x15", 2}, {2, 'F', "10x15", 4}, {1, 'F', "10x15", 3}});
     QTRY_VERIFY_WITH_TIMEOUT((Tick(), Counter() == 6), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(BarOf(h->Chart()->Chart(), Iso(today))->total == 6, 20000);
     QCOMPARE(h->Controller().ReadsStarted(), reads_before);
+    QCOMPARE(h->Formats()->horizontalHeaderItem(3)->text(), QString("Reprinted"));
+    QTRY_COMPARE(h->Formats()->item(h->Formats()->rowCount() - 1, 3)->text(), QString("3"));
+    QCOMPARE(h->Formats()->item(0, 3)->text(), QString("3"));
+    QCOMPARE(h->Formats()->item(0, 4)->text(), QString("table"));
     QCOMPARE(History(), h);
 
     // The month before: its own label, its own bar.
@@ -145,8 +151,8 @@ class HistoryWindowTest : public WindowTestBase {
     QFile csv(file);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QByteArray bytes = csv.readAll();
-    QVERIFY2(bytes.startsWith("period,format,printed,ordered\r\n"), bytes.constData());
-    QVERIFY2(bytes.contains(",A4,5,5\r\n"), bytes.constData());
+    QVERIFY2(bytes.startsWith("\xEF\xBB\xBFperiod,format,printed,ordered,reprinted,source\r\n"), bytes.constData());
+    QVERIFY2(bytes.contains(",A4,5,5,0,table\r\n"), bytes.constData());
     QCOMPARE(Text("lbHistoryStatus"), "Saved to " + file);
 
     // History... in the context menu raises the window that is open.

@@ -34,7 +34,8 @@ std::string Capture(const std::string& command, int* status) {
   return out;
 }
 
-// The lines PERIOD<TAB>Total<TAB>PRINTED<TAB>ORDERED, by period.
+// The lines PERIOD<TAB>Total<TAB>PRINTED<TAB>ORDERED<TAB>REPRINTED<TAB>SOURCE,
+// by period.
 std::map<std::string, std::string> Totals(const std::string& out) {
   std::map<std::string, std::string> totals;
   for (const std::string& line : Lines(out)) {
@@ -114,13 +115,13 @@ TEST(CliHistoryTest, PrintsEscapedTabRowsAndQuotedCsv) {
   const CliRun tsv = RunTovaneCli(args, shop.work_dir());
   ASSERT_EQ(tsv.status, 0) << tsv.err;
   const std::vector<std::string> rows = {
-      "2016-03-01\t10x15\t3\t3",
-      "2016-03-01\tTab\\there\t0\t1",
-      "2016-03-01\tBook \"A4\", matt\t0\t3",
-      "2016-03-01\tTotal\t3\t7",
-      "2016-03-02\tA4\t4\t-",  // from the day's report: ordered unknown
-      "2016-03-02\tTotal\t4\t-",
-      "2016-03-03\tTotal\t0\t0",
+      "2016-03-01\t10x15\t3\t3\t0\ttable",
+      "2016-03-01\tTab\\there\t0\t1\t0\ttable",
+      "2016-03-01\tBook \"A4\", matt\t0\t3\t0\ttable",
+      "2016-03-01\tTotal\t3\t7\t0\ttable",
+      "2016-03-02\tA4\t4\t-\t0\treport",  // from the day's report: ordered unknown
+      "2016-03-02\tTotal\t4\t-\t0\treport",
+      "2016-03-03\tTotal\t0\t0\t0\tnone",
   };
   EXPECT_EQ(Lines(tsv.out), rows);
 
@@ -129,19 +130,20 @@ TEST(CliHistoryTest, PrintsEscapedTabRowsAndQuotedCsv) {
   const CliRun csv = RunTovaneCli(csv_args, shop.work_dir());
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out,
-            "period,format,printed,ordered\r\n"
-            "2016-03-01,10x15,3,3\r\n"
-            "2016-03-01,Tab\there,0,1\r\n"
-            "2016-03-01,\"Book \"\"A4\"\", matt\",0,3\r\n"
-            "2016-03-01,Total,3,7\r\n"
-            "2016-03-02,A4,4,-\r\n"
-            "2016-03-02,Total,4,-\r\n"
-            "2016-03-03,Total,0,0\r\n");
+            "\xEF\xBB\xBF"
+            "period,format,printed,ordered,reprinted,source\r\n"
+            "2016-03-01,10x15,3,3,0,table\r\n"
+            "2016-03-01,Tab\there,0,1,0,table\r\n"
+            "2016-03-01,\"Book \"\"A4\"\", matt\",0,3,0,table\r\n"
+            "2016-03-01,Total,3,7,0,table\r\n"
+            "2016-03-02,A4,4,-,0,report\r\n"
+            "2016-03-02,Total,4,-,0,report\r\n"
+            "2016-03-03,Total,0,0,0,none\r\n");
 
   // By month, the default range is the month of --date.
   const CliRun month = RunTovaneCli({"history", "--date", "2016-03-17", "--by", "month"}, shop.work_dir());
   ASSERT_EQ(month.status, 0) << month.err;
-  EXPECT_EQ(Lines(month.out).back(), "2016-03\tTotal\t7\t-");
+  EXPECT_EQ(Lines(month.out).back(), "2016-03\tTotal\t7\t-\t0\ttable+report");
 }
 
 TEST(CliHistoryTest, ADayThatCannotBeReadFailsTheCommandUnlessKeepGoing) {
@@ -169,7 +171,7 @@ TEST(CliHistoryTest, ADayThatCannotBeReadFailsTheCommandUnlessKeepGoing) {
   keep.push_back("--keep-going");
   const CliRun kept = RunTovaneCli(keep, shop.work_dir());
   EXPECT_EQ(kept.status, 1);
-  EXPECT_EQ(Totals(kept.out), (std::map<std::string, std::string>{{"2016-03-01", "3\t7"}}));
+  EXPECT_EQ(Totals(kept.out), (std::map<std::string, std::string>{{"2016-03-01", "3\t7\t0\ttable"}}));
   EXPECT_NE(kept.err.find("2016-03-02 left out"), std::string::npos) << kept.err;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "cli_runner.h"
 #include "cli_world.h"
@@ -389,9 +390,90 @@ TEST(CliReportTest, APurgedDayKeepsItsReport) {
   EXPECT_NE(check.out.find("PROBLEM: the table holds no orders while the day's report " + report), std::string::npos)
       << check.out;
 
-  // A report that records no prints yet may take the empty day.
+  // Nor may a report of 0 (the fault that wrote `Total= 0` over purged days)
+  // while the day's print log records prints; the history takes the log's.
   shop.WriteFile(report, "[Printed]\r\nTotal= 0 \r\n");
+  const CliRun by_log = RunOnDay(shop, {"report"});
+  EXPECT_EQ(by_log.status, 1);
+  EXPECT_NE(by_log.err.find("the table holds no orders while the day's print log records 12 printed copies"),
+            std::string::npos)
+      << by_log.err;
+  EXPECT_EQ(shop.ReadFile(report), "[Printed]\r\nTotal= 0 \r\n");
+  const CliRun history = RunOnDay(shop, {"history", "--from", kDate, "--to", kDate});
+  EXPECT_EQ(history.status, 0) << history.err;
+  // By the table's rule: the first record of an order and format (order 9's
+  // A4 included: no folder tells it apart now), 10X15 under 10x15; order
+  // 2's second 10x15 record is a reprint.
+  EXPECT_EQ(Lines(history.out), (std::vector<std::string>{"2016-03-05\t10x15\t8\t-\t9\tlog",
+                                                          "2016-03-05\tA4\t4\t-\t0\tlog",
+                                                          "2016-03-05\tTotal\t12\t-\t9\tlog"}));
+
+  // A day whose log records no prints either may take the empty day.
+  fs::remove(shop.order_dir() + "/" + kDay + ".csv");
   EXPECT_EQ(RunOnDay(shop, {"report"}).status, 0);
+}
+
+// The print log's folder gone (moved away, a file in its place, a link loop):
+// no order would show a printed copy, so `table` fails, `report` keeps the
+// day's report and exits non-zero, `history` fails the day; with the folder
+// back everything reads as before.
+TEST(CliReportTest, APrintLogFolderThatIsGoneFailsTableReportAndHistory) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const std::string& folder);
+    const char* reason;
+  } cases[] = {
+      {"moved away", [](const std::string&) {}, "does not exist"},
+      {"a file in its place", [](const std::string& f) { std::ofstream(f) << "x"; }, "is a file"},
+      {"a link loop", [](const std::string& f) { fs::create_directory_symlink(fs::path(f).filename(), f); },
+       "print log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestShop shop;
+    BuildDay(shop);
+    const std::string report = shop.work_dir() + "/2016-03-05.QRNLog";
+    shop.WriteFile(report, "[Printed]\r\n10x15=8\r\nTotal= 8 \r\n");
+    const std::string away = shop.order_dir() + ".away";
+    fs::rename(shop.order_dir(), away);
+    c.spoil(shop.order_dir());
+    const CliRun rep = RunOnDay(shop, {"report"});
+    EXPECT_EQ(rep.status, 1);
+    EXPECT_EQ(rep.out, "");
+    EXPECT_NE(rep.err.find(c.reason), std::string::npos) << rep.err;
+    EXPECT_NE(rep.err.find("no report written"), std::string::npos) << rep.err;
+    EXPECT_EQ(shop.ReadFile(report), "[Printed]\r\n10x15=8\r\nTotal= 8 \r\n");
+    const CliRun table = RunOnDay(shop, {"table"});
+    EXPECT_EQ(table.status, 1);
+    EXPECT_NE(table.err.find("print log"), std::string::npos) << table.err;
+    const CliRun history = RunOnDay(shop, {"history", "--from", "2016-03-04", "--to", kDate});
+    EXPECT_EQ(history.status, 1);
+    EXPECT_EQ(history.out, "");
+    EXPECT_NE(history.err.find("print log folder"), std::string::npos) << history.err;
+
+    fs::remove(shop.order_dir());
+    fs::rename(away, shop.order_dir());
+    EXPECT_EQ(Lines(RunOnDay(shop, {"table"}).out), kDayTable);
+    EXPECT_EQ(RunOnDay(shop, {"report"}).status, 0);
+  }
+}
+
+// Emptied: the log folder is there but the day's log is gone while its
+// report records prints. Every order reads as printing nothing; the report
+// keeps its figures and the history takes them.
+TEST(CliReportTest, ADayWhoseLogIsGoneKeepsItsReport) {
+  TestShop shop;
+  BuildDay(shop);
+  const std::string report = shop.work_dir() + "/2016-03-05.QRNLog";
+  ASSERT_EQ(RunOnDay(shop, {"report"}).status, 0);
+  fs::remove(shop.order_dir() + "/" + kDay + ".csv");
+  const CliRun run = RunOnDay(shop, {"report"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the day has no print log while its report"), std::string::npos) << run.err;
+  EXPECT_EQ(Lines(shop.ReadFile(report)).back(), "Total= 8 \r");
+  const CliRun history = RunOnDay(shop, {"history", "--from", kDate, "--to", kDate});
+  EXPECT_EQ(history.status, 0) << history.err;
+  EXPECT_EQ(Lines(history.out).back(), "2016-03-05\tTotal\t8\t-\t0\treport");
 }
 
 TEST(CliSplitTest, UnsplitThatCannotDeleteFailsWithTheReason) {

@@ -121,6 +121,12 @@ class Scene {
     storage_share_ = latency_fs::Share::Mount(world.Storage().string(), MountPoint("storage"), options);
   }
   void UnmountStorage() { storage_share_.reset(); }
+  void MountOrders() {
+    latency_fs::Options options;
+    options.round_trip = shares_.round_trip;
+    orders_share_ = latency_fs::Share::Mount(world.dir().str() + "Log", MountPoint("orders"), options);
+  }
+  void UnmountOrders() { orders_share_.reset(); }
 #endif
 
   void StartWindow() {
@@ -211,6 +217,9 @@ class Scene {
   }
 
   uint8_t StorageLamp() const { return view.lamps[static_cast<int>(MonitorKind::kStorage)]; }
+  uint8_t OrdersLamp() const { return view.lamps[static_cast<int>(MonitorKind::kOrders)]; }
+  // The day's log as the printer last wrote it.
+  void RestoreLog() { world.WriteLog(records_); }
 
   OrderWorld world;
   FakeView view;
@@ -275,6 +284,21 @@ TEST(DayRecordFaults, TheReportKeepsTheDayOrComesToTheRightFigures) {
          s.PrintNewOrder(4);  // printed while the share was away
          s.MountStorage();
        }},
+      {"the print log share is unmounted under the window and mounted again",
+       {.orders = true},
+       [](Scene& s) {
+         s.UnmountOrders();  // the empty mount point shows through: no log in it
+         ASSERT_TRUE(s.RunUntil([&] { return s.OrdersLamp() == kMonFailed; }))
+             << "the orders lamp stayed " << int(s.OrdersLamp());
+         s.Pick(kYesterday);
+         ASSERT_TRUE(s.RunUntil([&] { return s.view.picker_enabled; }));
+         s.Pick(kToday);
+         ASSERT_TRUE(s.RunUntil([&] { return s.view.picker_enabled; }));
+         s.RunFor(4s);
+         EXPECT_NE(s.OrdersLamp(), kMonWatching);
+         EXPECT_GT(s.view.table.RowCount(), 2) << "the table of the day stays in view";
+       },
+       [](Scene& s) { s.MountOrders(); }},
       {"the print log is replaced by rename on the share",
        {.orders = true},
        [](Scene&) {},
@@ -292,6 +316,29 @@ TEST(DayRecordFaults, TheReportKeepsTheDayOrComesToTheRightFigures) {
          EXPECT_FALSE(fs::exists(s.ReportOf(kYesterday))) << s.ReportBytes(kYesterday);
        },
        [](Scene& s) { fs::rename(s.world.dir() / "Storage.away", s.world.Storage()); }},
+      {"the print log folder is renamed away and days are picked",
+       {},
+       [](Scene& s) {
+         fs::rename(s.world.dir() / "Log", s.world.dir() / "Log.away");
+         s.Pick(kYesterday);
+         ASSERT_TRUE(s.RunUntil([&] { return s.view.picker_enabled; }));
+         s.Pick(kToday);
+         ASSERT_TRUE(s.RunUntil([&] { return s.view.picker_enabled; }));
+         s.RunFor(2s);
+         EXPECT_FALSE(fs::exists(s.ReportOf(kYesterday))) << s.ReportBytes(kYesterday);
+       },
+       [](Scene& s) { fs::rename(s.world.dir() / "Log.away", s.world.dir() / "Log"); }},
+      {"the day's print log is removed from its folder",
+       {},
+       [](Scene& s) {
+         fs::remove(s.world.dir() / "Log" / "20240115.csv");
+         s.Pick(kYesterday);
+         ASSERT_TRUE(s.RunUntil([&] { return s.view.picker_enabled; }));
+         s.Pick(kToday);
+         ASSERT_TRUE(s.RunUntil([&] { return s.view.picker_enabled; }));
+         s.RunFor(4s);
+       },
+       [](Scene& s) { s.RestoreLog(); }},
       {"the day's order folders are purged",
        {},
        [](Scene& s) {

@@ -167,12 +167,18 @@ TEST(HistoryChart, MarksFailedAndReportPeriodsOnTheirBars) {
   failed.failed_days = 1;
   PeriodFigures report = Period("2024-03-03", {{"10x15", 9, std::nullopt}});
   report.report_days = 1;
-  const HistoryTable table = Table({Period("2024-03-01", {{"10x15", 7, 7}}), failed, report});
+  PeriodFigures log = Period("2024-03-04", {{"10x15", 5, std::nullopt}});
+  log.log_days = 1;
+  const HistoryTable table = Table({Period("2024-03-01", {{"10x15", 7, 7}}), failed, report, log});
   const HistoryChart chart = LayOutHistoryChart(table, HistoryGrouping::kDay, kWidth, kHeight);
-  ASSERT_EQ(chart.bars.size(), 3u);
-  EXPECT_FALSE(chart.bars[0].failed || chart.bars[0].from_report);
+  ASSERT_EQ(chart.bars.size(), 4u);
+  EXPECT_FALSE(chart.bars[0].failed || chart.bars[0].from_report || chart.bars[0].from_log);
   EXPECT_TRUE(chart.bars[1].failed);
   EXPECT_TRUE(chart.bars[2].from_report);
+  EXPECT_FALSE(chart.bars[2].from_log);
+  EXPECT_TRUE(chart.bars[3].from_log);
+  EXPECT_FALSE(chart.bars[3].from_report);
+  EXPECT_TRUE(HasText(chart, "from the print log (orders gone, ordered unknown)"));
   // Each mark is an outline around its own bar and no other.
   auto outlines_around = [&](const ChartBar& bar, bool dashed) {
     int found = 0;
@@ -187,6 +193,15 @@ TEST(HistoryChart, MarksFailedAndReportPeriodsOnTheirBars) {
   EXPECT_EQ(outlines_around(chart.bars[0], false) + outlines_around(chart.bars[0], true), 0);
   EXPECT_EQ(outlines_around(chart.bars[1], false), 1);
   EXPECT_EQ(outlines_around(chart.bars[2], true), 1);
+  // The log's mark is its own: wider and blue, not the report's.
+  EXPECT_EQ(outlines_around(chart.bars[3], true), 1);
+  for (const ChartShape& s : chart.shapes) {
+    if (s.kind == ChartShape::Kind::kRect && !s.filled && s.dashed && s.x <= chart.bars[3].left &&
+        s.x + s.width >= chart.bars[3].left + chart.bars[3].width && s.y + s.height < kHeight - 40) {
+      EXPECT_EQ(s.stroke_width, 2);
+      EXPECT_GT(s.stroke.b, s.stroke.r);
+    }
+  }
 }
 
 TEST(HistoryChart, LabelsThinOutRatherThanRunTogether) {

@@ -54,7 +54,7 @@ void WriteShop(const ShopDays& shop) {
   shop.AddOrder(kMon, 2, {"10X15"}, {{1, 5}});
   shop.WriteLog(kMon, {LogRecord("1", "F", "10x15", "3"), LogRecord("2", "F", "10X15", "4")});
   shop.AddOrder(kTue, 1, {"A4"}, {{1, 2}});
-  shop.WriteLog(kTue, {LogRecord("1", "F", "A4", "2")});
+  shop.WriteLog(kTue, {LogRecord("1", "F", "A4", "2"), LogRecord("1", "F", "A4", "2")});  // and a reprint
   shop.AddOrder({2023, 12, 4}, 1, {"9x13"}, {{1, 4}});
   shop.WriteLog({2023, 12, 4}, {LogRecord("1", "F", "9x13", "4")});
 }
@@ -95,11 +95,12 @@ TEST_F(HistoryControllerTest, ShowsTheMonthOfTheDayAsTheTablesBuildIt) {
   EXPECT_EQ(view_.chart.bars[14].total, 7);
   EXPECT_EQ(view_.chart.bars[15].total, 2);
   EXPECT_EQ(view_.chart.width, 620);
-  const std::vector<std::vector<std::string>> rows = {{"FORMAT", "Printed", "Ordered", "Beyond ordered"},
-                                                      {"10x15", "7", "8", "0"},
-                                                      {"13x18", "0", "3", "0"},
-                                                      {"A4", "2", "2", "0"},
-                                                      {"Total", "9", "13", "0"}};
+  // Tuesday's A4 was printed twice for one order: a reprint of 2.
+  const std::vector<std::vector<std::string>> rows = {{"FORMAT", "Printed", "Ordered", "Reprinted", "From"},
+                                                      {"10x15", "7", "8", "0", "table"},
+                                                      {"13x18", "0", "3", "0", "table"},
+                                                      {"A4", "2", "2", "2", "table"},
+                                                      {"Total", "9", "13", "2", "table"}};
   EXPECT_EQ(view_.rows, rows);
   EXPECT_EQ(view_.labels["lbHistoryStatus"], "");
 }
@@ -144,13 +145,13 @@ TEST_F(HistoryControllerTest, MonthsBeforeAndAfterAreReadAndTheNewestReadAloneIs
   EXPECT_EQ(c.ReadsApplied(), 2) << "the stale November read was dropped, or the first December one";
   ASSERT_EQ(view_.chart.bars.size(), 31u);
   EXPECT_EQ(view_.chart.bars[3].total, 4);
-  EXPECT_EQ(view_.rows[1], (std::vector<std::string>{"9x13", "4", "4", "0"}));
+  EXPECT_EQ(view_.rows[1], (std::vector<std::string>{"9x13", "4", "4", "0", "table"}));
 
   c.NextMonthClick();
   c.NextMonthClick();  // not past today's month: the button is off, a click still moves
   WaitForRead(c);
   EXPECT_EQ(view_.labels["lbMonth"], "February 2024");
-  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "0", "0", "0"}));
+  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "0", "0", "0", "none"}));
 }
 
 TEST_F(HistoryControllerTest, FollowsTheDaysTheMainWindowBuilds) {
@@ -171,7 +172,7 @@ TEST_F(HistoryControllerTest, FollowsTheDaysTheMainWindowBuilds) {
   EXPECT_FALSE(c.Reading());
   EXPECT_EQ(c.ReadsStarted(), 1);
   EXPECT_EQ(view_.chart.bars[15].total, 5);
-  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "12", "16", "0"}));
+  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "12", "16", "0", "table"}));
 
   // A table without orders says nothing of a report: the month is read.
   // Twice more while it reads: one more read after it, not two.
@@ -183,13 +184,13 @@ TEST_F(HistoryControllerTest, FollowsTheDaysTheMainWindowBuilds) {
   EXPECT_EQ(c.ReadsStarted(), 3);
   // The read's figures, the same as the table's.
   EXPECT_EQ(c.Days()[15], FiguresOfTable(kTue, tuesday.table, tuesday.total));
-  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "12", "16", "0"}));
+  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "12", "16", "0", "table"}));
 
   // New paths: the month is read from them, whatever the day.
   ShopDays other;
   c.DayTableBuilt(other.place(), {2023, 12, 4});
   WaitForRead(c);
-  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "0", "0", "0"}));
+  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "0", "0", "0", "none"}));
 }
 
 TEST_F(HistoryControllerTest, AMonthWithAFailedDayIsReadWholeAgainAndTheNextMonthFollowsTheClock) {
@@ -231,7 +232,7 @@ TEST_F(HistoryControllerTest, SaveAsCsvWritesTheCommandsBytesOrNothing) {
   c.GroupingClick(HistoryGrouping::kWeek);
   EXPECT_EQ(c.SaveCsv(path), "");
   EXPECT_EQ(ReadWholeFile(path), HistoryCsv(GroupHistory(c.Days(), HistoryGrouping::kWeek)));
-  EXPECT_EQ(ReadWholeFile(path).substr(0, 30), "period,format,printed,ordered\r");
+  EXPECT_EQ(ReadWholeFile(path).substr(0, 50), "\xEF\xBB\xBFperiod,format,printed,ordered,reprinted,source\r");
   EXPECT_EQ(view_.labels["lbHistoryStatus"], "Saved to " + path);
 
   // Into a folder that is not there: the reason, on the status line too.

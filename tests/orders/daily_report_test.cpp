@@ -152,6 +152,8 @@ TEST(WhyReportIsKept, TablesThatWouldLoseTheDaysRecord) {
        "print log records 104 printed copies"},
       {"no orders, the log records prints, a report of 0", without_orders, printing, "[Printed]\r\nTotal= 0 \r\n",
        "print log records 104 printed copies"},
+      {"no orders, the log and the report record prints", without_orders, printing,
+       "[Printed]\r\nTotal= 119 \r\n", "report keeps them"},
       {"no orders, no log, the report records prints", without_orders, no_log, "[Printed]\r\nTotal= 119 \r\n",
        "records 119 printed copies"},
       {"no orders, no log, no report: written", without_orders, no_log, nullptr, nullptr},

@@ -1144,7 +1144,7 @@ TEST_F(MonitorWindowTest, ADoubleClickOnTheTotalOpensTheHistoryOfTheMonth) {
   // The per-format table ends with the month's total.
   const std::vector<std::string> formats = SplitLines(TextOf(GetDlgItem(history, kIdHistoryFormats)));
   ASSERT_GE(formats.size(), 3u);
-  EXPECT_EQ(formats.front(), "FORMAT\tPrinted\tOrdered\tBeyond ordered");
+  EXPECT_EQ(formats.front(), "FORMAT\tPrinted\tOrdered\tReprinted\tFrom");
   EXPECT_EQ(formats.back().substr(0, formats.back().find('\t', 6)), "Total\t" + std::to_string(month_total));
 
   // The day's bar is painted in the formats' colours: most of its stack is
@@ -1307,7 +1307,12 @@ TEST_F(MonitorWindowTest, RowsStayUnderThePointerWhileThePrinterWorks) {
   ASSERT_LT(Ask(grid, kGmRowTop, static_cast<WPARAM>(rows - 1)), 0) << "the whole day fits: nothing to scroll";
 
   // A new order of the day, as the printer's software files one.
-  const int last = static_cast<int>(rows) - 2;
+  // The day's last order (a row with a sort) is the one copied.
+  int last = static_cast<int>(rows) - 2;
+  const auto cells = GridRows(kIdOrdersGrid);
+  while (last > 1 && (cells[static_cast<size_t>(last)].empty() ||
+                      !std::isdigit(static_cast<unsigned char>(cells[static_cast<size_t>(last)][0][0]))))
+    --last;
   const fs::path source = fs::u8path(OrderFolder(last));
   std::vector<fs::path> added;
   const auto add_order = [&](int sort) {
@@ -1339,7 +1344,10 @@ TEST_F(MonitorWindowTest, RowsStayUnderThePointerWhileThePrinterWorks) {
       EXPECT_EQ(Ask(grid, kGmTopRow), top);
     }
   }
+  // Taken away again; a removed folder is no change the watchers report, so
+  // REFRESH shows the day as it is.
   for (const fs::path& folder : added) fs::remove_all(folder);
+  Ask(Control(kIdRefresh), BM_CLICK);
   SetWindowPos(main_, nullptr, 0, 0, was.right - was.left, was.bottom - was.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ExpectGridMatchesCli();

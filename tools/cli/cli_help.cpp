@@ -45,9 +45,12 @@ Commands:
                      cannot be deleted fails with the reason
   report             build the table and write the day's report into the
                      working directory as the window does; prints its path.
-                     Writes nothing when the storage folder does not exist
-                     or cannot be read (a share not mounted): a report from
-                     such a table would record the day as empty
+                     Writes nothing when the storage folder or the print log
+                     folder does not exist or cannot be read (a share not
+                     mounted), nor a table without orders while the day's
+                     report or print log records prints, nor a table built
+                     without any print log while the report records prints:
+                     a report from such a table would record the day as empty
   thumb IN OUT [--size WxH]
                      fit the bitmap IN into a 105x105 box with cover (or make
                      it exactly WxH), resample bilinearly, write OUT as a
@@ -58,14 +61,20 @@ Commands:
                      of days (default: the month of --date), each day built
                      as the window's rebuild builds it; a day whose order
                      folders are gone takes its printed copies from its
-                     report in the working directory (ordered unknown: "-").
+                     report in the working directory, or else from its print
+                     log (the first record of an order and format; ordered
+                     unknown: "-"). REPRINTED: the copies the print log
+                     records beyond the first record of an order and format.
                      Per period (YYYY-MM-DD, ISO week YYYY-Www from Monday,
                      YYYY-MM) one line PERIOD<TAB>FORMAT<TAB>PRINTED<TAB>
-                     ORDERED per format, formats in order of first appearance
-                     and merged without regard to case, then PERIOD<TAB>Total
-                     <TAB>PRINTED<TAB>ORDERED; cells escaped as table escapes
-                     them. --csv: the same rows as CSV (RFC 4180) with a
-                     header line; --svg FILE: the bar chart as well. Shows
+                     ORDERED<TAB>REPRINTED<TAB>SOURCE per format, formats in
+                     order of first appearance and merged without regard to
+                     case, then PERIOD<TAB>Total<TAB>...; SOURCE is table,
+                     report, log (joined by +) or none; cells escaped as
+                     table escapes them. --csv: the same rows as CSV (RFC
+                     4180, UTF-8 with a byte order mark, text a spreadsheet
+                     would evaluate prefixed with ') with a header line;
+                     --svg FILE: the bar chart as well. Shows
                      its progress on standard error when that is a terminal.
                      A day that cannot be read fails the command with nothing
                      printed; --keep-going prints the rest, names each such
