@@ -15,6 +15,8 @@
 //  - kFailed: the print log, the storage folder, an order folder or the
 //    report could not be read (or the day has a folder without a sort
 //    number); `error_cause` and `error_file` say why, as the rebuild does.
+// A fifth, kFuture, is no read at all: HistoryReader gives it to the days
+// after today, of which nothing can be known yet (not a day without work).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,7 +31,7 @@
 
 namespace tovane {
 
-enum class DaySource { kBuilt, kReport, kNone, kFailed };
+enum class DaySource { kBuilt, kReport, kNone, kFailed, kFuture };
 
 // One format's figures. Formats merge without regard to case under their
 // first spelling, as the daily report merges them.

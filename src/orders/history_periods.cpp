@@ -64,6 +64,10 @@ HistoryTable GroupHistory(const std::vector<DayFigures>& days, HistoryGrouping g
       ++period.failed_days;
       continue;
     }
+    if (day.source == DaySource::kFuture) {
+      ++period.future_days;
+      continue;
+    }
     if (day.source == DaySource::kReport) ++period.report_days;
     period.printed += day.printed;
     AddOrdered(period.ordered, day.ordered);

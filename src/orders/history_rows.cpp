@@ -14,10 +14,9 @@ void AddKnown(std::optional<int64_t>& sum, const std::optional<int64_t>& value) 
   }
 }
 
-void CsvRow(std::string& csv, const std::string& period, const std::string& format, int64_t printed,
-            const std::optional<int64_t>& ordered) {
-  csv += CsvField(period) + ',' + CsvField(format) + ',' + std::to_string(printed) + ',' + OrderedText(ordered) +
-         "\r\n";
+void CsvRow(std::string& csv, const std::string& period, const std::string& format, const std::string& printed,
+            const std::string& ordered) {
+  csv += CsvField(period) + ',' + CsvField(format) + ',' + printed + ',' + ordered + "\r\n";
 }
 
 }  // namespace
@@ -36,13 +35,21 @@ std::string OrderedText(const std::optional<int64_t>& ordered) {
   return ordered ? std::to_string(*ordered) : "-";
 }
 
+std::string PeriodPrintedText(const PeriodFigures& period) {
+  return period.Known() ? std::to_string(period.printed) : "-";
+}
+
+std::string PeriodOrderedText(const PeriodFigures& period) {
+  return period.Known() ? OrderedText(period.ordered) : "-";
+}
+
 std::string HistoryCsv(const HistoryTable& history) {
   std::string csv = "period,format,printed,ordered\r\n";
   for (const PeriodFigures& period : history.periods) {
     if (period.failed_days == period.days) continue;
     for (const FormatFigures& format : period.formats)
-      CsvRow(csv, period.label, format.name, format.printed, format.ordered);
-    CsvRow(csv, period.label, "Total", period.printed, period.ordered);
+      CsvRow(csv, period.label, format.name, std::to_string(format.printed), OrderedText(format.ordered));
+    CsvRow(csv, period.label, "Total", PeriodPrintedText(period), PeriodOrderedText(period));
   }
   return csv;
 }

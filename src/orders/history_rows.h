@@ -17,7 +17,8 @@ namespace tovane {
 // one line per format and one "Total" line, as the TAB lines go; fields with
 // a comma, a quote or a line break quoted (quotes doubled), lines ended by
 // CR LF, an unknown ordered count as "-". Periods whose days all failed are
-// left out (nothing of them could be read).
+// left out (nothing of them could be read); a period wholly after today has
+// its Total line with "-" for both counts (nothing can be known yet).
 std::string HistoryCsv(const HistoryTable& history);
 
 // One field of such a file.
@@ -25,6 +26,11 @@ std::string CsvField(std::string_view field);
 
 // The text of an ordered count: the number, or "-" when unknown.
 std::string OrderedText(const std::optional<int64_t>& ordered);
+
+// A period's printed and ordered total as written: "-" for both when no day
+// of it is known yet (every day after today).
+std::string PeriodPrintedText(const PeriodFigures& period);
+std::string PeriodOrderedText(const PeriodFigures& period);
 
 // A format over the whole range.
 struct FormatSummary {

@@ -31,9 +31,9 @@ HistoryGrouping GroupingOf(const std::optional<std::string>& by) {
   return HistoryGrouping::kDay;
 }
 
-void WriteRow(std::ostream& out, const std::string& period, const std::string& format, int64_t printed,
-              const std::optional<int64_t>& ordered) {
-  out << period << '\t' << EscapeCell(format) << '\t' << printed << '\t' << OrderedText(ordered) << '\n';
+void WriteRow(std::ostream& out, const std::string& period, const std::string& format, const std::string& printed,
+              const std::string& ordered) {
+  out << period << '\t' << EscapeCell(format) << '\t' << printed << '\t' << ordered << '\n';
 }
 
 }  // namespace
@@ -91,8 +91,8 @@ int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& o
   for (const PeriodFigures& period : history.periods) {
     if (period.failed_days == period.days) continue;  // nothing of it could be read
     for (const FormatFigures& format : period.formats)
-      WriteRow(out, period.label, format.name, format.printed, format.ordered);
-    WriteRow(out, period.label, "Total", period.printed, period.ordered);
+      WriteRow(out, period.label, format.name, std::to_string(format.printed), OrderedText(format.ordered));
+    WriteRow(out, period.label, "Total", PeriodPrintedText(period), PeriodOrderedText(period));
   }
   return failed.empty() ? kExitOk : kExitFailed;
 }
