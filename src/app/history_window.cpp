@@ -132,8 +132,9 @@ void HistoryWindow::ShowStatusLine(const std::string& text, bool alarm) {
   const ControlDesign& d = DesignOf(HistoryWindowDesign(), "lbHistoryStatus");
   l->SetForeground(FromBgr(alarm ? d.text_colour : kHistoryStatusColour));
   l->setText(QString::fromStdString(text));
-  // What the two lines cannot hold is read in full from the tooltip.
-  l->setToolTip(l->text());
+  // What the two lines cannot hold is read in full from the tooltip, which
+  // as rich text breaks into lines rather than running off the screen.
+  l->setToolTip(text.empty() ? QString() : "<qt>" + l->text().toHtmlEscaped() + "</qt>");
 }
 
 void HistoryWindow::SetButtonEnabled(std::string_view button, bool enabled) {

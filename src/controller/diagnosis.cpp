@@ -273,9 +273,9 @@ bool Checker::WatchedFolders(bool orders, bool storage, bool state, [[maybe_unus
   [[maybe_unused]] uint64_t inotify_watches = 0;
 #if !defined(_WIN32)
   const uint64_t limit = InotifyWatchLimit();
-  // Counting stops once the answer is sure (past the limit) or at the bound.
-  const uint64_t bound =
-      limit > 0 ? std::min<uint64_t>(limit, bounds_.most_folders_counted) : uint64_t{bounds_.most_folders_counted};
+  // Counting stops at the bound: a folder given as "/" holds the whole file
+  // system.
+  const uint64_t bound = bounds_.most_folders_counted;
   bool cut = false;
 #endif
   // The storage watcher, as the window sets it up, goes inside the folders
@@ -334,7 +334,7 @@ bool Checker::WatchedFolders(bool orders, bool storage, bool state, [[maybe_unus
   if (bounds_.cancelled && bounds_.cancelled()) return all_there;
   // "more than N" where the walk stopped at its bound.
   const std::string needed = (cut ? "more than " : "") + std::to_string(cut ? bound : inotify_watches);
-  if (inotify_watches > 0 && cut && bound < limit) {
+  if (inotify_watches > 0 && cut && limit > 0 && bound < limit) {
     Line("inotify watches: " + needed + " needed (not counted further), the limit is " + std::to_string(limit));
   } else if (inotify_watches > 0 && limit > 0) {
     if (inotify_watches > limit) {

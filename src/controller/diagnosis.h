@@ -61,7 +61,7 @@ struct CheckBounds {
   std::function<bool()> cancelled;
   // The most folders whose inotify watches are counted: a folder typed as
   // "/" holds the whole file system. Beyond it the count says "more than".
-  size_t most_folders_counted = 200000;
+  size_t most_folders_counted = 100000;
 };
 
 // Every check `tovane check` makes, in its order.

@@ -167,7 +167,7 @@ class HistoryWindowTest : public WindowTestBase {
     const QColor ink = h->Control("lbHistoryStatus")->palette().color(QPalette::WindowText);
     QVERIFY2(ink != FromBgr(DesignOf(HistoryWindowDesign(), "lbHistoryStatus").text_colour),
              qPrintable(ink.name()));
-    QCOMPARE(h->Control("lbHistoryStatus")->toolTip(), "Saved to " + file);
+    QVERIFY(h->Control("lbHistoryStatus")->toolTip().contains("Saved to " + file.toHtmlEscaped()));
 
     // History... in the context menu raises the window that is open.
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), mf_->Panel3->mapToGlobal(QPoint(2, 2)));

@@ -242,7 +242,7 @@ TEST(HistoryChart, ShowsNothingItCannotKnowAndNothingTooSmallToRead) {
   ASSERT_EQ(chart.bars.size(), 31u);
   for (size_t i = 0; i < chart.bars.size(); ++i) {
     SCOPED_TRACE(chart.bars[i].label);
-    for (const ChartShape* total : TextsAbove(chart, i)) EXPECT_GE(total->font_size, kMinTotalFont);
+    for (const ChartShape* total : TextsAbove(chart, i)) EXPECT_GE(total->font_size, 8) << "too small to read";
     const bool unknown = i == 4 || i >= 20;
     EXPECT_EQ(chart.bars[i].known, !unknown);
     if (unknown) {
