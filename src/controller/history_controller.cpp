@@ -129,15 +129,10 @@ void THistoryController::DayTableBuilt(const HistoryPlace& place, const Calendar
     return;
   }
   if (!ShownMonthRead()) return;
-  const bool any_failed = std::any_of(days_.begin(), days_.end(),
-                                      [](const DayFigures& d) { return d.source == DaySource::kFailed; });
-  if (any_failed) {
-    // What failed those days, a share gone, may have passed: the month is
-    // read again, its kept days from what the reader kept, and this day
-    // from the table.
-    StartRead();
-    built_during_read_[day.day] = *figures;
-    return;
+  // What failed other days, a share gone, may have passed: they are read
+  // again, each alone (the days read well stand as they are).
+  for (const DayFigures& d : days_) {
+    if (d.source == DaySource::kFailed && !(d.day == day)) QueueDayRead(d.day);
   }
   days_to_read_.erase(day.day);
   if (day_read_in_flight_) built_during_day_read_.insert(day.day);

@@ -64,10 +64,11 @@ class THistoryController {
   // TMonitorController::BuiltFigures) replace a day of the shown month with
   // no read at all (over a share, a day's read is thousands of requests, and
   // the window rebuilds today's table every few seconds while the printer
-  // works); during a month's read they are kept and laid over its result. A
-  // month with a day that could not be read is read whole again (what failed
-  // it, a share gone, may have passed). Without figures (a table without
-  // orders, whose day may take them from its report) that day alone is read.
+  // works); during a month's read they are kept and laid over its result.
+  // The days of the month that could not be read are read again, each alone
+  // (what failed them, a share gone, may have passed). Without figures (a
+  // table without orders, whose day may take them from its report) that day
+  // alone is read.
   // A day other than today has today read too: its figures move while the
   // main window looks at another day. The month after the shown one becomes
   // open to look at once the clock has reached it.

@@ -203,7 +203,7 @@ TEST_F(HistoryControllerTest, FollowsTheDaysTheMainWindowBuilds) {
   EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "0", "0", "0"}));
 }
 
-TEST_F(HistoryControllerTest, AMonthWithAFailedDayIsReadWholeAgainAndTheNextMonthFollowsTheClock) {
+TEST_F(HistoryControllerTest, AFailedDayIsReadAgainAloneAndTheNextMonthFollowsTheClock) {
   const fs::path ord = shop_.Folder(kMon, 2) / (ShopDays::FolderName(kMon, 2) + ".ord");
   const std::string ord_bytes = ReadBytes(ord);
   fs::remove(ord);
@@ -213,13 +213,16 @@ TEST_F(HistoryControllerTest, AMonthWithAFailedDayIsReadWholeAgainAndTheNextMont
   EXPECT_EQ(c.Days()[14].source, DaySource::kFailed);
 
   // The fault has passed; the main window rebuilt Tuesday. Its figures alone
-  // would leave Monday marked: the month is read again.
+  // would leave Monday marked: Monday is read again, alone, not the month.
   WriteBytes(ord, ord_bytes);
   const StorageUpdateResult tuesday = shop_.Build(kTue);
   c.DayTableBuilt(shop_.place(), kTue, FiguresOfTable(kTue, tuesday.table, tuesday.total));
-  EXPECT_TRUE(c.Reading());
+  EXPECT_FALSE(c.Reading());
+  EXPECT_TRUE(c.ReadingDays());
   WaitForRead(c);
+  EXPECT_EQ(c.ReadsStarted(), 1);
   EXPECT_EQ(c.Days()[14].source, DaySource::kBuilt);
+  EXPECT_EQ(c.Days()[14].printed, 7);
   EXPECT_EQ(view_.labels["lbHistoryStatus"], "");
 
   // Midnight into February: the main window builds the new day, and the
