@@ -1,17 +1,21 @@
 #include "app/history_window.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTableWidget>
 
 #include "app/anchors.h"
 #include "app/chart_widget.h"
+#include "app/colors.h"
 #include "app/design_widgets.h"
 #include "app/text_label.h"
 #include "controller/window_design.h"
+#include "controller/window_placement.h"
 
 namespace tovane::app {
 
@@ -44,6 +48,19 @@ HistoryWindow::HistoryWindow(QWidget* main, IUiServices& ui, TMonitorController&
   // Escape closes it, as it closes the Windows one (a dialog's key).
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
   controller_->Open();
+}
+
+void HistoryWindow::PlaceBeside(const QWidget* owner) {
+  const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QRect o = owner->frameGeometry();
+  // Outer sizes, with the same frame allowance as the storage windows.
+  const PlacementRect placed = PlaceBesideOwner(
+      {o.x(), o.y(), o.width(), o.height()}, width() + kFrameWidth, height() + kFrameHeight,
+      minimumWidth() + kFrameWidth, minimumHeight() + kFrameHeight, {area.x(), area.y(), area.width(), area.height()});
+  resize(placed.width - kFrameWidth, placed.height - kFrameHeight);
+  move(placed.left, placed.top);
 }
 
 HistoryWindow::~HistoryWindow() {
@@ -83,6 +100,7 @@ void HistoryWindow::BuildControls() {
       default: {
         TextLabel* label = MakeLabel(this, d);
         label->setText(Caption(d.caption));
+        label->setWordWrap(d.align == TextAlign::kLeftTop);
         w = label;
         break;
       }
@@ -107,7 +125,16 @@ void HistoryWindow::ShowLabelText(std::string_view label, const std::string& tex
   auto* l = qobject_cast<TextLabel*>(controls_.value(QString::fromUtf8(label.data(), static_cast<int>(label.size()))));
   if (!l) throw std::out_of_range("no label " + std::string(label));
   l->setText(QString::fromStdString(text));
-  l->setToolTip(text.size() > 80 ? l->text() : QString());
+}
+
+void HistoryWindow::ShowStatusLine(const std::string& text, bool alarm) {
+  auto* l = qobject_cast<TextLabel*>(Control("lbHistoryStatus"));
+  const ControlDesign& d = DesignOf(HistoryWindowDesign(), "lbHistoryStatus");
+  l->SetForeground(FromBgr(alarm ? d.text_colour : kHistoryStatusColour));
+  l->setText(QString::fromStdString(text));
+  // What the two lines cannot hold is read in full from the tooltip, which
+  // as rich text breaks into lines rather than running off the screen.
+  l->setToolTip(text.empty() ? QString() : "<qt>" + l->text().toHtmlEscaped() + "</qt>");
 }
 
 void HistoryWindow::SetButtonEnabled(std::string_view button, bool enabled) {

@@ -32,6 +32,9 @@ class HistoryWindow : public QWidget, public IHistoryView {
   ~HistoryWindow() override;
 
   THistoryController& Controller() { return *controller_; }
+  // Moves the window beside `owner` (its main window), on its screen, as a
+  // storage window opens (PlaceBesideOwner).
+  void PlaceBeside(const QWidget* owner);
   // The dialog's answer, as the operator gave it: asks for a file and saves.
   void SaveCsvClick();
 

@@ -143,6 +143,7 @@ HistoryWindow* MainWindowMenu::OpenHistory(const CalendarDate& day) {
     return open;
   }
   auto* history = new HistoryWindow(&window_, window_.Services(), window_.Controller(), day);
+  history->PlaceBeside(&window_);
   history->show();
   return history;
 }

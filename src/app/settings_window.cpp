@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/anchors.h"
 #include "app/design_widgets.h"
 #include "common/paths.h"
 #include "controller/window_design.h"
@@ -29,6 +28,9 @@ QString CheckStyle(CheckState state) {
   }
   return "color: #b00000;";
 }
+
+// A check whose text changed and is being looked at anew.
+constexpr const char* kCheckingStyle = "color: #606060;";
 
 }  // namespace
 
@@ -61,7 +63,6 @@ void SettingsWindow::BuildControls() {
   setFont(PixelFont(design.font));
   resize(design.client.width, design.client.height);
   setMinimumSize(design.min_size.width, design.min_size.height);
-  auto* anchors = new Anchors(this);
   for (const ControlDesign& d : design.controls) {
     QWidget* w = nullptr;
     const QString caption = QString::fromLatin1(d.caption);
@@ -84,8 +85,9 @@ void SettingsWindow::BuildControls() {
     w->setObjectName(QString::fromLatin1(d.name));
     w->setFont(PixelFont(d.font));
     if (*d.hint) w->setToolTip(QString::fromLatin1(d.hint));
-    anchors->Place(w, QRect(d.rect.x, d.rect.y, d.rect.width, d.rect.height), static_cast<int>(d.anchors));
+    w->setGeometry(d.rect.x, d.rect.y, d.rect.width, d.rect.height);
     controls_.insert(w->objectName(), w);
+    in_design_order_.push_back(w);
   }
   refusal_ = qobject_cast<QLabel*>(controls_.value("lbRefusal"));
   general_ = qobject_cast<QLabel*>(controls_.value("lbGeneralCheck"));
@@ -120,12 +122,47 @@ void SettingsWindow::ShowValue(SettingsField field, const std::string& value) {
 
 void SettingsWindow::ShowCheck(SettingsField field, const Verdict& verdict) { ShowVerdict(Check(field), verdict); }
 
+void SettingsWindow::ShowChecking(SettingsField field) {
+  QLabel* check = Check(field);
+  check->setText(QStringLiteral("Checking\u2026"));
+  check->setToolTip(QString());
+  check->setStyleSheet(kCheckingStyle);
+  Relayout();
+}
+
+void SettingsWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  Relayout();
+}
+
+void SettingsWindow::Relayout() {
+  if (laying_out_ || in_design_order_.empty()) return;
+  laying_out_ = true;
+  const WindowDesign& design = SettingsWindowDesign();
+  // The checks' widths come from the window's width alone; their heights
+  // from their wrapped sentences at those widths.
+  const std::vector<LayoutRect> plain = LayOutWindow(design, {width(), height()}, 96);
+  std::vector<int> heights(4, 0);
+  for (SettingsField field : SettingsFields()) {
+    const size_t c = IndexOf(design, SettingsControlsOf(field).check);
+    heights[static_cast<size_t>(field)] = Check(field)->heightForWidth(plain[c].width);
+  }
+  const int needed = design.client.height + SettingsExtraHeight(heights);
+  setMinimumHeight(design.min_size.height + SettingsExtraHeight(heights));
+  if (height() < needed) resize(width(), needed);
+  const std::vector<LayoutRect> rects = LayOutSettingsWindow({width(), height()}, 96, heights);
+  for (size_t i = 0; i < rects.size() && i < in_design_order_.size(); ++i)
+    in_design_order_[i]->setGeometry(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+  laying_out_ = false;
+}
+
 void SettingsWindow::ShowGeneralCheck(const Verdict& verdict) { ShowVerdict(general_, verdict); }
 
 void SettingsWindow::ShowVerdict(QLabel* check, const Verdict& verdict) {
   check->setText(QString::fromStdString(verdict.sentence));
   check->setToolTip(check->text());
   check->setStyleSheet(CheckStyle(verdict.state));
+  Relayout();
 }
 
 void SettingsWindow::ShowRefusal(const std::string& reason) { refusal_->setText(QString::fromStdString(reason)); }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/ui_services_qt.h"
 #include "controller/settings_controller.h"
@@ -39,6 +40,7 @@ class SettingsWindow : public QDialog, public ISettingsView {
   // ISettingsView.
   void ShowValue(SettingsField field, const std::string& value) override;
   void ShowCheck(SettingsField field, const Verdict& verdict) override;
+  void ShowChecking(SettingsField field) override;
   void ShowGeneralCheck(const Verdict& verdict) override;
   void ShowRefusal(const std::string& reason) override;
   void CloseSettings() override;
@@ -46,12 +48,21 @@ class SettingsWindow : public QDialog, public ISettingsView {
  public slots:
   void reject() override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void BuildControls();
+  // Places every control for the window's size, each check as tall as its
+  // wrapped sentence (LayOutSettingsWindow); grows the window when the
+  // checks need more room than it has.
+  void Relayout();
   void PickFolder(SettingsField field);
   void ShowVerdict(QLabel* check, const Verdict& verdict);
 
   QHash<QString, QWidget*> controls_;
+  std::vector<QWidget*> in_design_order_;
+  bool laying_out_ = false;
   QLabel* refusal_ = nullptr;
   QLabel* general_ = nullptr;
   QPushButton* ok_ = nullptr;

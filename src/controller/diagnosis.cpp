@@ -64,7 +64,7 @@ namespace {
 // the window would resolve them with those settings stored.
 class Checker {
  public:
-  explicit Checker(const DiagnosisInput& input) : in_(input), s_(input.settings) {}
+  Checker(const DiagnosisInput& input, const CheckBounds& bounds) : in_(input), bounds_(bounds), s_(input.settings) {}
 
   Diagnosis Take() { return std::move(d_); }
 
@@ -88,8 +88,10 @@ class Checker {
   void Config();
   void Paths();
   void Separator(CheckSubject subject, const char* key, const std::string& path);
-  // Returns whether every folder asked for is there.
-  bool WatchedFolders(bool orders, bool storage, bool state);
+  // Returns whether every folder asked for is there. `count_watches`: the
+  // folders' trees are walked for the inotify watches they need, against
+  // the limit (the walk is bounded, and stops when the check is cancelled).
+  bool WatchedFolders(bool orders, bool storage, bool state, bool count_watches);
   bool PrintLog(bool lookup_only);
   bool StorageListing();
   void Orders(bool print_log_fit);
@@ -108,6 +110,7 @@ class Checker {
   }
 
   const DiagnosisInput& in_;
+  const CheckBounds& bounds_;
   const Settings& s_;
   Diagnosis d_;
 };
@@ -264,10 +267,17 @@ void Checker::Separator(CheckSubject subject, const char* key, const std::string
           "its end.");
 }
 
-bool Checker::WatchedFolders(bool orders, bool storage, bool state) {
+bool Checker::WatchedFolders(bool orders, bool storage, bool state, [[maybe_unused]] bool count_watches) {
   Line("Watched folders:", 0);
   bool all_there = true;
   [[maybe_unused]] uint64_t inotify_watches = 0;
+#if !defined(_WIN32)
+  const uint64_t limit = InotifyWatchLimit();
+  // Counting stops at the bound: a folder given as "/" holds the whole file
+  // system.
+  const uint64_t bound = bounds_.most_folders_counted;
+  bool cut = false;
+#endif
   // The storage watcher, as the window sets it up, goes inside the folders
   // of the selected day only.
   const OrdersContext ctx = Context();
@@ -293,7 +303,11 @@ bool Checker::WatchedFolders(bool orders, bool storage, bool state) {
       Line(label + local + ": exists, watcher backend " + backend, 1, f.subject,
            local + " is there and is watched (" + backend + ").");
 #if !defined(_WIN32)
-      if (backend == "inotify") inotify_watches += InotifyWatchesNeeded(local, WatchScope{f.subfolder_prefix});
+      if (count_watches && backend == "inotify" && !cut) {
+        inotify_watches += InotifyWatchesNeeded(local, WatchScope{f.subfolder_prefix},
+                                                static_cast<size_t>(bound + 1 - inotify_watches), bounds_.cancelled);
+        cut = inotify_watches > bound;
+      }
 #endif
     } else if (probe.kind == PathKind::kError) {
       all_there = false;
@@ -317,19 +331,23 @@ bool Checker::WatchedFolders(bool orders, bool storage, bool state) {
   // of its tree, from a limit shared by every program of the user. Beyond it
   // the watcher polls the tree instead: its lamp stays green, but changes
   // are seen a pass later and every pass lists the tree.
-  const uint64_t limit = InotifyWatchLimit();
-  if (inotify_watches > 0 && limit > 0) {
+  if (bounds_.cancelled && bounds_.cancelled()) return all_there;
+  // "more than N" where the walk stopped at its bound.
+  const std::string needed = (cut ? "more than " : "") + std::to_string(cut ? bound : inotify_watches);
+  if (inotify_watches > 0 && cut && limit > 0 && bound < limit) {
+    Line("inotify watches: " + needed + " needed (not counted further), the limit is " + std::to_string(limit));
+  } else if (inotify_watches > 0 && limit > 0) {
     if (inotify_watches > limit) {
       const std::string raise = "sysctl fs.inotify.max_user_watches=" +
                                 std::to_string(std::max<uint64_t>(inotify_watches * 2, 65536));
       Problem(CheckState::kWarning, CheckSubject::kWatchLimit,
-              "the watchers need " + std::to_string(inotify_watches) +
+              "the watchers need " + needed +
                   " inotify watches (one per folder) but fs.inotify.max_user_watches allows " +
                   std::to_string(limit) +
                   ": the watchers fall back to polling those folders (a pass every second or more, so "
                   "changes show later); raise the limit, e.g. " +
                   raise + " (and put it in /etc/sysctl.d/ to keep it)",
-              "The watchers need " + std::to_string(inotify_watches) + " inotify watches but the system allows " +
+              "The watchers need " + needed + " inotify watches but the system allows " +
                   std::to_string(limit) + ", so changes show later: raise the limit, e.g. " + raise + ".");
     } else {
       Line("inotify watches: " + std::to_string(inotify_watches) + " needed, the limit is " + std::to_string(limit));
@@ -524,34 +542,34 @@ int Severity(CheckState state) {
 
 }  // namespace
 
-Diagnosis Diagnose(const DiagnosisInput& input) {
-  Checker c(input);
+Diagnosis Diagnose(const DiagnosisInput& input, const CheckBounds& bounds) {
+  Checker c(input, bounds);
   c.Line("Working directory: " + input.app_dir, 0);
   c.Line("Day: " + DateTextOf(input.day), 0);
   c.Config();
   c.Paths();
-  c.WatchedFolders(true, true, true);
+  c.WatchedFolders(true, true, true, true);
   const bool print_log_fit = c.PrintLog(false);
   c.Orders(print_log_fit);
   c.StatusFiles();
   return c.Take();
 }
 
-Diagnosis DiagnoseSetting(CheckSubject subject, const DiagnosisInput& input) {
-  Checker c(input);
+Diagnosis DiagnoseSetting(CheckSubject subject, const DiagnosisInput& input, const CheckBounds& bounds) {
+  Checker c(input, bounds);
   switch (subject) {
     case CheckSubject::kOrder:
       // What is read inside a folder counts only once the folder is there:
       // its own fault is the one to mend first.
       c.Separator(subject, "Order", input.settings.order_path);
-      if (c.WatchedFolders(true, false, false)) c.PrintLog(true);
+      if (c.WatchedFolders(true, false, false, false)) c.PrintLog(true);
       break;
     case CheckSubject::kStorage:
       c.Separator(subject, "Storage", input.settings.storage_path);
-      if (c.WatchedFolders(false, true, false)) c.StorageListing();
+      if (c.WatchedFolders(false, true, false, false)) c.StorageListing();
       break;
     case CheckSubject::kMachineNetworkName:
-      if (c.WatchedFolders(false, false, true)) c.StatusFiles();
+      if (c.WatchedFolders(false, false, true, false)) c.StatusFiles();
       break;
     case CheckSubject::kNetworkRoot:
       c.NetworkRoot();
@@ -561,10 +579,10 @@ Diagnosis DiagnoseSetting(CheckSubject subject, const DiagnosisInput& input) {
       break;
     case CheckSubject::kWatchLimit:
       // The watches the three watchers take, against the limit.
-      c.WatchedFolders(true, true, true);
+      c.WatchedFolders(true, true, true, true);
       break;
     case CheckSubject::kOther:
-      return Diagnose(input);
+      return Diagnose(input, bounds);
   }
   return c.Take();
 }

@@ -11,6 +11,8 @@
 // thread. Paths resolve with the NetworkRoot of the settings given, never
 // the process's, so a root being typed into the settings window is checked
 // before it is stored.
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,14 +55,23 @@ struct DiagnosisInput {
   CalendarDate day;         // the day whose print log and folders count
 };
 
+// How far a check goes.
+struct CheckBounds {
+  // A check no longer wanted (its text was edited since) stops its walks.
+  std::function<bool()> cancelled;
+  // The most folders whose inotify watches are counted: a folder typed as
+  // "/" holds the whole file system. Beyond it the count says "more than".
+  size_t most_folders_counted = 100000;
+};
+
 // Every check `tovane check` makes, in its order.
-Diagnosis Diagnose(const DiagnosisInput& input);
+Diagnosis Diagnose(const DiagnosisInput& input, const CheckBounds& bounds = {});
 
 // Only the checks about one setting, cheap enough to run as it is typed: its
 // folder (with its separator), and what is read straight from it (the day's
 // print log is looked up, the storage folder listed, the status files read).
 // kConfig checks Config.ini, kWatchLimit the three folders' watches.
-Diagnosis DiagnoseSetting(CheckSubject subject, const DiagnosisInput& input);
+Diagnosis DiagnoseSetting(CheckSubject subject, const DiagnosisInput& input, const CheckBounds& bounds = {});
 
 // A setting's verdict: the worst of its findings (unreadable, missing, then a
 // warning) with its sentence, or fine with the sentence of its first finding.

@@ -12,10 +12,11 @@ namespace tovane {
 
 namespace {
 
-// The formats' own colours, in order of size, then "other": distinct for the
-// colour-blind as far as six colours can be, and readable under black text.
-constexpr ChartColor kFormatColours[kChartFormatColours] = {
-    {78, 121, 167}, {242, 142, 43}, {89, 161, 79}, {225, 87, 89}, {176, 122, 161}, {237, 201, 72}};
+// The formats' colours, then "other": distinct for the colour-blind as far
+// as so many colours can be, and readable under black text.
+constexpr ChartColor kFormatColours[kChartPaletteSize] = {
+    {78, 121, 167}, {242, 142, 43}, {89, 161, 79},  {225, 87, 89},  {176, 122, 161},
+    {237, 201, 72}, {118, 183, 178}, {255, 157, 167}, {156, 117, 95}};
 constexpr ChartColor kOtherColour{186, 176, 172};
 constexpr ChartColor kInk{32, 32, 32};
 constexpr ChartColor kAxis{96, 96, 96};
@@ -75,12 +76,16 @@ ChartShape Text(int x, int y, std::string text, int font_size, TextAnchor anchor
   return shape;
 }
 
-// The text under a bar: short, since a month has 31 of them.
+// The text under a bar: short, since a month has 31 of them. A week the
+// range cuts says which of its days it holds: "W05 (29-31)".
 std::string ShortLabel(const PeriodFigures& period, HistoryGrouping grouping) {
   switch (grouping) {
     case HistoryGrouping::kDay:
       return std::to_string(period.first.day);
     case HistoryGrouping::kWeek:
+      if (period.days < 7)
+        return period.label.substr(5) + " (" + std::to_string(period.first.day) +
+               (period.days > 1 ? "-" + std::to_string(period.last.day) : std::string()) + ")";
       return period.label.substr(5);  // "W05"
     case HistoryGrouping::kMonth:
       return period.label;
@@ -94,6 +99,28 @@ struct LegendItem {
 };
 
 }  // namespace
+
+std::vector<int> FormatColourIndex(const std::vector<std::string>& formats) {
+  std::vector<int> index;
+  std::vector<bool> taken(kChartPaletteSize, false);
+  for (const std::string& name : formats) {
+    // FNV-1a over the name's letters folded to lower case: the same on every
+    // machine and in every run.
+    uint32_t hash = 2166136261u;
+    for (const char c : name) {
+      hash ^= static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      hash *= 16777619u;
+    }
+    int at = static_cast<int>(hash % kChartPaletteSize);
+    for (int tried = 0; tried < kChartPaletteSize && taken[static_cast<size_t>(at)]; ++tried)
+      at = (at + 1) % kChartPaletteSize;
+    taken[static_cast<size_t>(at)] = true;
+    index.push_back(at);
+  }
+  return index;
+}
+
+ChartColor PaletteColour(int index) { return kFormatColours[static_cast<size_t>(index) % kChartPaletteSize]; }
 
 int EstimatedTextWidth(const std::string& text, int font_size) {
   size_t units = 0;
@@ -154,6 +181,8 @@ HistoryChart LayOutHistoryChart(const HistoryTable& history, HistoryGrouping gro
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return format_totals[a] > format_totals[b]; });
   const size_t coloured = std::min<size_t>(format_count, kChartFormatColours);
   for (size_t i = 0; i < coloured; ++i) chart.stacked.push_back(history.formats[order[i]]);
+  const std::vector<int> colour_of = FormatColourIndex(chart.stacked);
+  auto colour = [&](size_t part) { return PaletteColour(colour_of[part]); };
 
   // Each bar's parts, bottom first: the coloured formats, then "other" (the
   // rest of the total, so that the stack reaches exactly the printed total
@@ -189,7 +218,7 @@ HistoryChart LayOutHistoryChart(const HistoryTable& history, HistoryGrouping gro
   // The legend, laid out first: its rows decide how much room is left.
   std::vector<LegendItem> legend;
   for (size_t i = 0; i < coloured; ++i)
-    legend.push_back({chart.stacked[i], Rect(0, 0, kSwatch, kSwatch, kFormatColours[i])});
+    legend.push_back({chart.stacked[i], Rect(0, 0, kSwatch, kSwatch, colour(i))});
   if (chart.has_other) legend.push_back({"other", Rect(0, 0, kSwatch, kSwatch, kOtherColour)});
   if (any_report) legend.push_back({"from a day's report (ordered unknown)", Outline(0, 0, kSwatch, kSwatch, kInk, true)});
   if (any_log) {
@@ -270,6 +299,7 @@ HistoryChart LayOutHistoryChart(const HistoryTable& history, HistoryGrouping gro
     bar.from_report = period.report_days > 0;
     bar.from_log = period.log_days > 0;
     bar.failed = period.failed_days > 0;
+    bar.known = period.Known();
 
     uint64_t running = 0;
     int below = axis_y;
@@ -279,7 +309,7 @@ HistoryChart LayOutHistoryChart(const HistoryTable& history, HistoryGrouping gro
       const int y = axis_y - rise(running);
       if (below > y) {
         chart.shapes.push_back(
-            Rect(left, y, bar_width, below - y, p < coloured ? kFormatColours[p] : kOtherColour));
+            Rect(left, y, bar_width, below - y, p < coloured ? colour(p) : kOtherColour));
       }
       below = y;
     }
@@ -300,11 +330,17 @@ HistoryChart LayOutHistoryChart(const HistoryTable& history, HistoryGrouping gro
       chart.shapes.push_back(cross);
     }
 
-    // The total above the bar, as small as it must be to fit its slot.
-    const std::string total = std::to_string(period.printed);
-    int font = kTotalFont;
-    while (font > 6 && EstimatedTextWidth(total, font) > static_cast<int>(slot) - 2) --font;
-    chart.shapes.push_back(Text(center, below - 3, total, font, TextAnchor::kMiddle));
+    // The total above the bar, as small as it must be to fit its slot but
+    // never below a legible size: one that does not fit is left out (the
+    // table and the file have it). A period with no day known has none: its
+    // figures are not 0, they are not there.
+    if (bar.known) {
+      const std::string total = std::to_string(period.printed);
+      int font = kTotalFont;
+      while (font > kMinTotalFont && EstimatedTextWidth(total, font) > static_cast<int>(slot) - 2) --font;
+      if (EstimatedTextWidth(total, font) <= static_cast<int>(slot) - 2)
+        chart.shapes.push_back(Text(center, below - 3, total, font, TextAnchor::kMiddle));
+    }
     if (i % label_every == 0)
       chart.shapes.push_back(Text(center, axis_y + 14, ShortLabel(period, grouping), kLabelFont, TextAnchor::kMiddle));
     chart.bars.push_back(bar);

@@ -9,7 +9,14 @@
 //  - one bar per period, stacked by format: the six formats with the most
 //    printed copies over the range in colours of their own (largest at the
 //    bottom), the rest together as "other" on top; the printed total above
-//    each bar;
+//    each bar where it fits at a legible size (kMinTotalFont), else left out
+//    rather than shrunk past reading;
+//  - a format keeps its colour from month to month and as totals move: the
+//    colour comes from its name (FormatColourIndex), not from its rank;
+//  - a period of which no day is known (every day after today, or failed)
+//    has no bar and no total: nothing is known of it, which is not 0;
+//  - a week the range cuts (at a month's edges) names the days it holds:
+//    "W49 (2-7)";
 //  - a value axis from 0 with round ticks (1, 2 or 5 times a power of ten)
 //    and light grid lines; the periods' labels under the bars;
 //  - a legend under the chart: the formats' colours, "other", and the marks
@@ -71,6 +78,7 @@ struct ChartBar {
   bool from_report = false;
   bool from_log = false;
   bool failed = false;
+  bool known = true;  // false: no day of it read (after today, or failed); no bar, no total
 };
 
 struct HistoryChart {
@@ -84,6 +92,19 @@ struct HistoryChart {
 };
 
 inline constexpr int kChartFormatColours = 6;
+// The colours formats take them from, by name (more than the six shown, so
+// that two formats seldom want the same one).
+inline constexpr int kChartPaletteSize = 9;
+// The smallest font a bar's total is written in; a total that does not fit
+// its slot at this size is left out.
+inline constexpr int kMinTotalFont = 8;
+
+// The palette index of each of `formats` (the coloured ones, largest
+// first): the index their name's stable hash (without regard to case, as
+// formats merge) gives, or, when a larger format took it, the next free one.
+std::vector<int> FormatColourIndex(const std::vector<std::string>& formats);
+// The palette's colour at `index`.
+ChartColor PaletteColour(int index);
 
 // The chart of `history` in a `width` x `height` design-pixel canvas.
 HistoryChart LayOutHistoryChart(const HistoryTable& history, HistoryGrouping grouping, int width, int height);

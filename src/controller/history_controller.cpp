@@ -107,40 +107,66 @@ void THistoryController::DayTableBuilt(const HistoryPlace& place, const Calendar
   // The main window follows the clock into a new day, and maybe a new
   // month: the month after the shown one may now have days.
   ShowMonth();
-  const bool any_failed = std::any_of(days_.begin(), days_.end(),
-                                      [](const DayFigures& d) { return d.source == DaySource::kFailed; });
   if (!(place == place_)) {
     // Other folders: nothing read so far is theirs (the reader forgets what
     // it kept when it is given another place).
     place_ = place;
-  } else if (day < First() || Last() < day) {
+    StartRead();
     return;
-  } else if (figures && figures->day == day && ShownMonthRead() && !reading_ && !any_failed) {
-    // (A month with days that could not be read is read again whole: what
-    // failed them, a share gone, may have passed.)
-    // The days are the month's, in order: the day's place is its number.
-    const size_t index = static_cast<size_t>(day.day - 1);
-    if (index < days_.size() && days_[index].day == day) {
-      if (days_[index] == *figures) return;
-      days_[index] = *figures;
-      save_status_.clear();
-      Regroup();
-      ShowStatus();
-      return;
-    }
+  }
+  // Today goes on printing while the main window shows another day, and
+  // that day's rebuilds are the ticks that say something may have changed.
+  const CalendarDate today = ui_.Today();
+  if (!(day == today) && First() <= today && today <= Last()) QueueDayRead(today);
+  if (day < First() || Last() < day) return;
+  if (!figures || !(figures->day == day)) {
+    // No figures of a table: the day may take them from its report.
+    QueueDayRead(day);
+    return;
   }
   if (reading_) {
-    reread_pending_ = true;
+    built_during_read_[day.day] = *figures;
     return;
   }
-  StartRead();
+  if (!ShownMonthRead()) return;
+  // What failed other days, a share gone, may have passed: they are read
+  // again, each alone (the days read well stand as they are).
+  for (const DayFigures& d : days_) {
+    if (d.source == DaySource::kFailed && !(d.day == day)) QueueDayRead(d.day);
+  }
+  days_to_read_.erase(day.day);
+  if (day_read_in_flight_) built_during_day_read_.insert(day.day);
+  if (!ReplaceDay(*figures)) return;
+  save_status_.clear();
+  Regroup();
+  ShowStatus();
+}
+
+bool THistoryController::ReplaceDay(const DayFigures& figures) {
+  // The days are the month's, in order: the day's place is its number.
+  const size_t index = static_cast<size_t>(figures.day.day - 1);
+  if (!ShownMonthRead() || index >= days_.size() || !(days_[index].day == figures.day)) return false;
+  if (days_[index] == figures) return false;
+  days_[index] = figures;
+  return true;
+}
+
+void THistoryController::QueueDayRead(const CalendarDate& day) {
+  // Before the month's first read there is nothing to mend: that read
+  // reads the day.
+  if (!reading_ && !ShownMonthRead()) return;
+  built_during_read_.erase(day.day);
+  days_to_read_.insert(day.day);
+  if (!reading_ && !day_read_in_flight_) StartDayRead();
 }
 
 void THistoryController::StartRead() {
   const uint64_t generation = ++generation_;
   shared_->newest = generation;
   reading_ = true;
-  reread_pending_ = false;
+  // The month's read reads every day: what was waiting is in it.
+  built_during_read_.clear();
+  days_to_read_.clear();
   progress_done_ = 0;
   progress_total_ = DaysInMonth(year_, month_);
   save_status_.clear();
@@ -175,9 +201,57 @@ void THistoryController::ApplyRead(uint64_t generation, std::vector<DayFigures> 
   ++reads_applied_;
   reading_ = false;
   days_ = std::move(days);
+  // What the main window built meanwhile is newer than what the read found.
+  for (const auto& [number, figures] : built_during_read_) ReplaceDay(figures);
+  built_during_read_.clear();
   Regroup();
   ShowStatus();
-  if (reread_pending_) StartRead();
+  if (!days_to_read_.empty() && !day_read_in_flight_) StartDayRead();
+}
+
+void THistoryController::StartDayRead() {
+  std::vector<CalendarDate> days;
+  for (const int number : days_to_read_) days.push_back(CalendarDate{year_, month_, number});
+  days_to_read_.clear();
+  built_during_day_read_.clear();
+  if (days.empty()) return;
+  day_read_in_flight_ = true;
+  ++day_reads_started_;
+  // A month's read started after this one makes it stale: it reads the days too.
+  const uint64_t generation = generation_;
+  worker_.Submit([this, reader = reader_, shared = shared_, generation, place = place_, days,
+                  today = ui_.Today()](const PostingWorker::Link& link) {
+    const CancelCheck stale = [&link, &shared = *shared, generation] {
+      return link.Cancelled() || shared.newest.load() != generation;
+    };
+    auto figures = std::make_shared<std::vector<DayFigures>>();
+    for (const CalendarDate& day : days) {
+      if (stale()) break;
+      std::vector<DayFigures> one = reader->Read(place, day, day, today, 1, {}, stale);
+      if (!one.empty()) figures->push_back(std::move(one.front()));
+    }
+    if (stale()) figures->clear();
+    link.Post([this, generation, figures] { ApplyDayRead(generation, std::move(*figures)); });
+  });
+}
+
+void THistoryController::ApplyDayRead(uint64_t generation, std::vector<DayFigures> days) {
+  day_read_in_flight_ = false;
+  // A month's read started since reads them all: this result is dropped.
+  if (generation == generation_) {
+    bool changed = false;
+    for (const DayFigures& figures : days) {
+      // A table the main window built while this read ran is newer.
+      if (built_during_day_read_.count(figures.day.day) == 0) changed = ReplaceDay(figures) || changed;
+    }
+    if (changed) {
+      save_status_.clear();
+      Regroup();
+      ShowStatus();
+    }
+  }
+  built_during_day_read_.clear();
+  if (!days_to_read_.empty() && !reading_) StartDayRead();
 }
 
 void THistoryController::Regroup() {
@@ -189,13 +263,19 @@ void THistoryController::Regroup() {
   for (const FormatSummary& format : SummariseFormats(shown_))
     rows.push_back({format.name, std::to_string(format.printed), CountText(format.ordered),
                     std::to_string(format.reprinted), format.from});
+  // No day of the month read (all failed, or all still to come): its total
+  // is not known, which is not 0.
+  if (std::none_of(shown_.periods.begin(), shown_.periods.end(), [](const PeriodFigures& p) { return p.Known(); }))
+    rows.back() = {rows.back()[0], "-", "-", "-", rows.back()[4]};
   view_.ShowFormats(rows);
 }
 
 void THistoryController::ShowStatus() {
   std::string text;
+  bool alarm = false;
   if (!save_status_.empty()) {
     text = save_status_;
+    alarm = !saved_;
   } else if (reading_) {
     text = "Reading " + MonthCaption(year_, month_) + ": " + std::to_string(progress_done_) + " of " +
            DaysText(progress_total_);
@@ -212,9 +292,10 @@ void THistoryController::ShowStatus() {
              BuildErrorText(failed.front()->error_cause, failed.front()->error_file);
       for (size_t i = 1; i < failed.size() && i < 4; ++i) text += "; " + IsoTextOf(failed[i]->day);
       if (failed.size() > 4) text += "; ...";
+      alarm = true;
     }
   }
-  view_.ShowLabelText("lbHistoryStatus", text);
+  view_.ShowStatusLine(text, alarm);
 }
 
 std::string THistoryController::SaveCsv(const std::string& path) {
@@ -234,6 +315,7 @@ std::string THistoryController::SaveCsv(const std::string& path) {
     }
   }
   save_status_ = reason.empty() ? "Saved to " + path : reason;
+  saved_ = reason.empty();
   ShowStatus();
   return reason;
 }

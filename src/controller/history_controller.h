@@ -8,16 +8,23 @@
 // the figures change. A newer request (another month, new paths) makes a
 // read in flight stale: it stops, and its result is dropped. When the main
 // window built a day of the shown month again, that day's figures are taken
-// from its table, or the month is read again (its unchanged past days come
-// from what the reader kept); a read asked for while one runs is made once,
-// after it. Until a read's result arrives the
-// window keeps showing the chart it had, so nothing flickers.
+// from its table, even while the month is being read (they are newer than
+// what the read found: they replace the read's day when it arrives); a table
+// that gives no figures has that one day read again, never the month. While
+// the printer works the main window rebuilds every few seconds, and a month's
+// read over a share takes longer than that: reading the month again for each
+// rebuild would never end. Today follows the clock whichever day the main
+// window shows: a rebuild of another day has today read again, alone. Until
+// a read's result arrives the window keeps showing the chart it had, so
+// nothing flickers.
 //
 // Threads: every public method runs on the UI thread; the reader lives on
 // the controller's worker thread only.
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,13 +60,18 @@ class THistoryController {
   // The chart area changed its size: the chart is laid out again.
   void ChartResized();
   // The main window built `day`'s table anew from `place`: new paths read
-  // everything again; a day of the shown month reads the month again,
-  // unless `figures` (the table's own, TMonitorController::BuiltFigures)
-  // give the day and no day of the month failed: then that day alone is
-  // replaced, with no read at all (over a share, a day's read is thousands
-  // of requests, and the window rebuilds today's table every few seconds
-  // while the printer works). The month after the shown one becomes open to
-  // look at once the clock has reached it.
+  // everything again. `figures` (the table's own,
+  // TMonitorController::BuiltFigures) replace a day of the shown month with
+  // no read at all (over a share, a day's read is thousands of requests, and
+  // the window rebuilds today's table every few seconds while the printer
+  // works); during a month's read they are kept and laid over its result.
+  // The days of the month that could not be read are read again, each alone
+  // (what failed them, a share gone, may have passed). Without figures (a
+  // table without orders, whose day may take them from its report) that day
+  // alone is read.
+  // A day other than today has today read too: its figures move while the
+  // main window looks at another day. The month after the shown one becomes
+  // open to look at once the clock has reached it.
   void DayTableBuilt(const HistoryPlace& place, const CalendarDate& day,
                      const std::optional<DayFigures>& figures = std::nullopt);
 
@@ -76,17 +88,30 @@ class THistoryController {
   int Year() const { return year_; }
   int Month() const { return month_; }
   HistoryGrouping Grouping() const { return grouping_; }
+  // Whether the month is being read; whether single days are (see
+  // DayTableBuilt).
   bool Reading() const { return reading_; }
+  bool ReadingDays() const { return day_read_in_flight_ || !days_to_read_.empty(); }
   // The figures shown; empty until the first read of the month ended.
   const HistoryTable& Shown() const { return shown_; }
   const std::vector<DayFigures>& Days() const { return days_; }
   // Reads started, and results applied (tests).
   int ReadsStarted() const { return reads_started_; }
   int ReadsApplied() const { return reads_applied_; }
+  // Reads of single days started (tests).
+  int DayReadsStarted() const { return day_reads_started_; }
 
  private:
   void StartRead();
   void ApplyRead(uint64_t generation, std::vector<DayFigures> days);
+  // Puts `day` (of the shown month) among the days to read alone, and reads
+  // them once no read runs.
+  void QueueDayRead(const CalendarDate& day);
+  void StartDayRead();
+  void ApplyDayRead(uint64_t generation, std::vector<DayFigures> days);
+  // Replaces a day of days_ (the shown month's) by `figures`; false when
+  // `figures` are not a day of it.
+  bool ReplaceDay(const DayFigures& figures);
   void ShowMonth();
   void Regroup();
   void LayOutChart();
@@ -107,6 +132,7 @@ class THistoryController {
   std::vector<DayFigures> days_;  // the shown month's days, as last read
   HistoryTable shown_;
   std::string save_status_;            // what the last save said, until the next read
+  bool saved_ = false;                 // whether that save succeeded
 
   // The reader is used on the worker's thread only; jobs hold it so that it
   // outlives a controller closed while a read runs.
@@ -117,11 +143,19 @@ class THistoryController {
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   uint64_t generation_ = 0;
   bool reading_ = false;
-  bool reread_pending_ = false;
+  // Figures the main window built while the month was read, by day number:
+  // newer than the read's, they replace its days when it arrives.
+  std::map<int, DayFigures> built_during_read_;
+  // Days to read alone (by day number), the read of such days in flight, and
+  // the days the main window built while it ran (their figures stand).
+  std::set<int> days_to_read_;
+  bool day_read_in_flight_ = false;
+  std::set<int> built_during_day_read_;
   int progress_done_ = 0;
   int progress_total_ = 0;
   int reads_started_ = 0;
   int reads_applied_ = 0;
+  int day_reads_started_ = 0;
   PostingWorker worker_;
 };
 

@@ -18,8 +18,12 @@ class IHistoryView {
  public:
   virtual ~IHistoryView() = default;
 
-  // The text of the label called `label` ("lbMonth", "lbHistoryStatus").
+  // The text of the label called `label` ("lbMonth").
   virtual void ShowLabelText(std::string_view label, const std::string& text) = 0;
+  // The status line ("lbHistoryStatus"): `alarm` in the design's error
+  // colour (days that could not be read, a file not saved), otherwise in the
+  // window's text colour. Text too long for it stays whole in its tooltip.
+  virtual void ShowStatusLine(const std::string& text, bool alarm) = 0;
   // Enables or disables the button called `button`.
   virtual void SetButtonEnabled(std::string_view button, bool enabled) = 0;
   // Checks the switch's choice for `grouping` (the others go off).
@@ -38,6 +42,7 @@ class IHistoryView {
 // TOVANE_MONITOR_VIEW_OVERRIDES does for the main window.
 #define TOVANE_HISTORY_VIEW_OVERRIDES                                             \
   void ShowLabelText(std::string_view label, const std::string& text) override; \
+  void ShowStatusLine(const std::string& text, bool alarm) override;            \
   void SetButtonEnabled(std::string_view button, bool enabled) override;        \
   void ShowGrouping(HistoryGrouping grouping) override;                          \
   void ShowChart(const HistoryChart& chart) override;                            \

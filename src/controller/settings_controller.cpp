@@ -128,22 +128,69 @@ DiagnosisInput TSettingsController::InputNow() const {
   return input;
 }
 
+namespace {
+
+// What an empty field's check says: there is nothing to look for.
+Verdict EmptyFieldVerdict(SettingsField field) {
+  switch (field) {
+    case SettingsField::kOrder:
+      return {CheckState::kMissing, "No folder given: choose the folder where the printer writes its print logs."};
+    case SettingsField::kStorage:
+      return {CheckState::kMissing, "No folder given: choose the folder that holds the printer's order folders."};
+    case SettingsField::kMachineNetworkName:
+      return {CheckState::kMissing, "No name given: enter the printer controller's network name."};
+    case SettingsField::kNetworkRoot:
+      break;
+  }
+  return {CheckState::kMissing,
+          "No folder given: choose the folder the printer controller's shares are mounted under."};
+}
+
+std::string FieldValue(const Settings& s, SettingsField field) {
+  switch (field) {
+    case SettingsField::kOrder:
+      return s.order_path;
+    case SettingsField::kStorage:
+      return s.storage_path;
+    case SettingsField::kMachineNetworkName:
+      return s.machine_network_name;
+    case SettingsField::kNetworkRoot:
+      break;
+  }
+  return s.network_root;
+}
+
+}  // namespace
+
 void TSettingsController::Check(SettingsField field) {
   const size_t i = Index(field);
   const uint64_t generation = ++generation_[i];
   (*newest_)[i] = generation;
+  if (Value(field).empty()) {
+    // Nothing to look for; an older check still running stops.
+    view_.ShowCheck(field, EmptyFieldVerdict(field));
+    return;
+  }
+  view_.ShowChecking(field);
   ++checks_started_;
   const DiagnosisInput input = InputNow();
   workers_[i]->Submit([this, field, i, generation, input, newest = newest_](const PostingWorker::Link& link) {
     // Typing runs ahead of a slow share: a check overtaken before it starts
     // is not run at all.
-    if ((*newest)[i].load() != generation) {
+    if ((*newest)[i].load() != generation || link.Cancelled()) {
       link.Post([this] { ++checks_dropped_; });
       return;
     }
-    const Verdict verdict = VerdictFor(DiagnoseSetting(SubjectOf(field), input), SubjectOf(field));
-    link.Post([this, field, i, generation, verdict] {
-      if (closed_ || generation != generation_[i]) {
+    // A newer edit of the field stops this check wherever it walks: a folder
+    // typed key by key starts at "/", the whole file system.
+    CheckBounds bounds;
+    bounds.cancelled = [&link, &newest = *newest, i, generation] {
+      return link.Cancelled() || newest[i].load() != generation;
+    };
+    const Verdict verdict = VerdictFor(DiagnoseSetting(SubjectOf(field), input, bounds), SubjectOf(field));
+    // The verdict stands only under the text it was made for.
+    link.Post([this, field, i, generation, verdict, value = FieldValue(input.settings, field)] {
+      if (closed_ || generation != generation_[i] || value != Value(field)) {
         ++checks_dropped_;
         return;
       }

@@ -29,6 +29,9 @@ class ISettingsView {
   virtual void ShowValue(SettingsField field, const std::string& value) = 0;
   // The field's live check: its state and sentence.
   virtual void ShowCheck(SettingsField field, const Verdict& verdict) = 0;
+  // The field's text changed and its check runs: the verdict shown so far
+  // was another text's, and must not stand under this one.
+  virtual void ShowChecking(SettingsField field) = 0;
   // What no field changes but the set-up suffers from (Config.ini's own
   // state, the watch limit): the worst such finding; empty sentence when
   // there is none.

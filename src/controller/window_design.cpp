@@ -247,14 +247,18 @@ constexpr std::array kHistoryControls{
     HistoryButton("btSaveCsv", {512, 8, 120, 24}, kTR, "Save as CSV\u2026", "Save the figures as a file a spreadsheet opens"),
     ControlDesign{"pbChart", ControlKind::kChart, "", {8, 40, 624, 300}, kAnchorAll, Dock::kNone, Arial(11),
                   kDesignBlack, kDesignWhite, TextAlign::kLeftTop, false, ""},
-    ControlDesign{"lbHistoryStatus", ControlKind::kLabel, "", {8, 344, 624, 18}, kLRB, Dock::kNone, Arial(11),
-                  kDesignMaroon, kTransparent, TextAlign::kLeftCentre, false, ""},
-    ControlDesign{"sgHistoryFormats", ControlKind::kTable, "", {8, 364, 624, 148}, kLRB, Dock::kNone, Arial(11),
+    // Two lines, wrapped: a failure names a day, its reason and its file. Its
+    // colour is for failures (kHistoryStatusColour otherwise).
+    ControlDesign{"lbHistoryStatus", ControlKind::kLabel, "", {8, 343, 624, 30}, kLRB, Dock::kNone, Arial(11),
+                  kDesignMaroon, kTransparent, TextAlign::kLeftTop, false, ""},
+    ControlDesign{"sgHistoryFormats", ControlKind::kTable, "", {8, 376, 624, 136}, kLRB, Dock::kNone, Arial(11),
                   kDesignBlack, kDesignWhite, TextAlign::kLeftCentre, false, ""},
 };
 // clang-format on
 
-constexpr WindowDesign kHistoryWindow{"HistoryForm", kHistoryTitle, {640, 520}, {480, 420},
+// The least size keeps the top row whole, with the frame: "Save as CSV…",
+// anchored to the right, stays 20 pixels clear of the switch.
+constexpr WindowDesign kHistoryWindow{"HistoryForm", kHistoryTitle, {640, 520}, {600, 420},
                                       kDesignSilver, Arial(11), kHistoryControls};
 
 }  // namespace
@@ -299,6 +303,48 @@ SettingsFieldControls SettingsControlsOf(SettingsField field) {
       break;
   }
   return {"lbNetworkRoot", "edNetworkRoot", "btNetworkRootBrowse", "lbNetworkRootCheck"};
+}
+
+namespace {
+
+// How much taller than designed each field's check is to be, by field index.
+std::array<int, 4> CheckGrowth(std::span<const int> check_heights) {
+  std::array<int, 4> growth{};
+  for (SettingsField field : SettingsFields()) {
+    const size_t i = static_cast<size_t>(field);
+    const int designed = DesignOf(kSettingsWindow, SettingsControlsOf(field).check).rect.height;
+    if (i < check_heights.size()) growth[i] = std::max(0, check_heights[i] - designed);
+  }
+  return growth;
+}
+
+}  // namespace
+
+int SettingsExtraHeight(std::span<const int> check_heights) {
+  int extra = 0;
+  for (const int g : CheckGrowth(check_heights)) extra += g;
+  return extra;
+}
+
+std::vector<LayoutRect> LayOutSettingsWindow(LayoutSize client, int dpi, std::span<const int> check_heights) {
+  const std::array<int, 4> growth = CheckGrowth(check_heights);
+  const int extra = ScaleToDpi(SettingsExtraHeight(check_heights), dpi);
+  // Laid out as designed in what is left, then moved down past the taller
+  // checks above each control.
+  std::vector<LayoutRect> rects = LayOutWindow(kSettingsWindow, {client.width, client.height - extra}, dpi);
+  for (size_t c = 0; c < rects.size(); ++c) {
+    const LayoutRect& designed = kSettingsWindow.controls[c].rect;
+    int shift = 0;
+    for (SettingsField field : SettingsFields()) {
+      const size_t i = static_cast<size_t>(field);
+      const ControlDesign& check = DesignOf(kSettingsWindow, SettingsControlsOf(field).check);
+      if (designed.y >= check.rect.y + check.rect.height) shift += growth[i];
+      if (std::string_view(kSettingsWindow.controls[c].name) == check.name)
+        rects[c].height += ScaleToDpi(growth[i], dpi);
+    }
+    rects[c].y += ScaleToDpi(shift, dpi);
+  }
+  return rects;
 }
 
 const WindowDesign& StorageInfoWindowDesign() { return kStorageInfoWindow; }

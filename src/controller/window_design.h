@@ -125,6 +125,15 @@ struct SettingsFieldControls {
 };
 SettingsFieldControls SettingsControlsOf(SettingsField field);
 
+// A check's sentence wraps, and may need more lines than the one the design
+// gives it. `check_heights[i]`: the height (design pixels) the check of the
+// field with index i needs for its wrapped sentence (0 or less: the designed
+// line). The window laid out for `client` with each check that tall, and
+// everything under a taller check moved down by as much; the window then
+// needs SettingsExtraHeight more client height than designed to hold it.
+std::vector<LayoutRect> LayOutSettingsWindow(LayoutSize client, int dpi, std::span<const int> check_heights);
+int SettingsExtraHeight(std::span<const int> check_heights);
+
 // The main window's context menu (and, on Windows, the additions to its
 // system menu), in order. History... stays disabled until there is a history
 // window to open.
@@ -140,6 +149,8 @@ std::span<const MenuItemDesign> MainMenuDesign();
 // and after, a day/week/month switch, the bar chart, a line for what is
 // being read or could not be, the per-format table and "Save as CSV…".
 const WindowDesign& HistoryWindowDesign();
+// The status line's colour for what is no failure ("Saved to …", progress).
+inline constexpr uint32_t kHistoryStatusColour = kDesignBlack;
 inline constexpr const char* kHistoryTitle = "History";
 // The per-format table's columns, left to right: a format (and the last
 // row "Total"), its printed and ordered copies over the month, the copies

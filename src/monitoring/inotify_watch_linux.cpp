@@ -103,10 +103,11 @@ bool InScope(const std::string& root, const WatchScope& scope, const std::string
   return !DirectlyUnder(root, folder, name) || scope.EntersRootFolder(name);
 }
 
-size_t CountFolders(const std::string& root, const WatchScope& scope) {
+size_t CountFolders(const std::string& root, const WatchScope& scope, size_t most = SIZE_MAX,
+                    const std::function<bool()>& cancelled = {}) {
   size_t count = 0;
   std::vector<std::string> pending{root};
-  while (!pending.empty()) {
+  while (!pending.empty() && count < most && !(cancelled && cancelled())) {
     std::string folder = std::move(pending.back());
     pending.pop_back();
     ++count;
@@ -350,10 +351,11 @@ std::unique_ptr<WatchBackend> MakeInotifyWatch(const std::string& system_path, c
   return std::make_unique<InotifyWatch>(system_path, scope);
 }
 
-size_t InotifyWatchesNeeded(const std::string& system_path, const WatchScope& scope) {
+size_t InotifyWatchesNeeded(const std::string& system_path, const WatchScope& scope, size_t most,
+                            const std::function<bool()>& cancelled) {
   std::string root = system_path;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
-  return CountFolders(root, scope);
+  return CountFolders(root, scope, most, cancelled);
 }
 
 uint64_t InotifyWatchLimit() {

@@ -105,8 +105,11 @@ std::unique_ptr<WatchBackend> MakePollWatch(const std::string& system_path, cons
 std::chrono::nanoseconds PollPassGap(std::chrono::nanoseconds last_pass_busy);
 
 // What the inotify backend needs for a tree: one watch per folder in scope,
-// the root included, links not followed. For the command-line tool's check.
-size_t InotifyWatchesNeeded(const std::string& system_path, const WatchScope& scope = {});
+// the root included, links not followed. For the checks. The walk stops at
+// `most` folders (a folder typed as "/" holds the whole file system), and
+// when `cancelled` says the answer is no longer wanted: the count so far.
+size_t InotifyWatchesNeeded(const std::string& system_path, const WatchScope& scope = {},
+                            size_t most = SIZE_MAX, const std::function<bool()>& cancelled = {});
 // The watch limit that holds for this process: the lower of
 // fs.inotify.max_user_watches and this user namespace's own limit; 0 when
 // neither can be read.

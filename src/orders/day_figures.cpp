@@ -44,6 +44,8 @@ const char* DaySourceName(DaySource source) {
       return "none";
     case DaySource::kFailed:
       return "failed";
+    case DaySource::kFuture:
+      return "future";
   }
   return "";
 }

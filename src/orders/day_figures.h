@@ -31,6 +31,8 @@
 //    folder or the report could not be read (or the day has a folder without
 //    a sort number, or a report whose Total is no real figure);
 //    `error_cause` and `error_file` say why, as the rebuild does.
+// A sixth, kFuture, is no read at all: HistoryReader gives it to the days
+// after today, of which nothing can be known yet (not a day without work).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,10 +48,10 @@
 
 namespace tovane {
 
-enum class DaySource { kBuilt, kReport, kLog, kNone, kFailed };
+enum class DaySource { kBuilt, kReport, kLog, kNone, kFailed, kFuture };
 
-// "table", "report", "log", "none", "failed": the source as the CSV and TAB
-// lines name it.
+// "table", "report", "log", "none", "failed", "future": the source as the
+// CSV and TAB lines name it.
 const char* DaySourceName(DaySource source);
 
 // One format's figures. Formats merge without regard to case under their

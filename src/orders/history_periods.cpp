@@ -55,6 +55,7 @@ std::string SourcesText(unsigned from) {
 
 std::string PeriodSourceText(const PeriodFigures& period) {
   if (period.failed_days == period.days) return "failed";
+  if (period.future_days == period.days) return DaySourceName(DaySource::kFuture);
   return SourcesText((period.built_days > 0 ? SourceBit(DaySource::kBuilt) : 0u) |
                      (period.report_days > 0 ? SourceBit(DaySource::kReport) : 0u) |
                      (period.log_days > 0 ? SourceBit(DaySource::kLog) : 0u));
@@ -79,6 +80,10 @@ HistoryTable GroupHistory(const std::vector<DayFigures>& days, HistoryGrouping g
     ++period.days;
     if (day.source == DaySource::kFailed) {
       ++period.failed_days;
+      continue;
+    }
+    if (day.source == DaySource::kFuture) {
+      ++period.future_days;
       continue;
     }
     if (day.source == DaySource::kReport) ++period.report_days;

@@ -9,7 +9,8 @@
 // that has the format takes its figures from a report, and for a period's
 // total where any of its days does; never a partial sum that looks whole.
 // Failed days add nothing; each period counts them, so that no one reads a
-// period with a failed day as complete. Sums hold at the ends of 64 bits
+// period with a failed day as complete. Days after today (kFuture) add
+// nothing either, and are counted apart. Sums hold at the ends of 64 bits
 // rather than wrap (SaturatingAdd): a hand-edited report must not turn a
 // month negative.
 #include <cstdint>
@@ -37,6 +38,10 @@ struct PeriodFigures {
   int log_days = 0;       // of them, days whose printed copies come from the print log
   int failed_days = 0;    // of them, days that could not be read (they add nothing)
   int built_days = 0;     // of them, days whose figures come from the orders table
+  int future_days = 0;    // of them, days after today (nothing known yet; they add nothing)
+  // Whether any day of it was read: a period of failed and future days only
+  // has no figures (not zeros).
+  bool Known() const { return failed_days + future_days < days; }
   bool operator==(const PeriodFigures&) const = default;
 };
 

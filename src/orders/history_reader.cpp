@@ -165,6 +165,14 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
   std::vector<bool> reused(days.size(), false);
   for (size_t i = 0; i < days.size(); ++i) {
     signatures.push_back(listings.SignatureOf(days[i]));
+    if (today < days[i]) {
+      // Nothing can be known of it yet.
+      figures[i].day = days[i];
+      figures[i].source = DaySource::kFuture;
+      figures[i].ordered = std::nullopt;
+      reused[i] = true;
+      continue;
+    }
     const auto found = kept_.find(DateTextOf(days[i]));
     if (found != kept_.end() && found->second.signature == signatures[i]) {
       figures[i] = found->second.figures;
@@ -199,7 +207,7 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
   for (size_t i = 0; i < days.size(); ++i) {
     const std::string date = DateTextOf(days[i]);
     if (reused[i]) {
-      ++stats_.days_reused;
+      if (!(today < days[i])) ++stats_.days_reused;
     } else {
       try {
         figures[i] = WaitUnlessCancelled(reads[i], cancelled);

@@ -74,7 +74,8 @@ class HistoryReader {
   using Progress = std::function<void(int done, int total)>;
 
   // The figures of every day from `from` to `to` (both included; none when
-  // `to` is before `from`), in order. A cancelled read gives kFailed days
+  // `to` is before `from`), in order. Days after `today` are kFuture, not
+  // read. A cancelled read gives kFailed days
   // with the cause "cancelled" from the first day it did not finish, and
   // keeps nothing it did not finish.
   std::vector<DayFigures> Read(const HistoryPlace& place, const CalendarDate& from, const CalendarDate& to,

@@ -16,10 +16,10 @@ void AddKnown(std::optional<int64_t>& sum, const std::optional<int64_t>& value) 
   }
 }
 
-void CsvRow(std::string& csv, const std::string& period, const std::string& format, int64_t printed,
-            const std::optional<int64_t>& ordered, int64_t reprinted, const std::string& source) {
-  csv += CsvField(period) + ',' + CsvField(format) + ',' + std::to_string(printed) + ',' + OrderedText(ordered) +
-         ',' + std::to_string(reprinted) + ',' + CsvField(source) + "\r\n";
+void CsvRow(std::string& csv, const std::string& period, const std::string& format, const std::string& printed,
+            const std::string& ordered, const std::string& reprinted, const std::string& source) {
+  csv += CsvField(period) + ',' + CsvField(format) + ',' + printed + ',' + ordered + ',' + reprinted + ',' +
+         CsvField(source) + "\r\n";
 }
 
 }  // namespace
@@ -41,15 +41,28 @@ std::string OrderedText(const std::optional<int64_t>& ordered) {
   return ordered ? std::to_string(*ordered) : "-";
 }
 
+std::string PeriodPrintedText(const PeriodFigures& period) {
+  return period.Known() ? std::to_string(period.printed) : "-";
+}
+
+std::string PeriodOrderedText(const PeriodFigures& period) {
+  return period.Known() ? OrderedText(period.ordered) : "-";
+}
+
+std::string PeriodReprintedText(const PeriodFigures& period) {
+  return period.Known() ? std::to_string(period.reprinted) : "-";
+}
+
 std::string HistoryCsv(const HistoryTable& history) {
   std::string csv(kUtf8Bom);
   csv += "period,format,printed,ordered,reprinted,source\r\n";
   for (const PeriodFigures& period : history.periods) {
     if (period.failed_days == period.days) continue;
     for (const FormatFigures& format : period.formats)
-      CsvRow(csv, period.label, format.name, format.printed, format.ordered, format.reprinted,
-             SourcesText(format.from));
-    CsvRow(csv, period.label, "Total", period.printed, period.ordered, period.reprinted, PeriodSourceText(period));
+      CsvRow(csv, period.label, format.name, std::to_string(format.printed), OrderedText(format.ordered),
+             std::to_string(format.reprinted), SourcesText(format.from));
+    CsvRow(csv, period.label, "Total", PeriodPrintedText(period), PeriodOrderedText(period),
+           PeriodReprintedText(period), PeriodSourceText(period));
   }
   return csv;
 }

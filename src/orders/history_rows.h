@@ -21,7 +21,8 @@ namespace tovane {
 // an unknown ordered count as "-", the source as PeriodSourceText and
 // SourcesText name it. Text fields go through CsvField; the figures are our
 // own numbers and are written as numbers. Periods whose days all failed are
-// left out (nothing of them could be read).
+// left out (nothing of them could be read); a period wholly after today has
+// its Total line with "-" for its counts (nothing can be known yet).
 std::string HistoryCsv(const HistoryTable& history);
 
 // The UTF-8 byte order mark HistoryCsv begins with.
@@ -36,6 +37,12 @@ std::string CsvField(std::string_view field);
 
 // The text of an ordered count: the number, or "-" when unknown.
 std::string OrderedText(const std::optional<int64_t>& ordered);
+
+// A period's printed and ordered total as written: "-" for both when no day
+// of it is known yet (every day after today).
+std::string PeriodPrintedText(const PeriodFigures& period);
+std::string PeriodOrderedText(const PeriodFigures& period);
+std::string PeriodReprintedText(const PeriodFigures& period);
 
 // A format over the whole range.
 struct FormatSummary {

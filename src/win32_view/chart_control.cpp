@@ -77,7 +77,7 @@ SIZE ChartControl::DesignSize() const {
 std::wstring ChartControl::BarTexts() const {
   std::wstring text;
   for (const ChartBar& bar : chart_.bars)
-    text += Wide(bar.label) + L"\t" + std::to_wstring(bar.total) + L"\n";
+    text += Wide(bar.label) + L"\t" + (bar.known ? std::to_wstring(bar.total) : std::wstring(L"-")) + L"\n";
   return text;
 }
 

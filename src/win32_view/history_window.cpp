@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "controller/window_design.h"
+#include "controller/window_placement.h"
 #include "orders/cell_rules.h"
 #include "win32_view/chart_control.h"
 #include "win32_view/label_control.h"
@@ -75,9 +76,19 @@ void HistoryWindow::OpenFor(HWND owner, IUiServices& ui, TMonitorController& con
   RECT r{0, 0, self->dpi_(kDesign.client.width), self->dpi_(kDesign.client.height)};
   AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
   const int w = r.right - r.left, h = r.bottom - r.top;
-  // Over the main window, as the settings: centred on it, kept on its screen.
-  const POINT at = CentredOver(owner, w, h);
-  if (!CreateFor(self, kExStyle, Wide(kDesign.title).c_str(), kStyle, at.x, at.y, w, h, owner, nullptr)) {
+  // Beside the main window, as a storage window opens, on its screen.
+  RECT main{};
+  GetWindowRect(owner, &main);
+  MONITORINFO screen{};
+  screen.cbSize = sizeof(screen);
+  GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &screen);
+  const RECT& wa = screen.rcWork;
+  const PlacementRect at = PlaceBesideOwner(
+      PlacementRect{main.left, main.top, main.right - main.left, main.bottom - main.top}, w, h,
+      self->dpi_(kDesign.min_size.width), self->dpi_(kDesign.min_size.height),
+      PlacementRect{wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top});
+  if (!CreateFor(self, kExStyle, Wide(kDesign.title).c_str(), kStyle, at.left, at.top, at.width, at.height, owner,
+                 nullptr)) {
     delete self;
     return;
   }
@@ -143,9 +154,12 @@ void HistoryWindow::CreateControls() {
           formats_->SetColumnWidth(static_cast<int>(c), kHistoryColumnDesigns[c].width);
         break;
       }
-      default:
-        control = CreateLabel(hwnd_, id, Wide(d.caption), DesignLabelStyle(kDesign, d, font));
+      default: {
+        LabelStyle style = DesignLabelStyle(kDesign, d, font);
+        style.wrap = d.align == TextAlign::kLeftTop;
+        control = CreateLabel(hwnd_, id, Wide(d.caption), std::move(style));
         break;
+      }
     }
     controls_.emplace_back(d.name, control);
   }
@@ -153,6 +167,8 @@ void HistoryWindow::CreateControls() {
   for (const ControlDesign& d : kDesign.controls) {
     if (*d.hint != '\0') AddTooltip(tooltips_, hwnd_, ByName(d.name), Wide(d.hint));
   }
+  // The status line's whole text, when its two lines cannot hold it.
+  AddTooltip(tooltips_, hwnd_, ByName("lbHistoryStatus"), L"");
   SendMessageW(tooltips_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_->For(kDesign.font)), FALSE);
 }
 
@@ -322,6 +338,13 @@ LRESULT HistoryWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
 
 void HistoryWindow::ShowLabelText(std::string_view label, const std::string& text) {
   SetLabelText(ByName(label), Wide(text));
+}
+
+void HistoryWindow::ShowStatusLine(const std::string& text, bool alarm) {
+  const HWND status = ByName("lbHistoryStatus");
+  SetLabelColour(status, alarm ? DesignOf(kDesign, "lbHistoryStatus").text_colour : kHistoryStatusColour);
+  SetLabelText(status, Wide(text));
+  SetTooltipText(tooltips_, hwnd_, status, Wide(text));
 }
 
 void HistoryWindow::SetButtonEnabled(std::string_view button, bool enabled) {

@@ -68,7 +68,7 @@ LRESULT LabelWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, data->style.text);
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
-                  data->style.align | DT_SINGLELINE | DT_NOPREFIX);
+                  data->style.align | (data->style.wrap ? DT_WORDBREAK : DT_SINGLELINE) | DT_NOPREFIX);
         SelectObject(dc, old);
       }
       EndPaint(hwnd, &ps);
@@ -167,6 +167,13 @@ void SetLabelBackground(HWND label, COLORREF background) {
   auto* data = LabelWindow::From(label);
   if (!data || data->style.background == background) return;
   data->style.background = background;
+  InvalidateRect(label, nullptr, FALSE);
+}
+
+void SetLabelColour(HWND label, COLORREF text) {
+  auto* data = LabelWindow::From(label);
+  if (!data || data->style.text == text) return;
+  data->style.text = text;
   InvalidateRect(label, nullptr, FALSE);
 }
 

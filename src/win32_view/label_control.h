@@ -17,6 +17,7 @@ struct LabelStyle {
   COLORREF text = 0;
   COLORREF background = 0;  // painted behind the text (the parent's colour for a transparent label)
   UINT align = DT_CENTER | DT_VCENTER;  // DrawText alignment flags
+  bool wrap = false;                    // breaks its text into lines at words (else one line)
   std::function<void()> on_click;       // set: a link with a hand cursor
   std::function<void()> on_double_click;  // set: a double click with the left button acts
 };
@@ -24,6 +25,8 @@ struct LabelStyle {
 HWND CreateLabel(HWND parent, int id, const std::wstring& text, LabelStyle style);
 // Changes a label's background (the remaining length's colour).
 void SetLabelBackground(HWND label, COLORREF background);
+// Changes a label's text colour.
+void SetLabelColour(HWND label, COLORREF text);
 // A new font (the window's DPI changed); the old one may be deleted after.
 void SetLabelFont(HWND label, HFONT font);
 // Sets the text and repaints when it changed.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "common/paths.h"
 #include "controller/window_design.h"
@@ -141,6 +142,43 @@ void SettingsWindow::ShowCheck(SettingsField field, const Verdict& verdict) {
   ShowVerdict(kIdFieldCheck + static_cast<int>(field), check_colours_[static_cast<int>(field)], verdict);
 }
 
+void SettingsWindow::ShowChecking(SettingsField field) {
+  ShowVerdict(kIdFieldCheck + static_cast<int>(field), check_colours_[static_cast<int>(field)],
+              Verdict{CheckState::kWarning, "Checking\u2026"});
+  check_colours_[static_cast<int>(field)] = RGB(96, 96, 96);
+}
+
+void SettingsWindow::Relayout() {
+  const WindowDesign& design = SettingsWindowDesign();
+  std::vector<int> heights(4, 0);
+  const HDC dc = GetDC(hwnd_);
+  const HGDIOBJ old = SelectObject(dc, font_.get());
+  for (SettingsField field : SettingsFields()) {
+    const HWND check = Control(kIdFieldCheck + static_cast<int>(field));
+    RECT box{};
+    GetClientRect(check, &box);
+    const std::wstring text = WindowText(check);
+    RECT need{0, 0, box.right, 0};
+    if (!text.empty())
+      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    // In design pixels, rounded up.
+    heights[static_cast<size_t>(field)] = (need.bottom * 96 + dpi_.dpi - 1) / dpi_.dpi;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(hwnd_, dc);
+  const LayoutSize client{dpi_(design.client.width), dpi_(design.client.height + SettingsExtraHeight(heights))};
+  RECT outer{0, 0, client.width, client.height};
+  AdjustWindowRectEx(&outer, kStyle, FALSE, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT);
+  SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const std::vector<LayoutRect> rects = LayOutSettingsWindow(client, dpi_.dpi, heights);
+  for (size_t i = 0; i < rects.size(); ++i) {
+    SetWindowPos(Control(IdOf(design.controls[i].name)), nullptr, rects[i].x, rects[i].y, rects[i].width,
+                 rects[i].height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 void SettingsWindow::ShowGeneralCheck(const Verdict& verdict) { ShowVerdict(kIdGeneralCheck, general_colour_, verdict); }
 
 void SettingsWindow::ShowVerdict(int id, COLORREF& colour, const Verdict& verdict) {
@@ -148,6 +186,7 @@ void SettingsWindow::ShowVerdict(int id, COLORREF& colour, const Verdict& verdic
   const HWND check = Control(id);
   SetWindowTextW(check, Wide(verdict.sentence).c_str());
   InvalidateRect(check, nullptr, TRUE);
+  Relayout();
 }
 
 void SettingsWindow::ShowRefusal(const std::string& reason) {

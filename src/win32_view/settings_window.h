@@ -32,6 +32,7 @@ class SettingsWindow final : public ISettingsView, public BaseWindow<SettingsWin
   // ISettingsView.
   void ShowValue(SettingsField field, const std::string& value) override;
   void ShowCheck(SettingsField field, const Verdict& verdict) override;
+  void ShowChecking(SettingsField field) override;
   void ShowGeneralCheck(const Verdict& verdict) override;
   void ShowRefusal(const std::string& reason) override;
   void CloseSettings() override;
@@ -48,6 +49,10 @@ class SettingsWindow final : public ISettingsView, public BaseWindow<SettingsWin
   void PickFolder(SettingsField field);
   HWND Control(int id) const { return GetDlgItem(hwnd_, id); }
   void ShowVerdict(int id, COLORREF& colour, const Verdict& verdict);
+  // Gives each check the lines its wrapped sentence needs
+  // (LayOutSettingsWindow): the controls under it move down, and the window
+  // grows by as much.
+  void Relayout();
 
   Dpi dpi_;
   GdiObject<HFONT> font_;

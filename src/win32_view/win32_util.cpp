@@ -125,6 +125,17 @@ void AddTooltip(HWND tooltips, HWND owner, HWND control, const std::wstring& hin
   SendMessageW(tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
+void SetTooltipText(HWND tooltips, HWND owner, HWND control, const std::wstring& text) {
+  std::wstring copy = text;  // the tooltip control keeps a copy
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.hwnd = owner;
+  ti.uId = reinterpret_cast<UINT_PTR>(control);
+  ti.lpszText = copy.data();
+  SendMessageW(tooltips, TTM_SETMAXTIPWIDTH, 0, 480);
+  SendMessageW(tooltips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
 POINT CentredOver(HWND owner, int width, int height) {
   RECT o{};
   GetWindowRect(owner, &o);

@@ -80,6 +80,9 @@ LRESULT AnswerGetText(const std::wstring& text, WPARAM size, LPARAM buffer);
 // A tooltip control for `owner`'s children, and a child's tooltip in it.
 HWND CreateTooltips(HWND owner);
 void AddTooltip(HWND tooltips, HWND owner, HWND control, const std::wstring& hint);
+// Replaces the tooltip of `control` (added with AddTooltip) by `text`,
+// broken into lines at a readable width rather than cut at the screen's edge.
+void SetTooltipText(HWND tooltips, HWND owner, HWND control, const std::wstring& text);
 
 // Where a window of outer size `width` x `height` goes over `owner`: centred
 // on it, kept wholly on its screen's work area where it fits.

@@ -19,9 +19,13 @@
 #include <QtTest>
 
 #include "app/chart_widget.h"
+#include "app/colors.h"
+#include "app/design_widgets.h"
 #include "app/history_window.h"
 #include "app/main_window_menu.h"
 #include "app/text_label.h"
+#include "controller/window_design.h"
+#include "controller/window_placement.h"
 #include "window_test_base.h"
 
 using namespace tovane;
@@ -95,10 +99,21 @@ class HistoryWindowTest : public WindowTestBase {
     world_->WritePrintLog(earlier, {{1, 'F', "A4", 5}});
     StartAndBuild();
     QCOMPARE(Counter(), 2);
+    mf_->move(300, 40);
 
     QTest::mouseDClick(mf_->lbTotalCount, Qt::LeftButton);
     QTRY_VERIFY(History() && History()->isVisible());
     HistoryWindow* h = History();
+    // Beside its own main window, as a storage window opens.
+    {
+      const QRect o = mf_->frameGeometry();
+      const QRect area = mf_->screen()->availableGeometry();
+      const PlacementRect want = PlaceBesideOwner(
+          {o.x(), o.y(), o.width(), o.height()}, h->width() + kFrameWidth, h->height() + kFrameHeight,
+          h->minimumWidth() + kFrameWidth, h->minimumHeight() + kFrameHeight,
+          {area.x(), area.y(), area.width(), area.height()});
+      QCOMPARE(h->pos(), QPoint(want.left, want.top));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!h->Controller().Reading() && !h->Chart()->Chart().bars.empty(), 20000);
     QCOMPARE(Text("lbMonth"), QLocale::c().toString(today, "MMMM yyyy"));
     QVERIFY(!h->Control("btNextMonth")->isEnabled());
@@ -154,6 +169,11 @@ class HistoryWindowTest : public WindowTestBase {
     QVERIFY2(bytes.startsWith("\xEF\xBB\xBFperiod,format,printed,ordered,reprinted,source\r\n"), bytes.constData());
     QVERIFY2(bytes.contains(",A4,5,5,0,table\r\n"), bytes.constData());
     QCOMPARE(Text("lbHistoryStatus"), "Saved to " + file);
+    // Not in the colour of a failure.
+    const QColor ink = h->Control("lbHistoryStatus")->palette().color(QPalette::WindowText);
+    QVERIFY2(ink != FromBgr(DesignOf(HistoryWindowDesign(), "lbHistoryStatus").text_colour),
+             qPrintable(ink.name()));
+    QVERIFY(h->Control("lbHistoryStatus")->toolTip().contains("Saved to " + file.toHtmlEscaped()));
 
     // History... in the context menu raises the window that is open.
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), mf_->Panel3->mapToGlobal(QPoint(2, 2)));
@@ -168,6 +188,13 @@ class HistoryWindowTest : public WindowTestBase {
     history->trigger();
     QCOMPARE(mf_->findChildren<HistoryWindow*>().size(), qsizetype{1});
     menu->close();
+
+    // At its least size "Save as CSV…" keeps clear of the switch.
+    h->resize(h->minimumSize());
+    QTRY_COMPARE(h->size(), h->minimumSize());
+    for (const char* radio : {"rbByDay", "rbByWeek", "rbByMonth"}) {
+      QVERIFY2(!h->Control("btSaveCsv")->geometry().intersects(h->Control(radio)->geometry()), radio);
+    }
 
     // Escape closes it; the tables it followed go on being built.
     h->activateWindow();

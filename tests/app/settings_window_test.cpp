@@ -207,6 +207,46 @@ class SettingsWindowTest : public tovane::app::test::WindowTestBase {
     QCOMPARE(Settings()->Edit(SettingsField::kStorage)->text(), wrong);
   }
 
+  // A check's sentence gets the lines it needs: a long wrong path wraps to
+  // several, the check grows to show them whole and what is under it moves
+  // down; while a text is checked the old verdict does not stand under it;
+  // an emptied field says it is empty.
+  void aLongCheckGetsItsLinesAndAnEmptyFieldSaysSo() {
+    Start();
+    mf_->Menu()->OpenSettings();
+    SettingsWindow* s = Settings();
+    QVERIFY(s);
+    QTRY_VERIFY(s->Check(SettingsField::kStorage)->text().contains("is there and is watched"));
+    const QString wrong = world_->Root() + "/a-folder-whose-name-runs-on-and-on/past-the-width-of-the-field/"
+                                           "and-further-still-so-that-its-check-wraps/";
+    QLineEdit* storage = s->Edit(SettingsField::kStorage);
+    storage->setFocus();
+    storage->selectAll();
+    QTest::keyClick(storage, Qt::Key_Delete);
+    QTest::keyClicks(storage, wrong.left(wrong.size() - 1));
+    QVERIFY2(!s->Check(SettingsField::kStorage)->text().contains("is there and is watched"),
+             qPrintable(s->Check(SettingsField::kStorage)->text()));
+    QTest::keyClick(storage, '/');
+    QLabel* check = s->Check(SettingsField::kStorage);
+    QTRY_VERIFY(check->text().contains("does not exist"));
+    QCOMPARE(check->text(), wrong + " does not exist: choose the folder where the printer keeps the order folders.");
+    QVERIFY2(check->heightForWidth(check->width()) > 2 * 18, "the sentence wraps to three lines or more");
+    QVERIFY2(check->height() >= check->heightForWidth(check->width()),
+             qPrintable(QString("%1 of %2 pixels").arg(check->height()).arg(check->heightForWidth(check->width()))));
+    QWidget* below = s->findChild<QWidget*>("lbMachineNetworkName");
+    QVERIFY(below->geometry().top() >= check->geometry().bottom());
+    QVERIFY(s->OkButton()->geometry().bottom() < s->height());
+
+    QLineEdit* order = s->Edit(SettingsField::kOrder);
+    order->setFocus();
+    order->selectAll();
+    QTest::keyClick(order, Qt::Key_Backspace);
+    QCOMPARE(order->text(), QString());
+    QTRY_VERIFY(s->Check(SettingsField::kOrder)->text().startsWith("No folder given"));
+    QTest::keyClick(s, Qt::Key_Escape);
+    QTRY_VERIFY(Settings() == nullptr);
+  }
+
   // Cancel, the Escape key and the close button change nothing, byte for
   // byte, and leave the window watching what it watched.
   void cancelLeavesConfigIniByteForByte() {

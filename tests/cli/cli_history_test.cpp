@@ -146,6 +146,21 @@ TEST(CliHistoryTest, PrintsEscapedTabRowsAndQuotedCsv) {
   EXPECT_EQ(Lines(month.out).back(), "2016-03\tTotal\t7\t-\t0\ttable+report");
 }
 
+// Days after today hold nothing that can be known yet: "-", not 0.
+TEST(CliHistoryTest, DaysAfterTodayAreUnknownNotZero) {
+  TestShop shop;
+  BuildTwoDays(shop);
+  const std::vector<std::string> args = {"history", "--from", "2999-01-01", "--to", "2999-01-02"};
+  const CliRun tsv = RunTovaneCli(args, shop.work_dir());
+  ASSERT_EQ(tsv.status, 0) << tsv.err;
+  EXPECT_EQ(Lines(tsv.out), (std::vector<std::string>{"2999-01-01\tTotal\t-\t-", "2999-01-02\tTotal\t-\t-"}));
+  std::vector<std::string> csv_args = args;
+  csv_args.push_back("--csv");
+  const CliRun csv = RunTovaneCli(csv_args, shop.work_dir());
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, "period,format,printed,ordered\r\n2999-01-01,Total,-,-\r\n2999-01-02,Total,-,-\r\n");
+}
+
 TEST(CliHistoryTest, ADayThatCannotBeReadFailsTheCommandUnlessKeepGoing) {
   TestShop shop;
   BuildTwoDays(shop);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/paths.h"
+#include "monitoring/watch_backend.h"
 #include "controller/settings_world.h"
 
 namespace tovane::testing {
@@ -33,6 +34,38 @@ TEST(Diagnosis, EachSetupFaultGivesItsSettingItsStateAndSentence) {
     EXPECT_NE(verdict.sentence.find(fault.advice_says), std::string::npos) << verdict.sentence;
   }
 }
+
+#if !defined(_WIN32)
+// The watch count walks the folders' trees; a folder typed as "/" holds the
+// whole file system. The walk stops at its bound and says "more than", and
+// a check no longer wanted stops walking and says nothing of the count.
+TEST(Diagnosis, TheWatchCountWalksABoundedTreeAndStopsWhenCancelled) {
+  SettingsWorld world;
+  for (int i = 0; i < 30; ++i) std::filesystem::create_directories(world.dir / "order" / ("d" + std::to_string(i)));
+  const Settings settings = world.Loaded();
+  auto lines = [&](const CheckBounds& bounds) {
+    std::string all;
+    for (const Finding& f : DiagnoseSetting(CheckSubject::kWatchLimit, InputOf(world, settings), bounds).findings)
+      all += f.text + "\n";
+    return all;
+  };
+  if (InotifyWatchLimit() <= 10) GTEST_SKIP() << "the watch limit here is too low to count against";
+  CheckBounds bounded;
+  bounded.most_folders_counted = 10;
+  EXPECT_NE(lines(bounded).find("inotify watches: more than 10 needed (not counted further)"), std::string::npos)
+      << lines(bounded);
+
+  const CheckBounds whole;
+  EXPECT_NE(lines(whole).find(" needed, the limit is "), std::string::npos) << lines(whole);
+  EXPECT_EQ(lines(whole).find("more than"), std::string::npos) << lines(whole);
+
+  CheckBounds cancelled;
+  int asked = 0;
+  cancelled.cancelled = [&asked] { return ++asked > 3; };
+  EXPECT_EQ(lines(cancelled).find("inotify watches"), std::string::npos) << lines(cancelled);
+  EXPECT_LT(asked, 10) << "the walk went on after it was cancelled";
+}
+#endif
 
 TEST(Diagnosis, AHealthySetupIsFineForEverySetting) {
   SettingsWorld world;

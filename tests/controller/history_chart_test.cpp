@@ -104,13 +104,13 @@ void ExpectSound(const HistoryChart& chart, const HistoryTable& table) {
         EXPECT_LE(other.top, bar.top);
       }
     }
-    // The total is written above the bar.
+    // The total is written above the bar, when any day of it is known.
     bool written = false;
     for (const ChartShape& s : chart.shapes) {
       written = written || (s.kind == ChartShape::Kind::kText && s.text == std::to_string(bar.total) &&
                             s.y <= bar.top && s.x >= bar.left && s.x <= bar.left + bar.width);
     }
-    EXPECT_TRUE(written);
+    EXPECT_EQ(written, bar.known);
   }
 }
 
@@ -202,6 +202,87 @@ TEST(HistoryChart, MarksFailedAndReportPeriodsOnTheirBars) {
       EXPECT_GT(s.stroke.b, s.stroke.r);
     }
   }
+}
+
+// Texts above a bar (its total), by the bar's index.
+std::vector<const ChartShape*> TextsAbove(const HistoryChart& chart, size_t i) {
+  std::vector<const ChartShape*> texts;
+  const ChartBar& bar = chart.bars[i];
+  for (const ChartShape& s : chart.shapes)
+    if (s.kind == ChartShape::Kind::kText && s.y <= bar.top && s.x >= bar.left && s.x <= bar.left + bar.width &&
+        s.text != "\xC3\x97")
+      texts.push_back(&s);
+  return texts;
+}
+
+// The colour of a format's legend swatch (the rectangle before its name).
+ChartColor LegendColour(const HistoryChart& chart, const std::string& name) {
+  for (size_t i = 1; i < chart.shapes.size(); ++i)
+    if (chart.shapes[i].kind == ChartShape::Kind::kText && chart.shapes[i].text == name)
+      return chart.shapes[i - 1].fill;
+  ADD_FAILURE() << "no legend entry " << name;
+  return {};
+}
+
+DayFigures DayOf(int day, DaySource source, std::vector<FormatFigures> formats) {
+  DayFigures figures;
+  figures.day = {2024, 3, day};
+  figures.source = source;
+  for (const FormatFigures& f : formats) figures.printed += f.printed;
+  figures.formats = std::move(formats);
+  if (source == DaySource::kFuture) figures.ordered = std::nullopt;
+  return figures;
+}
+
+// What the chart must not show: totals shrunk past reading, figures for
+// days that cannot be known (after today) or read (failed), a week cut by
+// the month's edge passing for a whole one, a format changing its colour
+// from one month to the next.
+TEST(HistoryChart, ShowsNothingItCannotKnowAndNothingTooSmallToRead) {
+  // A month of four-digit days at the window's designed chart size.
+  std::vector<DayFigures> march;
+  for (int d = 1; d <= 31; ++d) {
+    if (d == 5) {
+      DayFigures failed = DayOf(d, DaySource::kFailed, {});
+      failed.error_cause = "gone";
+      march.push_back(failed);
+    } else if (d > 20) {
+      march.push_back(DayOf(d, DaySource::kFuture, {}));
+    } else {
+      march.push_back(DayOf(d, DaySource::kBuilt, {{"10x15", 1000 + d, 1000 + d}, {"A4", 3, 3}}));
+    }
+  }
+  const HistoryTable by_day = GroupHistory(march, HistoryGrouping::kDay);
+  const HistoryChart chart = LayOutHistoryChart(by_day, HistoryGrouping::kDay, 624, 300);
+  ASSERT_EQ(chart.bars.size(), 31u);
+  for (size_t i = 0; i < chart.bars.size(); ++i) {
+    SCOPED_TRACE(chart.bars[i].label);
+    for (const ChartShape* total : TextsAbove(chart, i)) EXPECT_GE(total->font_size, 8) << "too small to read";
+    const bool unknown = i == 4 || i >= 20;
+    EXPECT_EQ(chart.bars[i].known, !unknown);
+    if (unknown) {
+      EXPECT_TRUE(TextsAbove(chart, i).empty()) << "a total drawn for a day nothing is known of";
+      EXPECT_EQ(chart.bars[i].top, chart.bars[i].bottom);
+    }
+  }
+
+  // By week: March 2024 starts on a Friday, so its first week holds 1-3;
+  // the last one, 25-31, is whole.
+  const HistoryChart weeks =
+      LayOutHistoryChart(GroupHistory(march, HistoryGrouping::kWeek), HistoryGrouping::kWeek, 624, 300);
+  EXPECT_TRUE(HasText(weeks, "W09 (1-3)"));
+  EXPECT_TRUE(HasText(weeks, "W10"));
+  EXPECT_TRUE(HasText(weeks, "W13"));
+
+  // Another month where A4 outgrows 10x15, and a new format: each keeps
+  // its colour.
+  const HistoryTable april = Table({Period("2024-04-01", {{"A4", 900, 900}, {"10x15", 10, 10}, {"13x18", 5, 5}})});
+  const HistoryChart other = LayOutHistoryChart(april, HistoryGrouping::kDay, 624, 300);
+  EXPECT_EQ(LegendColour(other, "10x15"), LegendColour(chart, "10x15"));
+  EXPECT_EQ(LegendColour(other, "A4"), LegendColour(chart, "A4"));
+  EXPECT_NE(LegendColour(other, "A4"), LegendColour(other, "10x15"));
+  EXPECT_NE(LegendColour(other, "13x18"), LegendColour(other, "10x15"));
+  EXPECT_NE(LegendColour(other, "13x18"), LegendColour(other, "A4"));
 }
 
 TEST(HistoryChart, LabelsThinOutRatherThanRunTogether) {

@@ -21,8 +21,10 @@ class FakeSettingsView final : public ISettingsView {
   void ShowValue(SettingsField field, const std::string& value) override { values[field] = value; }
   void ShowCheck(SettingsField field, const Verdict& verdict) override {
     checks[field] = verdict;
+    checking[field] = false;
     ++checks_shown[field];
   }
+  void ShowChecking(SettingsField field) override { checking[field] = true; }
   void ShowGeneralCheck(const Verdict& verdict) override {
     general = verdict;
     ++general_shown;
@@ -33,6 +35,7 @@ class FakeSettingsView final : public ISettingsView {
   std::map<SettingsField, std::string> values;
   std::map<SettingsField, Verdict> checks;
   std::map<SettingsField, int> checks_shown;
+  std::map<SettingsField, bool> checking;
   Verdict general;
   int general_shown = 0;
   std::string refusal;
@@ -131,6 +134,47 @@ TEST(SettingsController, ATypedPathIsCheckedAndOlderChecksAreDropped) {
   d.controller.FieldEdited(SettingsField::kStorage, storage);
   ASSERT_TRUE(d.Settle());
   EXPECT_EQ(d.view.checks[SettingsField::kStorage].state, CheckState::kFine);
+}
+
+// A verdict stands only under the text it was made for: an edit takes the
+// old one away at once; a field emptied says so rather than naming no path;
+// and a folder typed key by key, which starts as "/" (the whole file
+// system), holds up no later check of the field.
+TEST(SettingsController, AVerdictStandsOnlyUnderItsOwnText) {
+  SettingsWorld world;
+  Dialog d(world);
+  d.controller.Open();
+  ASSERT_TRUE(d.Settle());
+  const std::string storage = world.dir.str() + "storage/";
+  ASSERT_EQ(d.view.checks[SettingsField::kStorage].state, CheckState::kFine);
+
+  d.controller.FieldEdited(SettingsField::kStorage, world.dir.str() + "nowhere/");
+  EXPECT_TRUE(d.view.checking[SettingsField::kStorage]) << "the green verdict stood under another path";
+  ASSERT_TRUE(d.Settle());
+  EXPECT_FALSE(d.view.checking[SettingsField::kStorage]);
+  EXPECT_EQ(d.view.checks[SettingsField::kStorage].state, CheckState::kMissing);
+
+  const struct {
+    SettingsField field;
+    const char* says;
+  } empties[] = {{SettingsField::kOrder, "No folder given"},
+                 {SettingsField::kStorage, "No folder given"},
+                 {SettingsField::kMachineNetworkName, "No name given"}};
+  for (const auto& e : empties) {
+    SCOPED_TRACE(SettingsKeyOf(e.field));
+    const int started = d.controller.ChecksStarted();
+    d.controller.FieldEdited(e.field, "");
+    EXPECT_EQ(d.view.checks[e.field].state, CheckState::kMissing);
+    EXPECT_EQ(d.view.checks[e.field].sentence.rfind(e.says, 0), 0u) << d.view.checks[e.field].sentence;
+    EXPECT_EQ(d.controller.ChecksStarted(), started) << "nothing to look for";
+  }
+
+  const std::string order = world.dir.str() + "order/";
+  for (size_t n = 1; n <= order.size(); ++n) d.controller.FieldEdited(SettingsField::kOrder, order.substr(0, n));
+  ASSERT_TRUE(d.Settle());
+  EXPECT_EQ(d.view.checks[SettingsField::kOrder].state, CheckState::kFine);
+  EXPECT_NE(d.view.checks[SettingsField::kOrder].sentence.find(order), std::string::npos)
+      << d.view.checks[SettingsField::kOrder].sentence;
 }
 
 TEST(SettingsController, ALeftFieldGetsItsClosingSeparator) {

@@ -97,5 +97,75 @@ TEST(WindowLayoutTest, TheMainWindowDocksAndAnchorsAsDesigned) {
   }
 }
 
+// No two controls of `design` laid out as `rects` overlap, and none leaves
+// the client area.
+void ExpectApart(const WindowDesign& design, const std::vector<LayoutRect>& rects, LayoutSize client) {
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const LayoutRect& a = rects[i];
+    const char* name = design.controls[i].name;
+    EXPECT_GE(a.x, 0) << name;
+    EXPECT_GE(a.y, 0) << name;
+    EXPECT_LE(a.x + a.width, client.width) << name;
+    EXPECT_LE(a.y + a.height, client.height) << name;
+    for (size_t j = i + 1; j < rects.size(); ++j) {
+      const LayoutRect& b = rects[j];
+      const bool apart =
+          a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+      EXPECT_TRUE(apart) << name << " overlaps " << design.controls[j].name;
+    }
+  }
+}
+
+// The secondary windows at the least size they can have and at their
+// designed size: no two controls overlap, and none leaves the window. The
+// history window's least outer size, less a frame of 16 x 39 (the most the
+// views allow for), once had "Save as CSV…" over the switch. The settings
+// dialog takes its least size as its client area.
+TEST(WindowLayoutTest, NoTwoControlsOverlapAtTheLeastSize) {
+  struct Case {
+    const char* what;
+    const WindowDesign& design;
+    LayoutSize client;
+  };
+  const WindowDesign& history = HistoryWindowDesign();
+  const WindowDesign& settings = SettingsWindowDesign();
+  const Case cases[] = {
+      {"history, least", history, {history.min_size.width - 16, history.min_size.height - 39}},
+      {"history, designed", history, history.client},
+      {"settings, least", settings, settings.min_size},
+      {"settings, designed", settings, settings.client},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectApart(c.design, LayOutWindow(c.design, c.client, 96), c.client);
+  }
+}
+
+// A settings check whose sentence wraps to more lines gets them: it grows,
+// what is under it moves down by as much, and the window grows to hold it.
+TEST(WindowLayoutTest, ASettingsCheckGetsTheLinesItNeeds) {
+  const WindowDesign& design = SettingsWindowDesign();
+  std::vector<int> heights(4, 0);
+  heights[static_cast<size_t>(SettingsField::kOrder)] = 40;                // 22 more than designed
+  heights[static_cast<size_t>(SettingsField::kMachineNetworkName)] = 60;  // 42 more
+  EXPECT_EQ(SettingsExtraHeight(heights), 64);
+  for (const int dpi : {96, 144}) {
+    SCOPED_TRACE(dpi);
+    const LayoutSize client{ScaleToDpi(design.client.width, dpi),
+                            ScaleToDpi(design.client.height + SettingsExtraHeight(heights), dpi)};
+    const std::vector<LayoutRect> rects = LayOutSettingsWindow(client, dpi, heights);
+    const std::vector<LayoutRect> plain = LayOutWindow(design, {client.width, client.height - ScaleToDpi(64, dpi)}, dpi);
+    auto at = [&](const char* name) { return rects[IndexOf(design, name)]; };
+    auto was = [&](const char* name) { return plain[IndexOf(design, name)]; };
+    EXPECT_EQ(at("lbOrderCheck").height, ScaleToDpi(40, dpi));
+    EXPECT_EQ(at("edOrder"), was("edOrder"));
+    EXPECT_EQ(at("edStorage").y, was("edStorage").y + ScaleToDpi(22, dpi));
+    EXPECT_EQ(at("lbMachineNetworkNameCheck").height, ScaleToDpi(60, dpi));
+    EXPECT_EQ(at("lbGeneralCheck").y, was("lbGeneralCheck").y + ScaleToDpi(64, dpi));
+    EXPECT_EQ(at("btOK").y, was("btOK").y + ScaleToDpi(64, dpi));
+    ExpectApart(design, rects, client);
+  }
+}
+
 }  // namespace
 }  // namespace tovane

@@ -213,6 +213,34 @@ TEST(CsvField, OnlyTextThatWouldBeEvaluatedGetsTheQuote) {
   }
 }
 
+// Days after today can hold nothing yet: their periods are unknown ("-"),
+// not 0, by day and by week, and add nothing to a week that has read days.
+TEST(HistoryCsv, DaysAfterTodayAreUnknownNotZero) {
+  DayFigures tomorrow;
+  tomorrow.day = {2021, 1, 5};
+  tomorrow.source = DaySource::kFuture;
+  tomorrow.ordered = std::nullopt;
+  DayFigures later = tomorrow;
+  later.day = {2021, 1, 11};
+  const std::vector<DayFigures> days = {Built({2021, 1, 4}, {{"A4", 2, 3}}), tomorrow, later};
+  const HistoryTable by_day = GroupHistory(days, HistoryGrouping::kDay);
+  ASSERT_EQ(by_day.periods.size(), 3u);
+  EXPECT_TRUE(by_day.periods[0].Known());
+  EXPECT_FALSE(by_day.periods[1].Known());
+  EXPECT_EQ(by_day.periods[1].future_days, 1);
+  EXPECT_EQ(HistoryCsv(by_day),
+            "period,format,printed,ordered\r\n"
+            "2021-01-04,A4,2,3\r\n"
+            "2021-01-04,Total,2,3\r\n"
+            "2021-01-05,Total,-,-\r\n"
+            "2021-01-11,Total,-,-\r\n");
+  EXPECT_EQ(HistoryCsv(GroupHistory(days, HistoryGrouping::kWeek)),
+            "period,format,printed,ordered\r\n"
+            "2021-W01,A4,2,3\r\n"
+            "2021-W01,Total,2,3\r\n"
+            "2021-W02,Total,-,-\r\n");
+}
+
 TEST(PeriodLabel, NamesDaysWeeksAndMonths) {
   EXPECT_EQ(PeriodLabel({2021, 1, 3}, HistoryGrouping::kDay), "2021-01-03");
   EXPECT_EQ(PeriodLabel({2021, 1, 3}, HistoryGrouping::kWeek), "2020-W53");

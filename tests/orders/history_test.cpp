@@ -93,8 +93,9 @@ TEST(HistoryReader, EachDayIsTheRebuildsDayInParallelOrNot) {
 
   HistoryReader one_by_one;
   HistoryReader parallel;
-  const std::vector<DayFigures> alone = one_by_one.Read(shop.place(), first, last, first, 1);
-  const std::vector<DayFigures> together = parallel.Read(shop.place(), first, last, first, 4);
+  // Today is the last day: days after it are not read (nothing is known of them).
+  const std::vector<DayFigures> alone = one_by_one.Read(shop.place(), first, last, last, 1);
+  const std::vector<DayFigures> together = parallel.Read(shop.place(), first, last, last, 4);
   ASSERT_EQ(alone.size(), 14u);
   EXPECT_EQ(alone, together);
   for (const DayFigures& day : together) {
@@ -432,6 +433,22 @@ TEST(HistoryReader, AShareGoneFromUnderTheStorageFolderFailsEveryDay) {
   EXPECT_EQ(back[0].printed, 7);
 }
 #endif
+
+// Days after today hold nothing that can be known yet, even where folders
+// for them lie about (a clock set wrong): they are not read, and say so.
+TEST(HistoryReader, DaysAfterTodayAreNotReadButFuture) {
+  ShopDays shop;
+  WriteWeek(shop);
+  HistoryReader reader;
+  const std::vector<DayFigures> days = reader.Read(shop.place(), kMon, kThu, kTue);
+  ASSERT_EQ(days.size(), 4u);
+  EXPECT_EQ(days[1].source, DaySource::kBuilt);
+  EXPECT_EQ(days[2].source, DaySource::kFuture);
+  EXPECT_EQ(days[3].source, DaySource::kFuture);
+  EXPECT_EQ(days[3].printed, 0);
+  EXPECT_EQ(reader.LastStats().days_read, 2u);
+  EXPECT_EQ(reader.LastStats().days_reused, 0u);
+}
 
 // Past days are kept while the entries that locate them keep their stamps:
 // a new order folder or a rewritten print log reads the day again, today is

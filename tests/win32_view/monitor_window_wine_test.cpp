@@ -57,6 +57,7 @@
 #include "common/calendar_date.h"
 #include "common/code_page.h"
 #include "controller/history_controller.h"
+#include "controller/window_placement.h"
 #include "controller/settings_view.h"
 #include "controller/window_design.h"
 #include "orders/order_folder.h"
@@ -1039,13 +1040,15 @@ TEST_F(MonitorWindowTest, PickingAnotherDayShowsItsTableAndPickingTodayBringsThe
   ExpectGridMatchesCli();
 }
 
-// A history window's chart as its text: per bar its label and its total.
+// A history window's chart as its text: per bar its label and its total
+// ("-", read as -1: nothing known of it, a day after today).
 std::vector<std::pair<std::string, int64_t>> ChartBars(HWND chart) {
   std::vector<std::pair<std::string, int64_t>> bars;
   for (const std::string& line : SplitLines(TextOf(chart))) {
     const size_t tab = line.find('\t');
     if (tab == std::string::npos) return {};
-    bars.emplace_back(line.substr(0, tab), std::stoll(line.substr(tab + 1)));
+    const std::string total = line.substr(tab + 1);
+    bars.emplace_back(line.substr(0, tab), total == "-" ? -1 : std::stoll(total));
   }
   return bars;
 }
@@ -1059,7 +1062,7 @@ bool AllBarsStartWith(const std::vector<std::pair<std::string, int64_t>>& bars, 
 
 int64_t SumOfBars(const std::vector<std::pair<std::string, int64_t>>& bars) {
   int64_t sum = 0;
-  for (const auto& bar : bars) sum += bar.second;
+  for (const auto& bar : bars) sum += std::max<int64_t>(0, bar.second);
   return sum;
 }
 
@@ -1124,6 +1127,22 @@ TEST_F(MonitorWindowTest, ADoubleClickOnTheTotalOpensTheHistoryOfTheMonth) {
   EXPECT_EQ(TextOf(history), "History");
   const HWND chart = GetDlgItem(history, kIdChart);
   const HWND month = GetDlgItem(history, kIdMonth);
+  // Beside its own main window, as a storage window opens.
+  {
+    RECT main{}, own{};
+    GetWindowRect(main_, &main);
+    GetWindowRect(history, &own);
+    MONITORINFO screen{};
+    screen.cbSize = sizeof(screen);
+    GetMonitorInfoW(MonitorFromWindow(main_, MONITOR_DEFAULTTONEAREST), &screen);
+    const RECT& wa = screen.rcWork;
+    const PlacementRect want = PlaceBesideOwner(
+        {main.left, main.top, main.right - main.left, main.bottom - main.top}, own.right - own.left,
+        own.bottom - own.top, HistoryWindowDesign().min_size.width, HistoryWindowDesign().min_size.height,
+        {wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top});
+    EXPECT_EQ(own.left, want.left);
+    EXPECT_EQ(own.top, want.top);
+  }
 
   // The month of the day shown, one bar a day; the world's day has the
   // main window's total.
@@ -1139,6 +1158,8 @@ TEST_F(MonitorWindowTest, ADoubleClickOnTheTotalOpensTheHistoryOfTheMonth) {
       std::find_if(bars.begin(), bars.end(), [](const auto& bar) { return bar.first == Today(); });
   ASSERT_NE(today, bars.end());
   EXPECT_EQ(today->second, std::stoll(total)) << "the day's total as the main window shows it: " << total;
+  // The days after today are not known yet: no figure, not 0.
+  for (auto later = today + 1; later != bars.end(); ++later) EXPECT_EQ(later->second, -1) << later->first;
   const int64_t month_total = SumOfBars(bars);
   EXPECT_EQ(TextOf(GetDlgItem(history, kIdHistoryStatus)), "");
   // The per-format table ends with the month's total.
@@ -1258,11 +1279,19 @@ TEST_F(MonitorWindowTest, ADoubleClickOnTheTotalOpensTheHistoryOfTheMonth) {
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
   EXPECT_TRUE(WaitFor([&] { return last_right() >= right_before + 150; }, 10s))
       << "the last bar ends at " << last_right() << ", before at " << right_before;
-  // And never smaller than designed (480x420 at 96 dpi).
+  // And never smaller than designed (600x420 at 96 dpi), where "Save as
+  // CSV…" keeps clear of the switch.
   SetWindowPos(history, nullptr, 0, 0, 100, 100, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
   GetWindowRect(history, &outer);
-  EXPECT_EQ(outer.right - outer.left, 480);
+  EXPECT_EQ(outer.right - outer.left, 600);
   EXPECT_EQ(outer.bottom - outer.top, 420);
+  RECT save{};
+  GetWindowRect(GetDlgItem(history, kIdSaveCsv), &save);
+  for (const int id : {kIdByDay, kIdByWeek, kIdByMonth}) {
+    RECT radio{}, both{};
+    GetWindowRect(GetDlgItem(history, id), &radio);
+    EXPECT_FALSE(IntersectRect(&both, &save, &radio)) << "Save as CSV covers the switch's choice " << id;
+  }
 
   Ask(history, WM_CLOSE);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(history); }, 5s));
@@ -1728,6 +1757,35 @@ TEST_F(SettingsWindowTest, AWrongFolderExplainsItselfUnderItsFieldAndOnItsLamp) 
   Press(IDOK);
   ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
   EXPECT_TRUE(WaitFor([&] { return Ask(lamp, kLmState) == 1; }));
+}
+
+// A check's sentence gets the lines it needs: the check grows and what is
+// under it moves down; an emptied field says it is empty.
+TEST_F(SettingsWindowTest, ALongCheckGetsItsLinesAndAnEmptyFieldSaysSo) {
+  const std::string before = ConfigBytes();
+  OpenFromTheSystemMenu();
+  const std::string wrong = world_ + "\\a-folder-whose-name-runs-on-and-on\\past-the-width-of-the-field\\"
+                                     "and-further-still-so-that-its-check-wraps\\";
+  Type(SettingsField::kStorage, wrong);
+  const HWND check = Field(kIdFieldCheck, SettingsField::kStorage);
+  ASSERT_TRUE(WaitFor([&] { return TextOf(check).find("does not exist") != std::string::npos; })) << TextOf(check);
+  RECT box{}, below{};
+  GetWindowRect(check, &box);
+  GetWindowRect(Field(kIdFieldLabel, SettingsField::kMachineNetworkName), &below);
+  EXPECT_GE(box.bottom - box.top, 3 * 13) << "the check kept one line for a sentence of three";
+  EXPECT_GE(below.top, box.bottom) << "the field under the check did not move down";
+  RECT ok{}, client{};
+  GetWindowRect(GetDlgItem(Settings(), IDOK), &ok);
+  GetClientRect(Settings(), &client);
+  MapWindowPoints(Settings(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+  EXPECT_LE(ok.bottom, client.bottom) << "OK fell off the window";
+
+  Type(SettingsField::kOrder, "");
+  EXPECT_TRUE(WaitFor([&] { return TextOf(Field(kIdFieldCheck, SettingsField::kOrder)).rfind("No folder given", 0) == 0; }))
+      << TextOf(Field(kIdFieldCheck, SettingsField::kOrder));
+  Press(IDCANCEL);
+  ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
+  EXPECT_EQ(ConfigBytes(), before);
 }
 
 TEST_F(SettingsWindowTest, CancelLeavesConfigIniByteForByte) {

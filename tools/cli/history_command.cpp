@@ -31,10 +31,10 @@ HistoryGrouping GroupingOf(const std::optional<std::string>& by) {
   return HistoryGrouping::kDay;
 }
 
-void WriteRow(std::ostream& out, const std::string& period, const std::string& format, int64_t printed,
-              const std::optional<int64_t>& ordered, int64_t reprinted, const std::string& source) {
-  out << period << '\t' << EscapeCell(format) << '\t' << printed << '\t' << OrderedText(ordered) << '\t'
-      << reprinted << '\t' << source << '\n';
+void WriteRow(std::ostream& out, const std::string& period, const std::string& format, const std::string& printed,
+              const std::string& ordered, const std::string& reprinted, const std::string& source) {
+  out << period << '\t' << EscapeCell(format) << '\t' << printed << '\t' << ordered << '\t' << reprinted << '\t'
+      << source << '\n';
 }
 
 }  // namespace
@@ -92,9 +92,10 @@ int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& o
   for (const PeriodFigures& period : history.periods) {
     if (period.failed_days == period.days) continue;  // nothing of it could be read
     for (const FormatFigures& format : period.formats)
-      WriteRow(out, period.label, format.name, format.printed, format.ordered, format.reprinted,
-               SourcesText(format.from));
-    WriteRow(out, period.label, "Total", period.printed, period.ordered, period.reprinted, PeriodSourceText(period));
+      WriteRow(out, period.label, format.name, std::to_string(format.printed), OrderedText(format.ordered),
+               std::to_string(format.reprinted), SourcesText(format.from));
+    WriteRow(out, period.label, "Total", PeriodPrintedText(period), PeriodOrderedText(period),
+             PeriodReprintedText(period), PeriodSourceText(period));
   }
   return failed.empty() ? kExitOk : kExitFailed;
 }
