@@ -266,7 +266,7 @@ void THistoryController::Regroup() {
   // No day of the month read (all failed, or all still to come): its total
   // is not known, which is not 0.
   if (std::none_of(shown_.periods.begin(), shown_.periods.end(), [](const PeriodFigures& p) { return p.Known(); }))
-    rows.back() = {rows.back()[0], "-", "-", "-", rows.back()[4]};
+    rows.back() = {rows.back()[0], "-", "-", "-", "-"};
   view_.ShowFormats(rows);
 }
 

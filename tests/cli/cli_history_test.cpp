@@ -153,12 +153,13 @@ TEST(CliHistoryTest, DaysAfterTodayAreUnknownNotZero) {
   const std::vector<std::string> args = {"history", "--from", "2999-01-01", "--to", "2999-01-02"};
   const CliRun tsv = RunTovaneCli(args, shop.work_dir());
   ASSERT_EQ(tsv.status, 0) << tsv.err;
-  EXPECT_EQ(Lines(tsv.out), (std::vector<std::string>{"2999-01-01\tTotal\t-\t-", "2999-01-02\tTotal\t-\t-"}));
+  EXPECT_EQ(Lines(tsv.out), (std::vector<std::string>{"2999-01-01\tTotal\t-\t-\t-\tfuture", "2999-01-02\tTotal\t-\t-\t-\tfuture"}));
   std::vector<std::string> csv_args = args;
   csv_args.push_back("--csv");
   const CliRun csv = RunTovaneCli(csv_args, shop.work_dir());
   ASSERT_EQ(csv.status, 0) << csv.err;
-  EXPECT_EQ(csv.out, "period,format,printed,ordered\r\n2999-01-01,Total,-,-\r\n2999-01-02,Total,-,-\r\n");
+  EXPECT_EQ(csv.out, "\xEF\xBB\xBFperiod,format,printed,ordered,reprinted,source\r\n"
+                     "2999-01-01,Total,-,-,-,future\r\n2999-01-02,Total,-,-,-,future\r\n");
 }
 
 TEST(CliHistoryTest, ADayThatCannotBeReadFailsTheCommandUnlessKeepGoing) {

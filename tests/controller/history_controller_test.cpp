@@ -158,7 +158,7 @@ TEST_F(HistoryControllerTest, MonthsBeforeAndAfterAreReadAndTheNewestReadAloneIs
   c.NextMonthClick();  // not past today's month: the button is off, a click still moves
   WaitForRead(c);
   EXPECT_EQ(view_.labels["lbMonth"], "February 2024");
-  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "-", "-", "-", "none"}))
+  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "-", "-", "-", "-"}))
       << "every day is still to come";
 }
 
@@ -261,7 +261,7 @@ TEST_F(HistoryControllerTest, TablesBuiltDuringTheMonthsReadAreLaidOverItAndTheM
   EXPECT_EQ(c.DayReadsStarted(), 0);
   EXPECT_EQ(c.Days()[15], built) << "the read's figures stood over the newer table's";
   EXPECT_EQ(view_.chart.bars[15].total, 32);
-  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "39", "43", "0"}));
+  EXPECT_EQ(view_.rows.back(), (std::vector<std::string>{"Total", "39", "43", "0", "table"}));
 }
 
 // The main window may show another day while today goes on printing: its
@@ -319,7 +319,7 @@ TEST_F(HistoryControllerTest, AMonthWithNoDayKnownHasNoTotal) {
     while ((c.Reading() || c.ReadingDays()) && std::chrono::steady_clock::now() < until)
       ui_.WaitAndRunPosted(std::chrono::milliseconds(50));
     ASSERT_FALSE(c.Reading());
-    EXPECT_EQ(view.rows.back(), (std::vector<std::string>{"Total", "-", "-", "-"}));
+    EXPECT_EQ(view.rows.back(), (std::vector<std::string>{"Total", "-", "-", "-", "-"}));
     EXPECT_EQ(view.status_alarm, k.alarm) << view.labels["lbHistoryStatus"];
     ASSERT_FALSE(view.chart.bars.empty());
     for (const ChartBar& bar : view.chart.bars) EXPECT_FALSE(bar.known) << bar.label;

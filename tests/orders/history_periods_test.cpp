@@ -229,16 +229,16 @@ TEST(HistoryCsv, DaysAfterTodayAreUnknownNotZero) {
   EXPECT_FALSE(by_day.periods[1].Known());
   EXPECT_EQ(by_day.periods[1].future_days, 1);
   EXPECT_EQ(HistoryCsv(by_day),
-            "period,format,printed,ordered\r\n"
-            "2021-01-04,A4,2,3\r\n"
-            "2021-01-04,Total,2,3\r\n"
-            "2021-01-05,Total,-,-\r\n"
-            "2021-01-11,Total,-,-\r\n");
+            "\xEF\xBB\xBFperiod,format,printed,ordered,reprinted,source\r\n"
+            "2021-01-04,A4,2,3,0,table\r\n"
+            "2021-01-04,Total,2,3,0,table\r\n"
+            "2021-01-05,Total,-,-,-,future\r\n"
+            "2021-01-11,Total,-,-,-,future\r\n");
   EXPECT_EQ(HistoryCsv(GroupHistory(days, HistoryGrouping::kWeek)),
-            "period,format,printed,ordered\r\n"
-            "2021-W01,A4,2,3\r\n"
-            "2021-W01,Total,2,3\r\n"
-            "2021-W02,Total,-,-\r\n");
+            "\xEF\xBB\xBFperiod,format,printed,ordered,reprinted,source\r\n"
+            "2021-W01,A4,2,3,0,table\r\n"
+            "2021-W01,Total,2,3,0,table\r\n"
+            "2021-W02,Total,-,-,-,future\r\n");
 }
 
 TEST(PeriodLabel, NamesDaysWeeksAndMonths) {
