@@ -55,6 +55,44 @@ TEST(Diagnosis, AHealthySetupIsFineForEverySetting) {
     const Verdict verdict = VerdictFor(DiagnoseSetting(c.subject, InputOf(world, settings)), c.subject);
     EXPECT_EQ(verdict.state, CheckState::kFine) << verdict.sentence;
     EXPECT_NE(verdict.sentence.find(c.says), std::string::npos) << verdict.sentence;
+    // Said plainly, without the watcher's name.
+    for (const char* jargon : {"windows", "inotify", "polling", "backend"}) {
+      EXPECT_EQ(verdict.sentence.find(jargon), std::string::npos) << verdict.sentence;
+    }
+  }
+}
+
+// A folder that cannot be reached gets the system's own words for why and
+// advice that fits the kind of trouble: a permissions hint only where access
+// was refused, a network hint where the PC cannot be reached.
+TEST(Diagnosis, AFolderThatCannotBeReachedGetsAdviceThatFits) {
+  SettingsWorld world;
+  Settings settings = world.Loaded();
+  struct Case {
+    const char* name;
+    std::string order_path;      // what the Order setting names
+    const char* says;            // in the sentence
+  };
+  std::vector<Case> cases;
+#if defined(_WIN32)
+  // A PC that is not on the network: the share's host does not answer.
+  cases.push_back({"a share of a PC that is not there", "\\\\TOVANE-NO-SUCH-PC\\Order\\",
+                   "cannot be reached over the network"});
+#else
+  // A link loop: the system says so, and neither permissions nor the network
+  // are the matter.
+  std::filesystem::create_directory_symlink(world.dir / "loop", world.dir / "loop");
+  cases.push_back({"a folder behind a link loop", world.dir.str() + "loop/Order/", "check the disk"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.order_path = c.order_path;
+    const Verdict verdict = VerdictFor(DiagnoseSetting(CheckSubject::kOrder, InputOf(world, settings)),
+                                       CheckSubject::kOrder);
+    EXPECT_EQ(verdict.state, CheckState::kUnreadable) << verdict.sentence;
+    EXPECT_NE(verdict.sentence.find(c.says), std::string::npos) << verdict.sentence;
+    EXPECT_EQ(verdict.sentence.find("let the user"), std::string::npos) << verdict.sentence;
+    EXPECT_EQ(verdict.sentence.find("Windows error"), std::string::npos) << verdict.sentence;
   }
 }
 
