@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -154,9 +155,11 @@ bool InSystemFolders(std::string sys) {
     if (full.starts_with("/dev/") || full.starts_with("/proc/")) return true;
     struct stat st {};
     if (::lstat(full.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    // The size lstat gives a link is its text's length, but /proc's links
+    // say 0 or 64: read into room for any path and refuse a cut one.
+    std::string link(PATH_MAX, '\0');
     const ssize_t n = ::readlink(full.c_str(), link.data(), link.size());
-    if (n <= 0) return false;
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return false;
     link.resize(static_cast<size_t>(n));
     sys = link.front() == '/' ? link : full.substr(0, full.find_last_of('/') + 1) + link;
   }

@@ -42,7 +42,9 @@ std::vector<std::string> ThumbArgs(const TestShop& shop, const std::string& targ
   return {"thumb", "in.bmp", target, "--dir", shop.work_dir()};
 }
 
-bool IsSvg(const std::string& bytes) { return bytes.starts_with("<?xml") && bytes.find("</svg>") != std::string::npos; }
+bool IsSvg(const std::string& bytes) {
+  return bytes.starts_with("<?xml") && bytes.find("</svg>") != std::string::npos;
+}
 bool IsBmp(const std::string& bytes) { return bytes.starts_with("BM") && bytes.size() > 54; }
 
 // What a writer does with each kind of target. The folder and the shop are
@@ -130,10 +132,17 @@ TEST(CliOutputTargets, ACharacterDeviceIsWrittenThroughAndStaysADevice) {
     const std::string node = shop.root() + "/null";
     shop.WriteFile(node, "");
     const std::vector<std::string> wrapper = {
-        "/usr/bin/unshare", "--user", "--map-root-user", "--mount", "/bin/sh", "-c",
-        "mount --bind /dev/null \"$0\" || exit 99; \"$@\"; s=$?; stat -c %F \"$0\" >&2; exit $s", node};
+        "/usr/bin/unshare",
+        "--user",
+        "--map-root-user",
+        "--mount",
+        "/bin/sh",
+        "-c",
+        "mount --bind /dev/null \"$0\" || exit 99; \"$@\"; s=$?; stat -c %F \"$0\" >&2; exit $s",
+        node};
     std::string why;
-    if (!WrapperWorks({"/usr/bin/unshare", "--user", "--map-root-user", "--mount"}, &why)) GTEST_SKIP() << why;
+    if (!WrapperWorks({"/usr/bin/unshare", "--user", "--map-root-user", "--mount"}, &why))
+      GTEST_SKIP() << why;
     const CliRun run =
         RunTovaneCli(thumb ? ThumbArgs(shop, node) : SvgArgs(shop, node), shop.root(), {"LC_ALL=C"}, wrapper);
     ASSERT_NE(run.status, 99) << "cannot bind the null device here: " << run.err;
@@ -152,7 +161,8 @@ TEST(CliOutputTargets, OutputThatDoesNotArriveFailsTheCommand) {
     const char* reason;
   };
   const Target targets[] = {
-      {"a full disk (/dev/full)", [] { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); }, "No space left on device"},
+      {"a full disk (/dev/full)", [] { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); },
+       "No space left on device"},
       {"a pipe whose reader is gone",
        [] {
          int ends[2];
@@ -203,7 +213,8 @@ TEST(CliOutputTargets, RangesBeyondTenYearsAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.from + " to " + c.to);
-    const CliRun run = RunTovaneCli({"history", "--by", "month", "--from", c.from, "--to", c.to}, shop.work_dir());
+    const CliRun run =
+        RunTovaneCli({"history", "--by", "month", "--from", c.from, "--to", c.to}, shop.work_dir());
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.status == 2) {
       EXPECT_EQ(run.out, "");
@@ -218,8 +229,8 @@ TEST(CliOutputTargets, RangesBeyondTenYearsAreRefused) {
 // claim it.
 TEST(CliOutputTargets, TheChartAndCsvCannotBothHaveStandardOutput) {
   TestShop shop;
-  const CliRun run =
-      RunTovaneCli({"history", "--from", "2016-03-01", "--to", "2016-03-01", "--svg", "-", "--csv"}, shop.work_dir());
+  const CliRun run = RunTovaneCli(
+      {"history", "--from", "2016-03-01", "--to", "2016-03-01", "--svg", "-", "--csv"}, shop.work_dir());
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("both want standard output"), std::string::npos) << run.err;

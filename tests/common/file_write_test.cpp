@@ -201,6 +201,22 @@ TEST(WriteWholeFile, ConcurrentWritersLeaveOneWholeFile) {
 #endif
 }
 
+#if defined(_WIN32)
+// The null device by its Windows name: written through (the bytes vanish),
+// never replaced by a file of that name; the shop's own files refuse it.
+TEST(WriteWholeFile, WritesThroughTheNullDevice) {
+  testing::TempDir dir;
+  std::error_code ec;
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path(), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  EXPECT_NO_THROW(WriteWholeFile("NUL", NewContent(5000)));
+  EXPECT_THROW(WriteWholeFile("NUL", "x", WriteTarget::kPlainFile), FileError);
+  fs::current_path(before, ec);
+  EXPECT_TRUE(NamesIn(dir.path()).empty()) << "a file was left beside the device";
+}
+#endif
+
 #if !defined(_WIN32)
 
 TEST(WriteWholeFile, KeepsPermissionBitsAndLinks) {

@@ -21,16 +21,27 @@ TEST(SystemFault, EachErrorHasTheSystemsWordsAndItsKind) {
     FaultKind kind;
   } cases[] = {
 #if defined(_WIN32)
-      {ERROR_FILE_NOT_FOUND, FaultKind::kNotFound},    {ERROR_PATH_NOT_FOUND, FaultKind::kNotFound},
-      {ERROR_ACCESS_DENIED, FaultKind::kNoAccess},     {ERROR_NETWORK_ACCESS_DENIED, FaultKind::kNoAccess},
-      {ERROR_DIRECTORY, FaultKind::kNotFolder},        {ERROR_BAD_DEV_TYPE, FaultKind::kNetwork},
-      {ERROR_BAD_NETPATH, FaultKind::kNetwork},        {ERROR_BAD_NET_NAME, FaultKind::kNetwork},
-      {ERROR_HOST_UNREACHABLE, FaultKind::kNetwork},   {ERROR_SHARING_VIOLATION, FaultKind::kOther},
+    {ERROR_FILE_NOT_FOUND, FaultKind::kNotFound},
+    {ERROR_PATH_NOT_FOUND, FaultKind::kNotFound},
+    {ERROR_ACCESS_DENIED, FaultKind::kNoAccess},
+    {ERROR_NETWORK_ACCESS_DENIED, FaultKind::kNoAccess},
+    {ERROR_DIRECTORY, FaultKind::kNotFolder},
+    {ERROR_BAD_DEV_TYPE, FaultKind::kNetwork},
+    {ERROR_BAD_NETPATH, FaultKind::kNetwork},
+    {ERROR_BAD_NET_NAME, FaultKind::kNetwork},
+    {ERROR_HOST_UNREACHABLE, FaultKind::kNetwork},
+    {ERROR_SHARING_VIOLATION, FaultKind::kOther},
 #else
-      {ENOENT, FaultKind::kNotFound},     {EACCES, FaultKind::kNoAccess},  {EPERM, FaultKind::kNoAccess},
-      {ENOTDIR, FaultKind::kNotFolder},   {EHOSTUNREACH, FaultKind::kNetwork}, {EHOSTDOWN, FaultKind::kNetwork},
-      {ETIMEDOUT, FaultKind::kNetwork},   {ESTALE, FaultKind::kNetwork},   {ELOOP, FaultKind::kOther},
-      {EIO, FaultKind::kOther},
+    {ENOENT, FaultKind::kNotFound},
+    {EACCES, FaultKind::kNoAccess},
+    {EPERM, FaultKind::kNoAccess},
+    {ENOTDIR, FaultKind::kNotFolder},
+    {EHOSTUNREACH, FaultKind::kNetwork},
+    {EHOSTDOWN, FaultKind::kNetwork},
+    {ETIMEDOUT, FaultKind::kNetwork},
+    {ESTALE, FaultKind::kNetwork},
+    {ELOOP, FaultKind::kOther},
+    {EIO, FaultKind::kOther},
 #endif
   };
   for (const auto& c : cases) {

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 #if !defined(_WIN32)
 const char* NumberWord(int n) {
-  static const char* const kWords[] = {"zero", "one", "two",   "three", "four",  "five",
+  static const char* const kWords[] = {"zero", "one",   "two",   "three", "four", "five",
                                        "six",  "seven", "eight", "nine",  "ten"};
   return n >= 0 && n <= 10 ? kWords[n] : "many";
 }
@@ -78,8 +78,8 @@ TEST(StartText, SaysWhenTheLampsAndTheTableCome) {
   }
   for (size_t at; (at = text.find("  ")) != std::string::npos;) text.erase(at, 1);
   const std::string lamps = std::string("after about ") + NumberWord(green_s) + " seconds the three lamps";
-  const std::string table = std::string(NumberWord(table_s)) + " to " + NumberWord(table_s + 1) +
-                            " seconds after the window opens";
+  const std::string table =
+      std::string(NumberWord(table_s)) + " to " + NumberWord(table_s + 1) + " seconds after the window opens";
   EXPECT_NE(text.find(lamps), std::string::npos) << "START.txt should say: " << lamps;
   EXPECT_NE(text.find(table), std::string::npos) << "START.txt should say: " << table;
 }
