@@ -12,7 +12,8 @@ rem through the local path \\?\FOLDER\net\MINILAB-PC, so no network share is
 rem needed. It keeps printing in a minimised window (a step every 4 seconds)
 rem while the monitor is open, with FOLDER as its working directory, where it
 rem finds Config.ini and writes its daily reports. Closing the monitor stops
-rem the simulator.
+rem the simulator. While a demo is still open on FOLDER, a second one refuses
+rem and changes nothing there.
 setlocal
 set "HERE=%~dp0"
 set "WORLD=%~1"
@@ -27,6 +28,7 @@ start "" /wait /d "%WORLD%" "%HERE%tovane-monitor.exe"
 exit /b %errorlevel%
 
 :failed
-echo The demo could not lay out its printer in "%WORLD%".
+echo The demo could not lay out its printer in "%WORLD%" (the line above
+echo says why; if a demo is still open there, close its monitor first).
 pause
 exit /b 1

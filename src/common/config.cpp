@@ -1,6 +1,8 @@
 #include "common/config.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "common/ini_file.h"
 #include "common/paths.h"
@@ -9,10 +11,10 @@ namespace tovane {
 
 namespace {
 
-void ReadWidths(const IniFile& ini, const char* section, int* widths, int count) {
+void ReadWidths(const std::vector<std::string>& ini, const char* section, int* widths, int count) {
   for (int n = 0; n < count; ++n) {
     const std::string key = "Col" + std::to_string(n);
-    const int32_t v = ini.ReadInteger(section, key, widths[n]);
+    const int32_t v = IniReadInteger(ini, section, key, widths[n]);
     if (v > 0) widths[n] = v;  // 0 and below leave the designed width
   }
 }
@@ -23,23 +25,47 @@ void WriteWidths(IniFile& ini, const char* section, const int* widths, int count
 
 }  // namespace
 
+ShareRequestsValue ShareRequestsOf(std::string_view text) {
+  ShareRequestsValue v;
+  const std::optional<int32_t> n = ParseIniInteger(text);
+  if (!n) {
+    v.used = Settings::kDefaultRequests;
+    v.fault = text.empty() ? ShareRequestsValue::Fault::kNone : ShareRequestsValue::Fault::kNotANumber;
+  } else if (*n < 1) {
+    v.used = Settings::kDefaultRequests;
+    v.fault = ShareRequestsValue::Fault::kBelowOne;
+  } else if (*n > Settings::kMaxRequests) {
+    v.used = Settings::kMaxRequests;
+    v.fault = ShareRequestsValue::Fault::kAboveMaximum;
+  } else {
+    v.used = *n;
+  }
+  return v;
+}
+
 void LoadSettings(const std::string& path, Settings& s) {
-  const IniFile ini(path);
-  s.left = ini.ReadInteger("Window", "Left", s.left);
-  s.top = ini.ReadInteger("Window", "Top", s.top);
-  s.width = ini.ReadInteger("Window", "Width", s.width);
-  s.height = ini.ReadInteger("Window", "Height", s.height);
-  s.splitter = ini.ReadInteger("Window", "Splitter", 235);
-  s.order_path = ini.ReadString("Path", "Order", kDefaultOrderPath);
-  s.storage_path = ini.ReadString("Path", "Storage", kDefaultStoragePath);
-  s.machine_network_name = ini.ReadString("Path", "MachineNetworkName", kDefaultMachineNetworkName);
+  // One read of the file for every key (and that read bounded, ini_file.h).
+  const std::vector<std::string> ini = IniFile(path).ReadLines();
+  const auto integer = [&ini](const char* section, const char* key, int32_t fallback) {
+    return IniReadInteger(ini, section, key, fallback);
+  };
+  const auto text = [&ini](const char* section, const char* key, std::string_view fallback) {
+    return IniReadString(ini, section, key, fallback);
+  };
+  s.left = integer("Window", "Left", s.left);
+  s.top = integer("Window", "Top", s.top);
+  s.width = integer("Window", "Width", s.width);
+  s.height = integer("Window", "Height", s.height);
+  s.splitter = integer("Window", "Splitter", 235);
+  s.order_path = text("Path", "Order", kDefaultOrderPath);
+  s.storage_path = text("Path", "Storage", kDefaultStoragePath);
+  s.machine_network_name = text("Path", "MachineNetworkName", kDefaultMachineNetworkName);
 #if !defined(_WIN32)
-  s.network_root = ini.ReadString("Path", "NetworkRoot", kDefaultNetworkRoot);
+  s.network_root = text("Path", "NetworkRoot", kDefaultNetworkRoot);
 #endif
   ReadWidths(ini, "ColWidth", s.col_widths.data(), static_cast<int>(s.col_widths.size()));
   ReadWidths(ini, "TotalColWidth", s.total_col_widths.data(), static_cast<int>(s.total_col_widths.size()));
-  const int32_t requests = ini.ReadInteger("Share", "Requests", Settings::kDefaultRequests);
-  s.share_requests = requests < 1 ? Settings::kDefaultRequests : std::min(requests, Settings::kMaxRequests);
+  s.share_requests = ShareRequestsOf(IniReadString(ini, "Share", "Requests", "")).used;
 }
 
 void SaveSettings(const std::string& path, const Settings& s, bool with_paths) {

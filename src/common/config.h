@@ -5,6 +5,7 @@
 // flight.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "common/grid_columns.h"
 
@@ -49,6 +50,16 @@ inline constexpr const char* kDefaultMachineNetworkName = "MINILAB-PC";
 // created. Share/Requests below 1 or not a number gives 16, above 256 gives
 // 256. Never throws.
 void LoadSettings(const std::string& path, Settings& settings);
+
+// How a [Share] Requests value is taken: a number from 1 to 256 as it
+// stands; anything else gives the value used instead and why (absent or
+// empty: 16 without a fault).
+struct ShareRequestsValue {
+  enum class Fault { kNone, kNotANumber, kBelowOne, kAboveMaximum };
+  int used = Settings::kDefaultRequests;
+  Fault fault = Fault::kNone;
+};
+ShareRequestsValue ShareRequestsOf(std::string_view text);
 
 // Writes every key in the fixed order (Window: Left, Top, Width, Height,
 // Splitter; Path: Order, Storage, MachineNetworkName[, NetworkRoot]; ColWidth:

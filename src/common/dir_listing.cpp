@@ -2,6 +2,10 @@
 
 namespace tovane {
 
+bool NameIsOneComponent(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/") == std::string_view::npos;
+}
+
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
   // Iterative glob with one backtrack point for the last '*': linear in
   // practice, never exponential on hostile names. Positions are byte offsets

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/name_case.h"
+#include "common/system_fault.h"
 
 namespace tovane {
 
@@ -31,9 +32,16 @@ struct FolderListing {
   enum class Status { kOk, kMissing, kError };
   Status status = Status::kOk;
   std::vector<DirEntry> entries;
-  std::string reason;
+  std::string reason;                   // kError: the system's words
+  FaultKind fault = FaultKind::kOther;  // kError: what kind of trouble
 };
 FolderListing TryListFolder(const std::string& folder);
+
+// Whether a name from a listing stays one name when appended to a stored
+// path. On Linux a backslash in a stored path is a separator (paths.h), so a
+// name holding one, which no Windows volume can hold, would lead into other
+// folders ("x\..\..\etc"); "." and ".." lead out by themselves.
+bool NameIsOneComponent(std::string_view name);
 
 // Windows-style wildcard match ('*' any run, '?' one character, a stray
 // byte counting as one), without regard to case.

@@ -16,8 +16,13 @@ FolderListing TryListFolder(const std::string& folder) {
   const std::string sys = ToSystemPath(folder);
   DIR* dir = ::opendir(sys.empty() ? "." : sys.c_str());
   if (dir == nullptr) {
-    listing.status = errno == ENOENT ? FolderListing::Status::kMissing : FolderListing::Status::kError;
-    if (errno != ENOENT) listing.reason = std::strerror(errno);
+    const int err = errno;
+    listing.status = err == ENOENT ? FolderListing::Status::kMissing : FolderListing::Status::kError;
+    if (err != ENOENT) {
+      const SystemFault fault = FaultOf(err);
+      listing.reason = fault.text;
+      listing.fault = fault.kind;
+    }
     return listing;
   }
   const std::string prefix = (sys.empty() || sys.back() == '/') ? sys : sys + "/";
@@ -29,7 +34,9 @@ FolderListing TryListFolder(const std::string& folder) {
     if (d == nullptr) {
       if (errno != 0) {
         listing.status = FolderListing::Status::kError;
-        listing.reason = std::strerror(errno);
+        const SystemFault fault = FaultOf(errno);
+        listing.reason = fault.text;
+        listing.fault = fault.kind;
         entries.clear();
         ::closedir(dir);
         return listing;

@@ -17,7 +17,11 @@ FolderListing TryListFolder(const std::string& folder) {
   if (err == ERROR_SUCCESS) return listing;
   listing.entries.clear();
   listing.status = err == ERROR_PATH_NOT_FOUND ? FolderListing::Status::kMissing : FolderListing::Status::kError;
-  if (err != ERROR_PATH_NOT_FOUND) listing.reason = "Windows error " + std::to_string(err);
+  if (err != ERROR_PATH_NOT_FOUND) {
+    const SystemFault fault = FaultOf(static_cast<int>(err));
+    listing.reason = fault.text;
+    listing.fault = fault.kind;
+  }
   return listing;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -135,6 +136,61 @@ std::string ReplaceTarget(const std::string& sys) {
   return resolved;
 }
 
+// Whether `sys`, or a symbolic link on the way to what it names, lies in the
+// system's own folders /dev and /proc. There a name is not a file of ours:
+// /dev/stdout leads through /proc/self/fd/1 to whatever the process writes
+// to, which may be a regular file the shell holds open; replacing it would
+// leave the shell writing to a file that no longer has a name (and, as
+// root, would put a plain file in /dev).
+bool InSystemFolders(std::string sys) {
+  for (int hop = 0; hop < 40; ++hop) {
+    const size_t cut = sys.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : sys.substr(0, cut));
+    const std::string name = cut == std::string::npos ? sys : sys.substr(cut + 1);
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (real == nullptr) return false;
+    std::string full(real);
+    std::free(real);
+    full += (full.back() == '/' ? "" : "/") + name;
+    if (full.starts_with("/dev/") || full.starts_with("/proc/")) return true;
+    struct stat st {};
+    if (::lstat(full.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    // The size lstat gives a link is its text's length, but /proc's links
+    // say 0 or 64: read into room for any path and refuse a cut one.
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(full.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return false;
+    link.resize(static_cast<size_t>(n));
+    sys = link.front() == '/' ? link : full.substr(0, full.find_last_of('/') + 1) + link;
+  }
+  return false;
+}
+
+// Writes the bytes into what stands at `sys` as it is: a device, a named pipe
+// (which waits for its reader, as a shell's redirection does), a file in /dev
+// or /proc.
+void WriteThrough(const std::string& path, const std::string& sys, std::string_view bytes) {
+  const auto fail = [&path](int err) { throw FileError(path, "cannot write file (" + Reason(err) + ")"); };
+  int raw = -1;
+  do {
+    raw = ::open(sys.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  } while (raw < 0 && errno == EINTR);
+  if (raw < 0) fail(errno);
+  Fd fd(raw);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  // A device may report its failure only when its data leaves (a full disk
+  // behind /dev/stdout, a file system that writes on close).
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) fail(errno);
+}
+
 // The temporary file, removed on every way out unless it became the file.
 class TempFile {
  public:
@@ -152,10 +208,19 @@ class TempFile {
 
 }  // namespace
 
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  const std::string target = ReplaceTarget(ToSystemPath(path));
+void WriteWholeFile(const std::string& path, std::string_view bytes, WriteTarget where) {
+  const std::string sys = ToSystemPath(path);
   const auto fail = [&path](int err) { throw FileError(path, "cannot write file (" + Reason(err) + ")"); };
+  struct stat seen {};
+  const bool exists = ::stat(sys.c_str(), &seen) == 0;
+  if (where == WriteTarget::kPlainFile) {
+    CheckPlainFileTarget(path);
+  } else if (exists && !S_ISDIR(seen.st_mode) && (!S_ISREG(seen.st_mode) || InSystemFolders(sys))) {
+    WriteThrough(path, sys, bytes);
+    return;
+  }
 
+  const std::string target = where == WriteTarget::kPlainFile ? sys : ReplaceTarget(sys);
   struct stat old {};
   const bool had_old = ::stat(target.c_str(), &old) == 0;
   if (had_old && S_ISDIR(old.st_mode)) fail(EISDIR);
@@ -206,6 +271,20 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
   }
 }
 
+void CheckPlainFileTarget(const std::string& path) {
+  const std::string sys = ToSystemPath(path);
+  struct stat st {};
+  if (::lstat(sys.c_str(), &st) != 0) return;
+  if (S_ISLNK(st.st_mode)) throw FileError(path, "refusing to write: the file is a symbolic link");
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    throw FileError(path, "refusing to write: the file is a device or named pipe");
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(ToSystemPath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(ToSystemPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -224,7 +303,8 @@ PathProbe ProbePath(const std::string& path) {
   // A path through a file ("log.csv/x") leads nowhere, as on Windows, where
   // it is "path not found".
   if (errno == ENOENT || errno == ENOTDIR) return PathProbe{PathKind::kMissing, {}};
-  return PathProbe{PathKind::kError, Reason(errno)};
+  const SystemFault fault = FaultOf(errno);
+  return PathProbe{PathKind::kError, fault.text, fault.kind};
 }
 
 bool DeleteFileAt(const std::string& path) { return ::unlink(ToSystemPath(path).c_str()) == 0; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <cwctype>
 #include <vector>
 
 #include "common/code_page.h"
@@ -18,7 +19,8 @@ std::wstring Wide(const std::string& path) {
   return std::wstring(u.begin(), u.end());
 }
 
-std::string Reason(DWORD err) { return "Windows error " + std::to_string(err); }
+// The system's words for the error, with its number.
+std::string Reason(DWORD err) { return FaultOf(static_cast<int>(err)).text; }
 
 class Handle {
  public:
@@ -130,10 +132,59 @@ bool PosixRenameOver(HANDLE h, const std::wstring& target) {
 
 }  // namespace
 
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+// Whether `target` names a named pipe (\\.\pipe\...): opening one even only to
+// look at it would take one of its server's instances, so its name decides.
+bool IsPipeName(const std::wstring& target) {
+  if (target.size() < 9) return false;
+  std::wstring head = target.substr(0, 9);
+  for (wchar_t& c : head) c = static_cast<wchar_t>(towlower(c));
+  return head == L"\\\\.\\pipe\\" || head == L"\\\\?\\pipe\\";
+}
+
+// What the existing thing at `target` is to the system: FILE_TYPE_DISK for a
+// file (or a folder), FILE_TYPE_CHAR for a device such as NUL or CON,
+// FILE_TYPE_PIPE for a pipe; FILE_TYPE_UNKNOWN when nothing can be opened there.
+DWORD TypeOf(const std::wstring& target) {
+  if (IsPipeName(target)) return FILE_TYPE_PIPE;
+  Handle h(CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (h.get() == INVALID_HANDLE_VALUE) return FILE_TYPE_UNKNOWN;
+  return GetFileType(h.get());
+}
+
+// Writes the bytes into the device or pipe as it is, as a redirection would.
+void WriteThrough(const std::string& path, const std::wstring& target, std::string_view bytes) {
+  const auto fail = [&path](DWORD err) { throw FileError(path, "cannot write file (" + Reason(err) + ")"); };
+  Handle h(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (h.get() == INVALID_HANDLE_VALUE) fail(GetLastError());
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+    if (!WriteFile(h.get(), bytes.data() + done, chunk, &n, nullptr)) fail(GetLastError());
+    done += n;
+  }
+}
+
+}  // namespace
+
+void WriteWholeFile(const std::string& path, std::string_view bytes, WriteTarget where) {
   const auto fail = [&path](DWORD err) { throw FileError(path, "cannot write file (" + Reason(err) + ")"); };
   const std::wstring target = Wide(path);
   const DWORD old = GetFileAttributesW(target.c_str());
+  // Asked of every path, not only of those with attributes: a device name
+  // such as NUL has none on some Windows versions.
+  const DWORD type = TypeOf(target);
+  const bool device = type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+  if (where == WriteTarget::kPlainFile) {
+    CheckPlainFileTarget(path);
+  } else if (device) {
+    WriteThrough(path, target, bytes);
+    return;
+  }
   if (old != INVALID_FILE_ATTRIBUTES) {
     if (old & FILE_ATTRIBUTE_DIRECTORY) fail(ERROR_ACCESS_DENIED);
     if (old & FILE_ATTRIBUTE_READONLY) fail(ERROR_ACCESS_DENIED);  // as writing in place was refused
@@ -182,6 +233,21 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
   }
 }
 
+void CheckPlainFileTarget(const std::string& path) {
+  const std::wstring target = Wide(path);
+  const DWORD a = GetFileAttributesW(target.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT))
+    throw FileError(path, "refusing to write: the file is a symbolic link");
+  const DWORD type = TypeOf(target);
+  if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE)
+    throw FileError(path, "refusing to write: the file is a device or named pipe");
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  const DWORD a = GetFileAttributesW(Wide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool FileExists(const std::string& path) {
   const DWORD a = GetFileAttributesW(Wide(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
@@ -199,7 +265,8 @@ PathProbe ProbePath(const std::string& path) {
   }
   const DWORD err = GetLastError();
   if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return PathProbe{PathKind::kMissing, {}};
-  return PathProbe{PathKind::kError, Reason(err)};
+  const SystemFault fault = FaultOf(static_cast<int>(err));
+  return PathProbe{PathKind::kError, fault.text, fault.kind};
 }
 
 bool DeleteFileAt(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }

@@ -81,7 +81,7 @@ FileText LoadFile(const std::string& path) {
   FileText f;
   std::string bytes;
   try {
-    bytes = ReadWholeFile(path, Sharing::kShareRead);
+    bytes = ReadWholeFile(path, Sharing::kShareRead, kMaxIniFileBytes);
   } catch (const FileError&) {
     f.unreadable = FileExists(path);
     return f;
@@ -219,7 +219,17 @@ std::vector<std::string> IniWriteString(std::vector<std::string> lines, std::str
   return lines;
 }
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) {}
+IniFile::IniFile(std::string path, WriteTarget target) : path_(std::move(path)), target_(target) {}
+
+std::vector<std::string> IniFile::ReadLines() const { return LoadFile(path_).lines; }
+
+int32_t IniReadInteger(const std::vector<std::string>& lines, std::string_view section, std::string_view key,
+                       int32_t default_value) {
+  bool found = false;
+  const std::string text = IniReadString(lines, section, key, "", &found);
+  if (!found) return default_value;
+  return ParseIniInteger(text).value_or(default_value);
+}
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view default_value) const {
@@ -227,10 +237,7 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 }
 
 int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, int32_t default_value) const {
-  bool found = false;
-  const std::string text = IniReadString(LoadFile(path_).lines, section, key, "", &found);
-  if (!found) return default_value;
-  return ParseIniInteger(text).value_or(default_value);
+  return IniReadInteger(LoadFile(path_).lines, section, key, default_value);
 }
 
 bool IniFile::KeyExists(std::string_view section, std::string_view key) const {
@@ -251,11 +258,13 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
 
 void IniFile::WriteStrings(std::string_view section,
                            const std::vector<std::pair<std::string, std::string>>& keys) {
+  // A link or device where a plain file belongs is refused before it is read.
+  if (target_ == WriteTarget::kPlainFile) CheckPlainFileTarget(path_);
   FileText f = LoadFile(path_);
   // Never rewrite a file we could not read: its keys would be lost.
   if (f.unreadable) throw FileError(path_, "cannot read file before writing");
   for (const auto& [key, value] : keys) f.lines = IniWriteString(std::move(f.lines), section, key, value);
-  WriteWholeFile(path_, Encode(f.lines, f.encoding));
+  WriteWholeFile(path_, Encode(f.lines, f.encoding), target_);
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int64_t value) {

@@ -25,15 +25,31 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_access.h"
+
 namespace tovane {
+
+// The largest INI file we read: far beyond any file of ours (a Config.ini
+// is under a kilobyte, a day's report a few), small enough that a hostile or
+// broken file (a sparse 200 MB Config.ini) costs nothing. A larger file reads
+// as unreadable: its keys read as absent, and it is never rewritten (its
+// keys would be lost).
+inline constexpr uint64_t kMaxIniFileBytes = uint64_t{1} << 20;
 
 class IniFile {
  public:
   // Remembers the path (a stored path); reads nothing yet. A missing file is
   // an empty one; it is created by the first write (its folder must exist).
-  explicit IniFile(std::string path);
+  // `target` says where writes may land (file_access.h): kPlainFile for the
+  // daily report and Break.txt refuses a symbolic link.
+  explicit IniFile(std::string path, WriteTarget target = WriteTarget::kFollowLinks);
 
   const std::string& path() const { return path_; }
+
+  // The file's lines as they are now on disk (UTF-8), for a caller reading
+  // many keys: one read of the file instead of one per key. Never throws: an
+  // unreadable file (too large included) has no lines.
+  std::vector<std::string> ReadLines() const;
 
   // Reads the file as it is now on disk. Never throws: an unreadable file
   // reads as empty.
@@ -58,12 +74,16 @@ class IniFile {
 
  private:
   std::string path_;
+  WriteTarget target_;
 };
 
 // The same rules over text, for tests, fuzzers and the class above.
 // `lines` are the file's lines (UTF-8); the result of a write is the new lines.
 std::string IniReadString(const std::vector<std::string>& lines, std::string_view section,
                           std::string_view key, std::string_view default_value, bool* found = nullptr);
+// ReadInteger's rule over lines: the default when absent or not a number.
+int32_t IniReadInteger(const std::vector<std::string>& lines, std::string_view section, std::string_view key,
+                       int32_t default_value);
 std::vector<std::pair<std::string, std::string>> IniReadSection(const std::vector<std::string>& lines,
                                                                 std::string_view section);
 std::vector<std::string> IniWriteString(std::vector<std::string> lines, std::string_view section,

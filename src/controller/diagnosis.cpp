@@ -158,6 +158,32 @@ bool HoldsUtf8WithoutMark(const std::string& bytes) {
 }
 #endif
 
+// How a watcher of that kind sees changes, in the shop's words.
+std::string HowWatched(const std::string& backend) {
+  if (backend == "polling") return "it is looked through for changes about every second, as a network folder is";
+  return "changes in it show at once";
+}
+
+// What to do about a folder that cannot be reached, fitting the kind of
+// trouble the system reported; `choose` is the sentence for picking another
+// folder.
+std::string AdviceFor(FaultKind kind, const std::string& choose) {
+  switch (kind) {
+    case FaultKind::kNoAccess:
+      return "let the user running the monitor read it, or " + choose;
+    case FaultKind::kNetwork:
+      return "the PC that shares it cannot be reached over the network: check that it is switched on and "
+             "connected, and that it shares this folder";
+    case FaultKind::kNotFolder:
+      return "a part of the path is a file, not a folder: " + choose;
+    case FaultKind::kNotFound:
+      return "it is not there: " + choose;
+    case FaultKind::kOther:
+      break;
+  }
+  return "check the disk or the share it lies on, or " + choose;
+}
+
 struct ConfigKey {
   const char* section;
   const char* key;
@@ -189,7 +215,7 @@ void Checker::Config() {
   // its default and nothing can be saved on closing.
   std::string bytes;
   try {
-    bytes = ReadWholeFile(in_.config_path);
+    bytes = ReadWholeFile(in_.config_path, Sharing::kShareRead, kMaxIniFileBytes);
   } catch (const FileError& e) {
     Problem(CheckState::kUnreadable, CheckSubject::kConfig,
             "Config.ini cannot be read (" + SystemText(e) +
@@ -209,22 +235,42 @@ void Checker::Config() {
             "Windows-1252 or as UTF-8 with a byte-order mark.");
   }
 #endif
-  const IniFile ini(in_.config_path);
+  // The keys from the bytes already read: one read of the file, not one per key.
+  const std::vector<std::string> lines = SplitLines(DecodeText(bytes));
   std::vector<std::string> missing;
   for (const ConfigKey& k : kConfigKeys) {
     const std::string name = std::string(k.section) + "." + k.key;
-    if (!ini.KeyExists(k.section, k.key)) {
+    bool found = false;
+    const std::string value = IniReadString(lines, k.section, k.key, "", &found);
+    if (!found) {
       missing.push_back(name);
       continue;
     }
-    if (k.integer) {
-      const std::string value = ini.ReadString(k.section, k.key, "");
-      // The window silently takes the default for such a value.
-      if (!ParseIniInteger(value)) {
-        Problem(CheckState::kWarning, CheckSubject::kConfig, name + " is not a number: '" + value + "' (default used)",
-                name + " in Config.ini is not a number, so its default is used: write a whole number there.");
-      }
+    // The window silently takes the default for such a value.
+    if (k.integer && !ParseIniInteger(value)) {
+      Problem(CheckState::kWarning, CheckSubject::kConfig, name + " is not a number: '" + value + "' (default used)",
+              name + " in Config.ini is not a number, so its default is used: write a whole number there.");
     }
+  }
+  // How many requests the share gets at once: the window takes what it can
+  // use and says nothing, so say it here.
+  bool requests_found = false;
+  const std::string requests = IniReadString(lines, "Share", "Requests", "", &requests_found);
+  const ShareRequestsValue taken = ShareRequestsOf(requests);
+  if (requests_found && (taken.fault != ShareRequestsValue::Fault::kNone || requests.empty())) {
+    const std::string used = std::to_string(taken.used);
+    std::string why;
+    if (taken.fault == ShareRequestsValue::Fault::kBelowOne) {
+      why = "is below 1";
+    } else if (taken.fault == ShareRequestsValue::Fault::kAboveMaximum) {
+      why = "is above " + std::to_string(Settings::kMaxRequests);
+    } else {
+      why = "is not a number";
+    }
+    Problem(CheckState::kWarning, CheckSubject::kConfig,
+            "Share.Requests " + why + ": '" + requests + "' (" + used + " used)",
+            "Share.Requests in Config.ini " + why + ", so " + used + " is used: write a whole number from 1 to " +
+                std::to_string(Settings::kMaxRequests) + " there.");
   }
   if (missing.empty()) {
     Line("every key present");
@@ -301,7 +347,7 @@ bool Checker::WatchedFolders(bool orders, bool storage, bool state, [[maybe_unus
     if (probe.kind == PathKind::kFolder) {
       const std::string backend = WatcherBackendFor(local);
       Line(label + local + ": exists, watcher backend " + backend, 1, f.subject,
-           local + " is there and is watched (" + backend + ").");
+           local + " is there and is watched: " + HowWatched(backend) + ".");
 #if !defined(_WIN32)
       if (count_watches && backend == "inotify" && !cut) {
         inotify_watches += InotifyWatchesNeeded(local, WatchScope{f.subfolder_prefix},
@@ -314,8 +360,8 @@ bool Checker::WatchedFolders(bool orders, bool storage, bool state, [[maybe_unus
       Problem(CheckState::kUnreadable, f.subject,
               std::string(f.name) + " folder " + local + " cannot be reached (" + probe.reason +
                   "; its lamp stays red, the table is never rebuilt)",
-              local + " cannot be reached (" + probe.reason +
-                  "): let this user read it, or choose the folder where the printer keeps " + f.holds + ".");
+              local + " cannot be reached (" + probe.reason + "): " +
+                  AdviceFor(probe.fault, std::string("choose the folder where the printer keeps ") + f.holds) + ".");
     } else {
       const bool file = probe.kind == PathKind::kFile;
       all_there = false;
@@ -436,7 +482,8 @@ bool Checker::StorageListing() {
     Problem(CheckState::kUnreadable, CheckSubject::kStorage,
             "the storage folder " + ctx.StoragePath + " cannot be listed (" + listing.reason +
                 "): the table cannot be built and the window keeps its old table",
-            ctx.StoragePath + " cannot be listed (" + listing.reason + "): let this user read it.");
+            ctx.StoragePath + " cannot be listed (" + listing.reason + "): " +
+                AdviceFor(listing.fault, "choose the folder where the printer keeps the order folders") + ".");
     return false;
   }
   if (const std::optional<StorageRootFault> fault = CheckStorageRoot(ctx, std::nullopt)) {
@@ -517,7 +564,8 @@ void Checker::NetworkRoot() {
          "The printer controller's shares are looked for under " + root + ".");
   } else if (probe.kind == PathKind::kError) {
     Problem(CheckState::kUnreadable, CheckSubject::kNetworkRoot, root + " cannot be reached (" + probe.reason + ")",
-            root + " cannot be reached (" + probe.reason + "): let this user read it.");
+            root + " cannot be reached (" + probe.reason + "): " +
+                AdviceFor(probe.fault, "choose the folder the printer controller's shares are mounted under") + ".");
   } else {
     Problem(CheckState::kMissing, CheckSubject::kNetworkRoot, root + " is not a folder",
             root + (probe.kind == PathKind::kFile ? " is a file, not a folder" : " does not exist") +

@@ -120,7 +120,11 @@ std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::
 
 std::string CreateReportFile(const OrdersTable& table, std::string_view total_text, int year, int month,
                              int day, std::string_view AppDir, const LogPrints& log) {
-  IniFile report(ReportFilePath(AppDir, year, month, day));
+  // The report is a plain file in the working folder: a link in its place is
+  // refused, so a report never rewrites the file a link leads to, nor lands
+  // outside the working folder.
+  IniFile report(ReportFilePath(AppDir, year, month, day), WriteTarget::kPlainFile);
+  CheckPlainFileTarget(report.path());
   if (const std::optional<std::string> why = WhyReportIsKept(table, report.path(), log)) throw ReportKeptError(*why);
   for (const auto& [name, value] : ReportEntries(table)) report.WriteString("Printed", name, value);
   report.WriteString("Printed", "Total", total_text);

@@ -75,7 +75,8 @@ class ReportKeptError : public std::runtime_error {
 // Writes ReportEntries, then key "Total" with `total_text` verbatim (blanks
 // included), into section "Printed" of the report of the given day. Returns
 // the path written. Throws FileError at the first key that cannot be written;
-// the keys before it stay written.
+// the keys before it stay written. A report that is a symbolic link (or no
+// regular file) is refused with FileError and left as it is.
 // The report is the shop's record of the day: a table without a single order
 // (a share that was not there, order folders purged since) is never written
 // as the report of a day whose print log or report records printed copies,

@@ -187,16 +187,23 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
   const FolderListing root = any_to_read ? TryListFolder(StorageSearchFolder(place.orders)) : FolderListing{};
   TaskPool pool(std::max(1, days_in_flight));
   std::vector<std::future<DayFigures>> reads(days.size());
-  for (size_t i = 0; i < days.size(); ++i) {
-    if (reused[i]) continue;
-    reads[i] = pool.Submit([&place, day = days[i], &cancelled, &root] {
-      try {
-        return ReadDayFigures(place, day, cancelled, &root);
-      } catch (const std::exception& e) {
-        return FailedDay(day, e.what(), "");
-      }
-    });
-  }
+  // Days are queued a bounded batch ahead of the day being waited for, not
+  // all at once: a long range must not hold a task (and the figures of days
+  // read far ahead) for every day before the first is taken.
+  const size_t batch = static_cast<size_t>(std::max(1, days_in_flight)) * 2;
+  size_t queued = 0;
+  const auto queue_until = [&](size_t end) {
+    for (; queued < std::min(end, days.size()); ++queued) {
+      if (reused[queued]) continue;
+      reads[queued] = pool.Submit([&place, day = days[queued], &cancelled, &root] {
+        try {
+          return ReadDayFigures(place, day, cancelled, &root);
+        } catch (const std::exception& e) {
+          return FailedDay(day, e.what(), "");
+        }
+      });
+    }
+  };
 
   auto settled = [&](const Signature& signature) {
     return std::all_of(signature.begin(), signature.end(), [&](const auto& entry) {
@@ -206,6 +213,7 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
   };
   for (size_t i = 0; i < days.size(); ++i) {
     const std::string date = DateTextOf(days[i]);
+    queue_until(i + batch);
     if (reused[i]) {
       if (!(today < days[i])) ++stats_.days_reused;
     } else {

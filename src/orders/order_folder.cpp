@@ -56,7 +56,8 @@ TOrder::TOrder(std::string AFN, const std::vector<DirEntry>& listing) : FolderNa
 
 void TOrder::UpdatePPC(const std::vector<DirEntry>& listing) {
   for (const DirEntry& entry : listing) {
-    if (entry.is_dir || !MatchesPattern(entry.name, "*.ppc")) continue;
+    // A name that would lead into other folders is no file of this order.
+    if (entry.is_dir || !NameIsOneComponent(entry.name) || !MatchesPattern(entry.name, "*.ppc")) continue;
     // A .ppc that cannot be read now (locked while the printer writes it, or
     // short) is left out; the collections after it move up one place, exactly
     // as the printer's own numbering would then see them.
@@ -73,13 +74,15 @@ void TOrder::UpdatePPC(const std::vector<DirEntry>& listing) {
 
 void TOrder::UpdateFilesImage(const std::vector<DirEntry>& listing) {
   for (const DirEntry& entry : listing) {
-    if (entry.is_dir || !MatchesPattern(entry.name, "*.src") || entry.name.size() < 4) continue;
+    if (entry.is_dir || !NameIsOneComponent(entry.name) || !MatchesPattern(entry.name, "*.src") ||
+        entry.name.size() < 4)
+      continue;
     // The companions are the .src path less its last four characters (the
     // ".src" the pattern matched, ASCII, so bytes are characters here) plus
     // ".out" / "Thm.bmp"; looked up in the listing to get the spelling on disk.
     const std::string stem = entry.name.substr(0, entry.name.size() - 4);
     const DirEntry* out = FindName(listing, stem + ".out");
-    if (out == nullptr || out->is_dir) continue;
+    if (out == nullptr || out->is_dir || !NameIsOneComponent(out->name)) continue;
     std::optional<std::string> out_bytes = ReadFileRange(FolderName + out->name, kOutRecordOffset, kOutRecordBytes);
     if (!out_bytes) {
       SkippedUnreadable = true;

@@ -38,15 +38,36 @@ std::string BreakFilePath(const OrdersContext& ctx, uint16_t sort) {
   return folder + kBreakFileName;
 }
 
+namespace {
+
+// Why the splitter file at `path` in `folder` must not be written or deleted:
+// the order folder lies on the printer's share, which others can write, so a
+// link there (the order folder itself, or Break.txt) could make us write or
+// delete a file anywhere the monitor's user may. Empty when all is plain.
+std::string WhyLinkRefused(const std::string& folder, const std::string& path) {
+  const std::string bare = folder.substr(0, folder.size() - 1);  // without its closing separator
+  if (IsSymbolicLink(bare)) return "the order folder " + bare + " is a symbolic link";
+  if (IsSymbolicLink(path)) return "the file is a symbolic link";
+  return {};
+}
+
+}  // namespace
+
 BreakResult BreakSort(const OrdersContext& ctx, uint16_t Sort, std::string_view Rem, bool Delete) {
   BreakResult result;
   result.path = BreakFilePath(ctx, Sort);
+  const std::string refused = WhyLinkRefused(OrderStorageFolder(ctx, Sort), result.path);
   if (Delete) {
     result.action = BreakResult::Action::kDeleted;
+    if (!refused.empty()) {
+      result.error = "refusing to delete: " + refused;
+      return result;
+    }
     result.deleted = DeleteFileAt(result.path, result.error) == DeleteOutcome::kDeleted;
     return result;
   }
-  IniFile ini(result.path);
+  if (!refused.empty()) throw FileError(result.path, "refusing to write: " + refused);
+  IniFile ini(result.path, WriteTarget::kPlainFile);
   ini.WriteString("Main", "Name", Rem);
   result.action = BreakResult::Action::kWritten;
   return result;

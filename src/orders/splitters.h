@@ -38,6 +38,9 @@ std::string BreakFilePath(const OrdersContext& ctx, uint16_t sort);
 // file when it cannot be written. Delete true: deletes the file; a missing or
 // undeletable file is no error (BreakResult::deleted says which, and
 // BreakResult::error why a file that is there stayed).
+// Neither goes through a symbolic link: a Break.txt, or an order folder, that
+// is a link is refused (a write throws FileError, a delete leaves it with
+// BreakResult::error saying so), and so is a Break.txt that is no regular file.
 BreakResult BreakSort(const OrdersContext& ctx, uint16_t Sort, std::string_view Rem, bool Delete);
 
 // SPLIT: creates or renames the splitter of the current row's order with

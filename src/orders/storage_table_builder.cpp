@@ -28,6 +28,7 @@ constexpr uint16_t kOrdMediaM = 6;
 // without touching anything.
 struct BadFolder {
   std::string folder;
+  std::string cause;
 };
 
 // The rows being built. Its last row is always the open row, the one being
@@ -114,7 +115,12 @@ std::vector<std::string> DayFolderNames(const OrdersContext& ctx, const OrderFol
 // The sort number of a folder of the day: its last four characters; when one
 // of them is not ASCII the bytes hold a non-digit, so reading bytes gives the
 // same "no number". Below 1: none.
+// A name that would not stay one name in a stored path (a backslash on
+// Linux) has none either: such a folder stops the rebuild as a folder
+// without a number does, naming it, and nothing in it is read. Leaving it
+// out instead would show a table that silently differs from the folders.
 int FolderSort(const std::string& name) {
+  if (!NameIsOneComponent(name)) return -1;
   const std::string_view tail = std::string_view(name).substr(name.size() >= 4 ? name.size() - 4 : 0);
   return DecimalIntOr(tail, -1);
 }
@@ -151,7 +157,7 @@ class Builder {
     for (const std::string& name : DayFolderNames(ctx_, source_)) {
       StopIfCancelled();
       const int sort = FolderSort(name);
-      if (sort < 1) throw BadFolder{FolderOf(name)};
+      if (sort < 1) throw BadFolderOf(name);
       if (source_.used) source_.used(name);
       AddFolder(source_.read(FolderOf(name), name), sort);
     }
@@ -193,10 +199,18 @@ class Builder {
       AddFolder(WaitUnlessCancelled(facts[i], cancelled_), FolderSort(names[i]));
     }
     StopIfCancelled();
-    if (readable < names.size()) throw BadFolder{FolderOf(names[readable])};
+    if (readable < names.size()) throw BadFolderOf(names[readable]);
   }
 
   std::string FolderOf(const std::string& name) const { return ctx_.StoragePath + name + "\\"; }
+
+  BadFolder BadFolderOf(const std::string& name) const {
+    if (!NameIsOneComponent(name)) {
+      return BadFolder{FolderOf(name), "a folder of the day whose name holds a backslash, which would lead "
+                                       "outside the storage folder"};
+    }
+    return BadFolder{FolderOf(name), "a folder of the day without a sort number of at least 1"};
+  }
 
   void AddFolder(const OrderFolderFacts& facts, int sort) {
     if (facts.splitter) {
@@ -260,11 +274,13 @@ OrderFolderFacts ReadOrderFolderFacts(const std::string& folder, const std::stri
   const DirEntry* splitter = FindName(listing, "Break.txt");
   if (splitter != nullptr && !splitter->is_dir) {
     // Read as IniFile reads it (an unreadable file reads as empty), but
-    // knowing when it was unreadable.
+    // knowing when it was unreadable. Only its first kMaxSplitterBytes: the
+    // name is one short line, and a huge (or sparse) file planted on the
+    // share must not cost a rebuild its size in memory, once per order.
     std::vector<std::string> lines;
-    try {
-      lines = LoadTextLines(folder + splitter->name);
-    } catch (const FileError&) {
+    if (const std::optional<std::string> head = ReadFileRange(folder + splitter->name, 0, kMaxSplitterBytes)) {
+      lines = SplitLines(DecodeText(*head));
+    } else {
       facts.complete = false;
     }
     facts.splitter = IniReadString(lines, "Main", "Name", "");
@@ -290,7 +306,7 @@ StorageUpdateResult BuildStorageUpdate(const OrdersContext& ctx, const OrdersTab
     result.outcome = StorageUpdateOutcome::kBadFolder;
     result.table = table;
     result.total = total;
-    result.error_cause = "a folder of the day without a sort number of at least 1";
+    result.error_cause = bad.cause;
     result.error_file = bad.folder;
     return result;
   } catch (const WorkCancelled&) {

@@ -40,6 +40,10 @@ struct OrderFolderFacts {
   bool operator==(const OrderFolderFacts&) const = default;
 };
 
+// How much of a Break.txt is read: its name is a short INI value, and a
+// longer file is read only this far (a name beyond it reads as absent).
+inline constexpr uint64_t kMaxSplitterBytes = 64 * 1024;
+
 // Reads the facts of the order folder `name` at `folder` (the stored path
 // with its trailing separator) over `listing`, one listing of that folder.
 // Throws FileError when the .ord is missing, cannot be opened or is short.

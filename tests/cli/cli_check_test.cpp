@@ -110,6 +110,36 @@ TEST(CliCheckTest, EachProblemIsNamedAndFailsTheCheck) {
   }
 }
 
+// The window takes what it can of [Share] Requests and says nothing; check
+// says when the value is not what counts, and what is used instead.
+TEST(CliCheckTest, ShareRequestsThatCannotCountAreNamedWithTheValueUsed) {
+  const struct {
+    const char* value;
+    const char* says;  // nullptr: nothing to say
+  } cases[] = {
+      {"many", "Share.Requests is not a number: 'many' (16 used)"},
+      {"0", "Share.Requests is below 1: '0' (16 used)"},
+      {"-4", "Share.Requests is below 1: '-4' (16 used)"},
+      {"100000", "Share.Requests is above 256: '100000' (256 used)"},
+      {"", "Share.Requests is not a number: '' (16 used)"},
+      {"8", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    TestShop shop;
+    shop.WriteHealthyStatus();
+    shop.WriteFile(shop.work_dir() + "/Config.ini",
+                   shop.ReadFile(shop.work_dir() + "/Config.ini") + "[Share]\r\nRequests=" + c.value + "\r\n");
+    const CliRun run = RunTovaneCli({"check", "--date", "2016-03-05"}, shop.work_dir());
+    if (c.says != nullptr) {
+      EXPECT_TRUE(Says(run, std::string("PROBLEM: ") + c.says)) << run.out;
+      EXPECT_EQ(run.status, 1);
+    } else {
+      EXPECT_FALSE(Says(run, "Share.Requests")) << run.out;
+    }
+  }
+}
+
 TEST(CliCheckTest, NoConfigMeansDefaults) {
   TestShop shop;
   std::filesystem::remove(shop.work_dir() + "/Config.ini");

@@ -24,10 +24,8 @@ std::string ReadAll(const fs::path& path) {
   return text.str();
 }
 
-}  // namespace
-
-CliRun RunTovaneCli(const std::vector<std::string>& args, const std::string& cwd,
-                    const std::vector<std::string>& env, const std::vector<std::string>& wrapper) {
+CliRun Run(const std::vector<std::string>& args, const std::string& cwd, const std::vector<std::string>& env,
+           const std::vector<std::string>& wrapper, int given_out_fd) {
   std::string capture = (fs::temp_directory_path() / "tovane-cli-run-XXXXXX").string();
   if (mkdtemp(capture.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   const fs::path out_path = fs::path(capture) / "out";
@@ -57,7 +55,7 @@ CliRun RunTovaneCli(const std::vector<std::string>& args, const std::string& cwd
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     // Child: only async-signal-safe calls from here on, then exec.
-    const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out_fd = given_out_fd >= 0 ? given_out_fd : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 || chdir(cwd.c_str()) != 0) {
       _exit(127);
@@ -76,6 +74,18 @@ CliRun RunTovaneCli(const std::vector<std::string>& args, const std::string& cwd
   std::error_code ignored;
   fs::remove_all(capture, ignored);
   return run;
+}
+
+}  // namespace
+
+CliRun RunTovaneCli(const std::vector<std::string>& args, const std::string& cwd,
+                    const std::vector<std::string>& env, const std::vector<std::string>& wrapper) {
+  return Run(args, cwd, env, wrapper, -1);
+}
+
+CliRun RunTovaneCliWithOutput(const std::vector<std::string>& args, const std::string& cwd, int out_fd,
+                              const std::vector<std::string>& env, const std::vector<std::string>& wrapper) {
+  return Run(args, cwd, env, wrapper, out_fd);
 }
 
 bool WrapperWorks(const std::vector<std::string>& wrapper, std::string* why) {

@@ -19,6 +19,12 @@ CliRun RunTovaneCli(const std::vector<std::string>& args, const std::string& cwd
                     const std::vector<std::string>& env = {"LC_ALL=C"},
                     const std::vector<std::string>& wrapper = {});
 
+// The same with the tool's standard output on `out_fd` (a pipe, /dev/full),
+// which the child gets as its descriptor 1; `out` then stays empty.
+CliRun RunTovaneCliWithOutput(const std::vector<std::string>& args, const std::string& cwd, int out_fd,
+                              const std::vector<std::string>& env = {"LC_ALL=C"},
+                              const std::vector<std::string>& wrapper = {});
+
 // Whether `wrapper` can run a program here; when not, `why` says so.
 bool WrapperWorks(const std::vector<std::string>& wrapper, std::string* why);
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
 #include "common/file_access.h"
 #include "common/text_file.h"
 #include "support/temp_dir.h"
@@ -79,6 +83,53 @@ TEST(Settings, ShareRequests) {
     LoadSettings(dir.str() + "Config.ini", s);
     EXPECT_EQ(s.share_requests, c.want);
   }
+}
+
+#if !defined(_WIN32)
+// The bytes this process has read from files so far (/proc/self/io), to see
+// how much one call reads.
+uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  for (std::string name; io >> name;) {
+    uint64_t value = 0;
+    io >> value;
+    if (name == "rchar:") return value;
+  }
+  return 0;
+}
+
+// Config.ini is read once for all its keys, not once per key: a file of
+// half a megabyte (within the bound) costs half a megabyte of reading.
+TEST(Settings, LoadingReadsTheFileOnce) {
+  testing::TempDir dir;
+  std::string bytes = "[Window]\r\nLeft=77\r\n[Notes]\r\n";
+  while (bytes.size() < 512 * 1024) bytes += "Note" + std::to_string(bytes.size()) + "=" + std::string(60, 'n') + "\r\n";
+  testing::WriteBytes(dir / "Config.ini", bytes);
+  Settings s;
+  const uint64_t before = BytesReadSoFar();
+  LoadSettings(dir.str() + "Config.ini", s);
+  const uint64_t read = BytesReadSoFar() - before;
+  EXPECT_EQ(s.left, 77);
+  EXPECT_LT(read, 2 * bytes.size()) << "read " << read << " bytes of a " << bytes.size() << "-byte file";
+  std::printf("LoadSettings read %llu bytes of a %zu-byte Config.ini\n", static_cast<unsigned long long>(read),
+              bytes.size());
+}
+#endif
+
+// A Config.ini far beyond any real one (200 MB, sparse) is not read at all:
+// its keys read as absent, and saving refuses to rewrite it (its keys would
+// be lost), leaving it as it was.
+TEST(Settings, AHugeConfigIsNeitherReadNorRewritten) {
+  testing::TempDir dir;
+  const std::string path = dir.str() + "Config.ini";
+  testing::WriteBytes(dir / "Config.ini", "[Window]\r\nLeft=77\r\n");
+  std::filesystem::resize_file(dir / "Config.ini", 200u << 20);
+  Settings s;
+  LoadSettings(path, s);
+  EXPECT_EQ(s.left, 0) << "the file was read";
+  EXPECT_EQ(s.order_path, kDefaultOrderPath);
+  EXPECT_THROW(SaveSettings(path, s), FileError);
+  EXPECT_EQ(std::filesystem::file_size(dir / "Config.ini"), 200u << 20);
 }
 
 TEST(Settings, SaveStopsAtTheFirstKeyThatCannotBeWritten) {

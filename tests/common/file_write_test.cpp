@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -199,6 +201,22 @@ TEST(WriteWholeFile, ConcurrentWritersLeaveOneWholeFile) {
 #endif
 }
 
+#if defined(_WIN32)
+// The null device by its Windows name: written through (the bytes vanish),
+// never replaced by a file of that name; the shop's own files refuse it.
+TEST(WriteWholeFile, WritesThroughTheNullDevice) {
+  testing::TempDir dir;
+  std::error_code ec;
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path(), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  EXPECT_NO_THROW(WriteWholeFile("NUL", NewContent(5000)));
+  EXPECT_THROW(WriteWholeFile("NUL", "x", WriteTarget::kPlainFile), FileError);
+  fs::current_path(before, ec);
+  EXPECT_TRUE(NamesIn(dir.path()).empty()) << "a file was left beside the device";
+}
+#endif
+
 #if !defined(_WIN32)
 
 TEST(WriteWholeFile, KeepsPermissionBitsAndLinks) {
@@ -217,6 +235,170 @@ TEST(WriteWholeFile, KeepsPermissionBitsAndLinks) {
   EXPECT_TRUE(fs::is_symlink(dir / "linked.ini"));
   EXPECT_EQ(testing::ReadBytes(dir / "kept" / "real.ini"), "y");
   EXPECT_EQ(NamesIn(dir / "kept"), (std::set<std::string>{"real.ini"}));
+}
+
+// --- what is no regular file ---------------------------------------------------
+
+// What the chart, the thumbnail and the saved CSV may be written to: a named
+// pipe, standard output by a name the system gives it, a device. Each is
+// written through, as a shell's redirection writes it, and stays what it was;
+// nothing but a regular file is ever replaced.
+TEST(WriteWholeFile, WritesThroughWhatIsNoRegularFileAndNeverReplacesIt) {
+  const std::string bytes = "<svg>a chart</svg>\n";
+  struct Case {
+    const char* name;
+    // Lays out the target "out" (and what the check needs) in the folder.
+    std::function<void(const fs::path&)> stage;
+    // Checks after the write; `wrote` says whether it succeeded.
+    std::function<void(const fs::path&, bool wrote)> check;
+  };
+  int reader = -1;  // the pipe's reader, opened before the write
+  int held = -1;    // a file the process holds open, as a shell holds a redirection
+  ino_t held_inode = 0;
+  const Case cases[] = {
+      {"a named pipe with its reader",
+       [&](const fs::path& d) {
+         ASSERT_EQ(::mkfifo((d / "out").c_str(), 0600), 0);
+         reader = ::open((d / "out").c_str(), O_RDONLY | O_NONBLOCK);
+         ASSERT_GE(reader, 0);
+       },
+       [&](const fs::path& d, bool wrote) {
+         EXPECT_TRUE(wrote);
+         std::string got(256, '\0');
+         const ssize_t n = ::read(reader, got.data(), got.size());
+         ::close(reader);
+         EXPECT_EQ(got.substr(0, n > 0 ? static_cast<size_t>(n) : 0), bytes);
+         EXPECT_TRUE(fs::is_fifo(fs::symlink_status(d / "out")));
+       }},
+      {"standard output by its /proc name, a file the process holds open",
+       [&](const fs::path& d) {
+         testing::WriteBytes(d / "held", "");
+         held = ::open((d / "held").c_str(), O_WRONLY);
+         ASSERT_GE(held, 0);
+         struct stat st {};
+         ASSERT_EQ(::fstat(held, &st), 0);
+         held_inode = st.st_ino;
+         fs::create_symlink("/proc/self/fd/" + std::to_string(held), d / "out");
+       },
+       [&](const fs::path& d, bool wrote) {
+         EXPECT_TRUE(wrote);
+         struct stat open_file {};
+         ASSERT_EQ(::fstat(held, &open_file), 0);
+         ::close(held);
+         EXPECT_EQ(open_file.st_nlink, 1u) << "the open file lost its name: it was replaced, not written";
+         struct stat named {};
+         ASSERT_EQ(::stat((d / "held").c_str(), &named), 0);
+         EXPECT_EQ(named.st_ino, held_inode);
+         EXPECT_EQ(testing::ReadBytes(d / "held"), bytes);
+         EXPECT_TRUE(fs::is_symlink(d / "out"));
+       }},
+      // A device without a driver (device number 0, which any user may make
+      // since Linux 5.8): it cannot be opened, so the write fails, naming
+      // the file, and the device stays a device.
+      {"a device that cannot be opened",
+       [&](const fs::path& d) {
+         if (::mknod((d / "out").c_str(), S_IFCHR | 0666, makedev(0, 0)) != 0)
+           GTEST_SKIP() << "no device node here: " << std::strerror(errno);
+       },
+       [&](const fs::path& d, bool wrote) {
+         EXPECT_FALSE(wrote);
+         struct stat st {};
+         ASSERT_EQ(::lstat((d / "out").c_str(), &st), 0);
+         EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device was replaced";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    c.stage(dir.path());
+    if (::testing::Test::IsSkipped()) continue;
+    const std::set<std::string> before = NamesIn(dir.path());
+    bool wrote = true;
+    try {
+      WriteWholeFile(dir.str() + "out", bytes);
+    } catch (const FileError& e) {
+      wrote = false;
+      EXPECT_NE(std::string(e.what()).find(dir.str() + "out"), std::string::npos) << e.what();
+    }
+    c.check(dir.path(), wrote);
+    EXPECT_EQ(NamesIn(dir.path()), before) << "a temporary file was left, or the target replaced";
+  }
+}
+
+// A real character device, the null device, bound onto a file of the
+// test's own folder in a private mount namespace: the machine's /dev is
+// never written, and even a faulty write could only meet the bind mount.
+TEST(WriteWholeFile, WritesThroughACharacterDevice) {
+  const std::string wrapper = "unshare --user --map-root-user --mount";
+  std::string why;
+  if (!testing::WrapperWorks(wrapper, &why)) GTEST_SKIP() << why;
+  testing::ExpectChildPasses(wrapper, "DeviceChild.DISABLED_TheNullDeviceStaysADevice");
+}
+
+TEST(DeviceChild, DISABLED_TheNullDeviceStaysADevice) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "null", "");
+  ASSERT_EQ(::mount("/dev/null", (dir / "null").c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{dir / "null"};
+  WriteWholeFile(dir.str() + "null", NewContent(5000));
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "null").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"null"}));
+  // The shop's own files are never written through a device.
+  EXPECT_THROW(WriteWholeFile(dir.str() + "null", "x", WriteTarget::kPlainFile), FileError);
+}
+
+// The daily report and Break.txt: a link planted in their place (Break.txt
+// lies on a share others can write) never makes us write where it leads; a
+// device or pipe there is refused, never opened. A plain file or none is
+// written as always.
+TEST(WriteWholeFile, APlainFileTargetRefusesLinksPipesAndDevices) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> stage;  // lays out "Break.txt" beside "elsewhere/"
+    bool written;
+  };
+  const Case cases[] = {
+      {"a link to a file elsewhere",
+       [](const fs::path& d) { fs::create_symlink(d / "elsewhere" / "victim", d / "Break.txt"); }, false},
+      {"a link to nothing yet",
+       [](const fs::path& d) { fs::create_symlink(d / "elsewhere" / "planted", d / "Break.txt"); }, false},
+      {"a named pipe", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "Break.txt").c_str(), 0600), 0); }, false},
+      {"a plain file", [](const fs::path& d) { testing::WriteBytes(d / "Break.txt", "[Main]\r\nName=Old\r\n"); },
+       true},
+      {"nothing yet", [](const fs::path&) {}, true},
+  };
+  const std::string bytes = "[Main]\r\nName=New\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "elsewhere" / "victim", "kept");
+    c.stage(dir.path());
+    const bool was_link = fs::is_symlink(dir / "Break.txt");
+    for (int through_ini = 0; through_ini < 2; ++through_ini) {
+      try {
+        if (through_ini) {
+          IniFile(dir.str() + "Break.txt", WriteTarget::kPlainFile).WriteString("Main", "Name", "New");
+        } else {
+          WriteWholeFile(dir.str() + "Break.txt", bytes, WriteTarget::kPlainFile);
+        }
+        EXPECT_TRUE(c.written) << "written through";
+      } catch (const FileError& e) {
+        EXPECT_FALSE(c.written) << e.what();
+        EXPECT_NE(std::string(e.what()).find("refusing to write"), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_EQ(testing::ReadBytes(dir / "elsewhere" / "victim"), "kept");
+    EXPECT_EQ(NamesIn(dir / "elsewhere"), (std::set<std::string>{"victim"}));
+    EXPECT_EQ(fs::is_symlink(dir / "Break.txt"), was_link);
+    if (c.written) {
+      EXPECT_EQ(testing::ReadBytes(dir / "Break.txt"), bytes);
+    }
+  }
 }
 
 std::string Env(const char* name) {

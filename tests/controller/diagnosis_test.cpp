@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "common/paths.h"
 #include "monitoring/watch_backend.h"
@@ -88,6 +90,55 @@ TEST(Diagnosis, AHealthySetupIsFineForEverySetting) {
     const Verdict verdict = VerdictFor(DiagnoseSetting(c.subject, InputOf(world, settings)), c.subject);
     EXPECT_EQ(verdict.state, CheckState::kFine) << verdict.sentence;
     EXPECT_NE(verdict.sentence.find(c.says), std::string::npos) << verdict.sentence;
+    // Said plainly, without the watcher's name.
+    for (const char* jargon : {"windows", "inotify", "polling", "backend"}) {
+      EXPECT_EQ(verdict.sentence.find(jargon), std::string::npos) << verdict.sentence;
+    }
+  }
+}
+
+// A folder that cannot be reached gets the system's own words for why and
+// advice that fits the kind of trouble: a permissions hint only where access
+// was refused, a network hint where the PC cannot be reached, never a bare
+// error number.
+TEST(Diagnosis, AFolderThatCannotBeReachedGetsAdviceThatFits) {
+  SettingsWorld world;
+  Settings settings = world.Loaded();
+  struct Verdicts {
+    CheckState state;
+    const char* says;  // in the sentence
+  };
+  struct Case {
+    const char* name;
+    std::string order_path;  // what the Order setting names
+    std::vector<Verdicts> fits;  // any of these is right
+  };
+  std::vector<Case> cases;
+#if defined(_WIN32)
+  // A PC that is not on the network: Windows answers "the network path was
+  // not found" (a network fault); Wine, without a network of its own, says
+  // the path is not there. Neither is a matter of permissions.
+  cases.push_back({"a share of a PC that is not there", "\\\\TOVANE-NO-SUCH-PC\\Order\\",
+                   {{CheckState::kUnreadable, "cannot be reached over the network"},
+                    {CheckState::kMissing, "does not exist: choose the folder"}}});
+#else
+  // A link loop: the system says so, and neither permissions nor the network
+  // are the matter.
+  std::filesystem::create_directory_symlink(world.dir / "loop", world.dir / "loop");
+  cases.push_back({"a folder behind a link loop", world.dir.str() + "loop/Order/",
+                   {{CheckState::kUnreadable, "(Too many levels of symbolic links): check the disk"}}});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.order_path = c.order_path;
+    const Verdict verdict =
+        VerdictFor(DiagnoseSetting(CheckSubject::kOrder, InputOf(world, settings)), CheckSubject::kOrder);
+    bool fits = false;
+    for (const Verdicts& v : c.fits)
+      fits = fits || (verdict.state == v.state && verdict.sentence.find(v.says) != std::string::npos);
+    EXPECT_TRUE(fits) << verdict.sentence;
+    EXPECT_EQ(verdict.sentence.find("let the user"), std::string::npos) << verdict.sentence;
+    EXPECT_EQ(verdict.sentence.find("Windows error"), std::string::npos) << verdict.sentence;
   }
 }
 

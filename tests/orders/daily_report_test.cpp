@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "orders/table_rows.h"
 
 #include "common/file_access.h"
@@ -103,6 +105,31 @@ TEST(CreateReportFile, AnUnwritableFolderFailsNamingTheFile) {
     EXPECT_EQ(e.path(), dir.str() + "missing/2024-01-15.QRNLog");
   }
 }
+
+#if !defined(_WIN32)
+// A day's report that is a symbolic link is refused: the report never
+// rewrites the file the link leads to, nor lands outside the working folder.
+TEST(CreateReportFile, AReportThatIsALinkIsRefused) {
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "a link to nothing yet" : "a link to a file outside");
+    TempDir dir;
+    std::filesystem::create_directories(dir / "work");
+    WriteBytes(dir / "outside" / "victim.ini", "[Printed]\r\nTotal= 119 \r\nkept=me\r\n");
+    const std::filesystem::path target = dir / "outside" / (dangling ? "planted.ini" : "victim.ini");
+    std::filesystem::create_symlink(target, dir / "work" / "2024-01-15.QRNLog");
+    try {
+      CreateReportFile(StartupOrdersTable(), " 0 ", 2024, 1, 15, dir.str() + "work/");
+      ADD_FAILURE() << "the report was written through the link";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("refusing to write: the file is a symbolic link"), std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(ReadBytes(dir / "outside" / "victim.ini"), "[Printed]\r\nTotal= 119 \r\nkept=me\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "outside" / "planted.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "work" / "2024-01-15.QRNLog"));
+  }
+}
+#endif
 
 TEST(ReportTimer, WritesWhenTheTotalTextChanged) {
   TempDir dir;

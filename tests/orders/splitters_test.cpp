@@ -125,6 +125,57 @@ TEST(BreakSort, AWriteIntoAMissingFolderFailsNamingTheFile) {
   }
 }
 
+#if !defined(_WIN32)
+// Break.txt lies on the printer's share, which others can write: a link
+// planted there (as Break.txt, or as the order folder itself) never makes
+// SPLIT write, nor DEL delete, anything outside the storage folder. Both say
+// why; the link and what it leads to stay as they were.
+TEST(BreakSort, NeverWritesNorDeletesThroughALink) {
+  struct Case {
+    const char* name;
+    void (*plant)(const OrderWorld& world, const std::filesystem::path& outside);
+  };
+  const Case cases[] = {
+      {"Break.txt is a link to a file outside",
+       [](const OrderWorld& w, const std::filesystem::path& outside) {
+         std::filesystem::create_directories(w.Folder(12));
+         std::filesystem::create_symlink(outside / "Break.txt", w.Folder(12) / "Break.txt");
+       }},
+      {"Break.txt is a link to nothing yet",
+       [](const OrderWorld& w, const std::filesystem::path& outside) {
+         std::filesystem::create_directories(w.Folder(12));
+         std::filesystem::create_symlink(outside / "planted.txt", w.Folder(12) / "Break.txt");
+       }},
+      {"the order folder is a link to a folder outside",
+       [](const OrderWorld& w, const std::filesystem::path& outside) {
+         std::filesystem::create_directory_symlink(outside, w.Folder(12));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OrderWorld world;
+    const std::filesystem::path outside = world.dir() / "outside";
+    WriteBytes(outside / "Break.txt", "[Main]\r\nName=Someone else's\r\n");
+    c.plant(world, outside);
+    try {
+      BreakSort(world.ctx(), 12, "Evening", false);
+      ADD_FAILURE() << "SPLIT wrote through the link";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("refusing to write"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("symbolic link"), std::string::npos) << e.what();
+    }
+    const BreakResult deleted = BreakSort(world.ctx(), 12, "", true);
+    EXPECT_EQ(deleted.action, BreakResult::Action::kDeleted);
+    EXPECT_FALSE(deleted.deleted);
+    EXPECT_NE(deleted.error.find("refusing to delete"), std::string::npos) << deleted.error;
+    EXPECT_EQ(ReadBytes(outside / "Break.txt"), "[Main]\r\nName=Someone else's\r\n");
+    EXPECT_FALSE(std::filesystem::exists(outside / "planted.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(world.Folder(12)) ||
+                std::filesystem::is_symlink(world.Folder(12) / "Break.txt"));
+  }
+}
+#endif
+
 TEST(CreateBreak, ActsOnTheOrderOfTheCurrentRow) {
   struct Case {
     const char* name;

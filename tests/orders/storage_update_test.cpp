@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "orders/order_world.h"
+#include "orders/storage_table_builder.h"
 #include "support/temp_dir.h"
 
 namespace tovane {
@@ -194,6 +198,69 @@ TEST(StorageUpdate, AFolderWithoutASortNumberChangesNothing) {
     EXPECT_NE(r.error_file.find(tail), std::string::npos);
   }
 }
+
+#if !defined(_WIN32)
+// On Linux a backslash in a stored path is a separator, so a name from the
+// share that holds one (no Windows volume can) would lead elsewhere: here
+// "01202401150001\..\..\outside\0002" would be order 2 read from a
+// folder outside the storage folder. Such a day folder stops the rebuild,
+// naming it, as a folder without a sort number does; such a file in an order
+// folder is no file of the order.
+TEST(StorageUpdate, ANameWithABackslashNeverLeadsOutsideTheStorageFolder) {
+  OrderWorld world;
+  world.AddOrder(1, 2, {"A4"}, {{1, 1}});
+  // What the name leads to: a complete order folder outside, its .ord named
+  // as the folder's name + ".ord" would look it up.
+  const std::string sneaky = "01202401150001\\..\\..\\outside\\0002";
+  world.AddOrder(2, 2, {"Outside"}, {{1, 5}});
+  const std::filesystem::path outside = world.dir() / "outside" / "0002";
+  std::filesystem::create_directories(outside.parent_path());
+  std::filesystem::rename(world.Folder(2), outside);
+  std::filesystem::rename(outside / (world.FolderName(2) + ".ord"), outside / (sneaky + ".ord"));
+  std::filesystem::create_directories(world.Storage() / sneaky);
+  const StorageUpdateResult r = Rebuild(world, OldTable());
+  EXPECT_EQ(r.outcome, StorageUpdateOutcome::kBadFolder);
+  EXPECT_NE(r.error_cause.find("backslash"), std::string::npos) << r.error_cause;
+  EXPECT_NE(r.error_file.find(sneaky), std::string::npos) << r.error_file;
+  EXPECT_EQ(r.table.rows, OldTable().rows);
+
+  // A file of an order whose name leads out is left out; the order reads as
+  // its own files say.
+  std::filesystem::remove(world.Storage() / sneaky);
+  WriteBytes(world.Folder(1) / "..\\..\\outside\\0002\\P01.ppc", "");
+  const StorageUpdateResult ok = Rebuild(world);
+  ASSERT_EQ(ok.outcome, StorageUpdateOutcome::kSuccess) << ok.error_cause;
+  EXPECT_EQ(ok.table.rows, (Rows{kHeader, {"1", "F", "A4", " ", "1"}, kBlank}));
+}
+
+// The bytes this process has read from files so far (/proc/self/io).
+uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  for (std::string name; io >> name;) {
+    uint64_t value = 0;
+    io >> value;
+    if (name == "rchar:") return value;
+  }
+  return 0;
+}
+
+// A Break.txt of 100 MB (sparse, as anyone may plant on the share) is read
+// only as far as a splitter's name can reach: the rebuild reads kilobytes,
+// not its size, and the name at its head still counts.
+TEST(StorageUpdate, AHugeSplitterFileIsReadOnlyAsFarAsANameReaches) {
+  OrderWorld world;
+  world.AddOrder(3, 2, {"A4"}, {{1, 1}});
+  WriteBytes(world.Folder(3) / "Break.txt", "[Main]\r\nName=Morning\r\n");
+  std::filesystem::resize_file(world.Folder(3) / "Break.txt", 100u << 20);
+  const uint64_t before = BytesReadSoFar();
+  const StorageUpdateResult r = Rebuild(world);
+  const uint64_t read = BytesReadSoFar() - before;
+  ASSERT_EQ(r.outcome, StorageUpdateOutcome::kSuccess) << r.error_cause;
+  EXPECT_EQ(r.table.rows, (Rows{kHeader, {"*Morning", " ", " ", " ", " "}, {"3", "F", "A4", " ", "1"}, kBlank}));
+  EXPECT_LT(read, kMaxSplitterBytes + (1u << 20)) << "the rebuild read " << read << " bytes";
+  std::printf("a rebuild over a 100 MB Break.txt read %llu bytes\n", static_cast<unsigned long long>(read));
+}
+#endif
 
 TEST(StorageUpdate, FolderNameGivesTheSort) {
   OrderWorld world;

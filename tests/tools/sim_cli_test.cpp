@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,36 @@ TEST(SimCli, OneRunPerWorld) {
   EXPECT_EQ(r.exit_code, 1);
   ExpectOneErrorLine(r);
   EXPECT_NE(r.err.find("already running"), std::string::npos) << r.err;
+}
+
+// A second demo started while the first one's simulator still prints (what
+// demo.cmd and scripts/demo do: init --force on the same world) is refused
+// before anything is removed: the running simulator and the monitor on it
+// keep their world, byte for byte.
+TEST(SimCli, InitForceRefusesWhileASimulatorRunsOnTheWorld) {
+  TempFolder tmp;
+  const fs::path dir = tmp.path() / "world";
+  ASSERT_EQ(RunSim({"init", dir.string(), "--date", "2024-05-15", "--orders", "3"}).exit_code, 0);
+  const fs::path out_file = tmp.path() / "out", err_file = tmp.path() / "err";
+  // One step at once, then a long pause: the world stays still while the
+  // second init tries.
+  const pid_t pid = StartSim({"run", dir.string(), "--interval-ms", "600000"}, out_file, err_file);
+  for (int i = 0; i < 500 && Lines(ReadBytes(out_file)).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(Lines(ReadBytes(out_file)).empty()) << ReadBytes(err_file);
+  const auto before = AllFiles(dir);
+
+  const SimResult again = RunSim({"init", dir.string(), "--date", "2024-05-16", "--orders", "2", "--force"});
+  EXPECT_EQ(again.exit_code, 1);
+  ExpectOneErrorLine(again);
+  EXPECT_NE(again.err.find("a simulator is running"), std::string::npos) << again.err;
+  EXPECT_EQ(AllFiles(dir), before);
+
+  EXPECT_EQ(RunSim({"stop", dir.string()}).exit_code, 0);
+  EXPECT_EQ(WaitSim(pid), 0) << ReadBytes(err_file);
+  // With the simulator stopped, the same init replaces the world.
+  const SimResult after = RunSim({"init", dir.string(), "--date", "2024-05-16", "--orders", "2", "--force"});
+  EXPECT_EQ(after.exit_code, 0) << after.err;
 }
 
 TEST(SimCli, HelpNamesEveryCommand) {

@@ -54,7 +54,10 @@ Commands:
   thumb IN OUT [--size WxH]
                      fit the bitmap IN into a 105x105 box with cover (or make
                      it exactly WxH), resample bilinearly, write OUT as a
-                     24-bit BMP
+                     24-bit BMP; IN and OUT are taken from where the tool was
+                     started; OUT "-" (or /dev/stdout) is standard output, and
+                     a named pipe or a device is written through, never
+                     replaced
   history [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by day|week|month]
           [--csv] [--svg FILE] [--keep-going]
                      the copies printed and ordered per format over a range
@@ -74,7 +77,11 @@ Commands:
                      table escapes them. --csv: the same rows as CSV (RFC
                      4180, UTF-8 with a byte order mark, text a spreadsheet
                      would evaluate prefixed with ') with a header line;
-                     --svg FILE: the bar chart as well. Shows
+                     --svg FILE: the bar chart as well (a relative FILE is
+                     taken from where the tool was started; "-" or
+                     /dev/stdout prints the chart instead of the rows, not
+                     with --csv). A range of more than 3660 days (ten
+                     years) is refused. Shows
                      its progress on standard error when that is a terminal.
                      A day that cannot be read fails the command with nothing
                      printed; --keep-going prints the rest, names each such
@@ -82,7 +89,9 @@ Commands:
   check              for people: the configured paths and what they resolve
                      to, the watched folders and the inotify watches they
                      need, the day's print log and order folders, the status
-                     files, Config.ini's keys and its encoding; a folder that
+                     files, Config.ini's keys and its encoding, and a [Share]
+                     Requests that is not a number or outside 1 to 256 (with
+                     the value used instead); a folder that
                      cannot be read is a problem, never an empty folder
 
 Numbers with decimals use the decimal separator of the locale (LC_NUMERIC;
@@ -97,9 +106,12 @@ Exit status:
      not be read (state prints the panel as far as it got), a file could not
      be written or deleted (the old file stays as it was), report found no
      storage folder, the input bitmap could not be read, or check found a
-     problem, or history met a day that could not be read
+     problem, or history met a day that could not be read, or standard
+     output could not take the output (a full disk, a pipe whose reader has
+     gone)
   2  an error of use: unknown command or option, a bad date, a row outside
-     the table, --from after --to, an unknown --by
+     the table, --from after --to, a history range of more than 3660 days,
+     --svg - with --csv, an unknown --by
 )";
 }
 

@@ -26,11 +26,18 @@ CalendarDate Today() {
   return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+// A path the user typed, taken from where the tool was started; standard
+// output stays what it is.
+std::string UsersPath(const std::string& path) {
+  return IsStandardOutput(path) ? path : fs::absolute(path).string();
+}
+
 // Enters --dir, so that relative paths in Config.ini mean what they mean to
-// the window started there. thumb's IN and OUT are the user's paths, taken
-// from where the tool was started.
+// the window started there. thumb's IN and OUT and history's --svg are the
+// user's paths, taken from where the tool was started.
 CliWorld OpenWorld(CliOptions& options, char decimal_separator, bool err_is_terminal) {
-  for (std::string& operand : options.operands) operand = fs::absolute(operand).string();
+  for (std::string& operand : options.operands) operand = UsersPath(operand);
+  if (options.svg) options.svg = UsersPath(*options.svg);
   if (options.dir) {
     std::error_code ec;
     fs::current_path(*options.dir, ec);
@@ -55,6 +62,14 @@ CliWorld OpenWorld(CliOptions& options, char decimal_separator, bool err_is_term
 }
 
 }  // namespace
+
+bool IsStandardOutput(std::string_view path) {
+#if defined(_WIN32)
+  return path == "-";
+#else
+  return path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
+#endif
+}
 
 int RunTovane(const std::vector<std::string>& args, char decimal_separator, std::ostream& out,
               std::ostream& err, bool err_is_terminal) {

@@ -53,7 +53,12 @@ int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& o
 // (\t, \n, \r, \\, \xHH, \u00HH) so that it can neither end the line nor
 // forge a column.
 std::string EscapeCell(std::string_view cell);
-// IN and OUT are the operands, already absolute.
+// Whether a file operand names standard output: "-", and on POSIX systems
+// the names the system gives it (/dev/stdout, /dev/fd/1, /proc/self/fd/1),
+// which must go through the same stream as the rest of the output.
+bool IsStandardOutput(std::string_view path);
+
+// IN and OUT are the operands, already absolute (OUT may be "-").
 int RunThumb(const CliOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace tovane::cli

@@ -25,6 +25,9 @@ namespace {
 constexpr int kSvgWidth = 760;
 constexpr int kSvgHeight = 420;
 
+// The longest range read: ten years and their leap days, with room to spare.
+constexpr int kMaxHistoryDays = 3660;
+
 HistoryGrouping GroupingOf(const std::optional<std::string>& by) {
   if (by == "week") return HistoryGrouping::kWeek;
   if (by == "month") return HistoryGrouping::kMonth;
@@ -44,6 +47,17 @@ int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& o
   const CalendarDate to = options.to_day.value_or(
       CalendarDate{world.day.year, world.day.month, DaysInMonth(world.day.year, world.day.month)});
   if (to < from) throw UsageError("--from " + IsoTextOf(from) + " is after --to " + IsoTextOf(to));
+  // Every day of the range is read from the files: a range of centuries
+  // would read for hours and hold every day's figures. Ten years is more
+  // than any shop keeps; a longer one is refused before anything is read.
+  if (AddDays(from, kMaxHistoryDays - 1) < to) {
+    throw UsageError("the range " + IsoTextOf(from) + " to " + IsoTextOf(to) + " is longer than " +
+                     std::to_string(kMaxHistoryDays) + " days (ten years); ask for a shorter one");
+  }
+  const bool svg_to_output = options.svg && IsStandardOutput(*options.svg);
+  if (svg_to_output && options.csv) {
+    throw UsageError("--svg " + *options.svg + " and --csv both want standard output; give the chart a file");
+  }
   const HistoryGrouping grouping = GroupingOf(options.by);
 
   HistoryReader::Progress progress;
@@ -77,8 +91,15 @@ int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& o
   const HistoryTable history = GroupHistory(days, grouping);
   if (options.svg) {
     const std::string title = "Printed copies " + IsoTextOf(from) + " to " + IsoTextOf(to);
+    const std::string svg = ChartToSvg(LayOutHistoryChart(history, grouping, kSvgWidth, kSvgHeight), title);
+    // The chart on standard output is the output: rows beside it would make
+    // neither readable.
+    if (svg_to_output) {
+      out << svg;
+      return failed.empty() ? kExitOk : kExitFailed;
+    }
     try {
-      WriteWholeFile(*options.svg, ChartToSvg(LayOutHistoryChart(history, grouping, kSvgWidth, kSvgHeight), title));
+      WriteWholeFile(*options.svg, svg);
     } catch (const FileError& e) {
       err << "tovane: cannot write the chart: " << e.what() << '\n';
       return kExitFailed;

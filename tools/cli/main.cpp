@@ -5,6 +5,7 @@
 #include <unistd.h>
 #endif
 
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "cli_run.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -41,10 +43,21 @@ bool StandardErrorIsTerminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if !defined(_WIN32)
+  // A reader that closed the pipe makes write() fail with EPIPE, which is
+  // reported below, instead of ending the process without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   std::ios::sync_with_stdio(false);
+  tovane::cli::StandardOutputBuffer buffer;
+  std::ostream out(&buffer);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const int status = tovane::cli::RunTovane(args, LocaleDecimalSeparator(), std::cout, std::cerr,
-                                                 StandardErrorIsTerminal());
-  std::cout.flush();
+  int status = tovane::cli::RunTovane(args, LocaleDecimalSeparator(), out, std::cerr, StandardErrorIsTerminal());
+  out.flush();
+  if (!buffer.failure().empty()) {
+    // Output that did not arrive is no success, whatever the command did.
+    std::cerr << "tovane: cannot write standard output: " << buffer.failure() << '\n';
+    if (status == tovane::cli::kExitOk) status = tovane::cli::kExitFailed;
+  }
   return status;
 }

@@ -1,5 +1,11 @@
 // tovane thumb: a thumbnail made as the storage info window makes its tiles,
 // from a bitmap file to a 24-bit bitmap file.
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <cstdio>
 #include <ostream>
 #include <stdexcept>
 
@@ -18,7 +24,7 @@ constexpr int kThumbBox = 105;
 
 }  // namespace
 
-int RunThumb(const CliOptions& options, std::ostream& /*out*/, std::ostream& err) {
+int RunThumb(const CliOptions& options, std::ostream& out, std::ostream& err) {
   const std::string& in = options.operands.at(0);
   const std::string& out_path = options.operands.at(1);
 
@@ -56,6 +62,15 @@ int RunThumb(const CliOptions& options, std::ostream& /*out*/, std::ostream& err
 
   Bgr24Image thumb(width, height);
   ResampleBilinear(source.View(), thumb.MutableView());
+  if (IsStandardOutput(out_path)) {
+#if defined(_WIN32)
+    // A bitmap is bytes: no line-end translation on its way out.
+    out.flush();
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    out << EncodeBmp(thumb.View());
+    return kExitOk;
+  }
   try {
     SaveBmpFile(out_path, thumb.View());
   } catch (const FileError& e) {

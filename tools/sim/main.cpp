@@ -164,6 +164,8 @@ fs::path Absolute(const std::string& dir) {
   return p.lexically_normal();
 }
 
+bool RunLockHeld(const WorldLayout& layout);
+
 // Clears what an earlier init put into dir, and nothing else.
 void ClearWorld(const fs::path& dir, const std::string& host) {
   const WorldLayout layout(dir, host);
@@ -208,6 +210,12 @@ int Init(const Args& args) {
                       "simulator world");
       if (!fs::exists(dir / "sim-state.ini"))
         throw IoError("'" + dir.string() + "' is not empty and holds no simulator world; refusing to clear it");
+      // A simulator still printing into this world (a demo left open) would
+      // lose its folders under a running monitor: refuse before anything is
+      // removed.
+      if (RunLockHeld(WorldLayout(dir, LoadWorld(dir).host)))
+        throw IoError("a simulator is running on '" + dir.string() + "' (a demo still open?); close its monitor or "
+                      "run 'tovane-sim stop " + dir.string() + "' first");
       ClearWorld(dir, LoadWorld(dir).host);
     }
   }
@@ -283,7 +291,11 @@ int Run(const Args& args) {
   return 0;
 }
 
+// Whether a simulator runs on the world: its lock is held. Without the lock
+// file nobody can hold it (and probing must not create the staging folder).
 bool RunLockHeld(const WorldLayout& layout) {
+  std::error_code ec;
+  if (!fs::exists(layout.staging / "run.lock", ec)) return false;
   try {
     const ExclusiveLock probe(layout.staging / "run.lock");
     return false;
