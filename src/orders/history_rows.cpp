@@ -18,15 +18,16 @@ void AddKnown(std::optional<int64_t>& sum, const std::optional<int64_t>& value) 
 
 void CsvRow(std::string& csv, const std::string& period, const std::string& format, int64_t printed,
             const std::optional<int64_t>& ordered, int64_t reprinted, const std::string& source) {
-  csv += CsvField(period) + ',' + CsvField(format) + ',' + std::to_string(printed) + ',' + OrderedText(ordered) +
-         ',' + std::to_string(reprinted) + ',' + CsvField(source) + "\r\n";
+  csv += CsvField(period) + ',' + CsvField(format) + ',' + std::to_string(printed) + ',' +
+         OrderedText(ordered) + ',' + std::to_string(reprinted) + ',' + CsvField(source) + "\r\n";
 }
 
 }  // namespace
 
 std::string CsvField(std::string_view field) {
   std::string text;
-  if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos) text = "'";
+  if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
+    text = "'";
   text += field;
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
@@ -49,7 +50,8 @@ std::string HistoryCsv(const HistoryTable& history) {
     for (const FormatFigures& format : period.formats)
       CsvRow(csv, period.label, format.name, format.printed, format.ordered, format.reprinted,
              SourcesText(format.from));
-    CsvRow(csv, period.label, "Total", period.printed, period.ordered, period.reprinted, PeriodSourceText(period));
+    CsvRow(csv, period.label, "Total", period.printed, period.ordered, period.reprinted,
+           PeriodSourceText(period));
   }
   return csv;
 }

@@ -55,8 +55,8 @@ int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& o
   }
   HistoryReader reader;
   const std::vector<DayFigures> days =
-      reader.Read(HistoryPlace{OrdersContextOf(world), world.app_dir, std::nullopt, std::nullopt}, from, to, world.today, kDefaultDaysInFlight,
-                  progress);
+      reader.Read(HistoryPlace{OrdersContextOf(world), world.app_dir, std::nullopt, std::nullopt}, from, to,
+                  world.today, kDefaultDaysInFlight, progress);
 
   std::vector<const DayFigures*> failed;
   for (const DayFigures& day : days) {
@@ -94,7 +94,8 @@ int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& o
     for (const FormatFigures& format : period.formats)
       WriteRow(out, period.label, format.name, format.printed, format.ordered, format.reprinted,
                SourcesText(format.from));
-    WriteRow(out, period.label, "Total", period.printed, period.ordered, period.reprinted, PeriodSourceText(period));
+    WriteRow(out, period.label, "Total", period.printed, period.ordered, period.reprinted,
+             PeriodSourceText(period));
   }
   return failed.empty() ? kExitOk : kExitFailed;
 }
