@@ -23,8 +23,9 @@
 //    below when the chart has them;
 //  - a period with days from reports drawn with a dashed outline (ordered
 //    unknown), one with days whose prints come from the print log (their
-//    order folders gone) with a wider blue dashed outline, a period with days that could not be read with a red cross
-//    under its bar and a red outline: its figures are incomplete.
+//    order folders gone) with a wider blue dashed outline, a period with
+//    days that could not be read with a red cross under its bar and a red
+//    outline: its figures are incomplete.
 // An empty range shows the axes and a line saying there is nothing to show.
 #include <cstdint>
 #include <string>

@@ -13,8 +13,8 @@
 #include "common/paths.h"
 #include "controller/diagnosis.h"
 #include "controller/window_design.h"
-#include "orders/splitters.h"
 #include "orders/print_log_folder_check.h"
+#include "orders/splitters.h"
 #include "orders/storage_root_check.h"
 #include "printer_state/printer_state_panel.h"
 
@@ -246,8 +246,8 @@ std::optional<DayFigures> TMonitorController::BuiltFigures() const {
   // report or its log stands in), nor one built without the day's log while
   // its report records prints (the report stands in).
   if (!last_build_ok_ || !TableHasOrders(table_)) return std::nullopt;
-  if (!built_log_.found &&
-      ReportRecordsPrints(ReportFilePath(options_.app_dir, built_date_.year, built_date_.month, built_date_.day)))
+  if (!built_log_.found && ReportRecordsPrints(ReportFilePath(options_.app_dir, built_date_.year,
+                                                              built_date_.month, built_date_.day)))
     return std::nullopt;
   DayFigures figures = FiguresOfTable(built_date_, table_, built_total_);
   AddReprints(figures, built_log_);
@@ -550,7 +550,8 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
     if (const std::optional<StorageRootFault> fault = CheckStorageRoot(ctx, expected_fs)) {
       fail(fault->cause, fault->folder);
       done.root_fault = fault->kind;
-    } else if (const std::optional<PrintLogFolderFault> log_fault = CheckPrintLogFolder(ctx, expected_log_fs)) {
+    } else if (const std::optional<PrintLogFolderFault> log_fault =
+                   CheckPrintLogFolder(ctx, expected_log_fs)) {
       fail(log_fault->cause, log_fault->folder);
       done.log_fault = log_fault->kind;
     } else {
@@ -568,7 +569,8 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
       const std::optional<FileSystemIdentity> log_after = PrintLogFolderIdentity(ctx);
       if (done.result.outcome == StorageUpdateOutcome::kSuccess) {
         if (log_before != log_after) {
-          fail("the print log folder " + PrintLogFolder(ctx) + " moved to another file system while it was read",
+          fail("the print log folder " + PrintLogFolder(ctx) +
+                   " moved to another file system while it was read",
                PrintLogFolder(ctx));
         } else if (done.result.log.found && log_before) {
           done.log_identity = log_before;
@@ -902,7 +904,8 @@ void TMonitorController::OrderMonitorCreate() {
   if (log_fs_) {
     root_check = [ctx = ctx_, expected = log_fs_]() -> std::string {
       const std::optional<PrintLogFolderFault> fault = CheckPrintLogFolder(ctx, expected);
-      return fault && fault->kind == PrintLogFolderFault::Kind::kOtherFileSystem ? fault->cause : std::string();
+      return fault && fault->kind == PrintLogFolderFault::Kind::kOtherFileSystem ? fault->cause
+                                                                                 : std::string();
     };
   }
   ReplaceMonitor(MonitorKind::kOrders, ctx_.OrderPath, "", std::move(root_check));

@@ -98,7 +98,8 @@ std::optional<ReportedPrints> ReadReportedPrints(const std::string& path) {
   return prints;
 }
 
-std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::string& path, const LogPrints& log) {
+std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::string& path,
+                                           const LogPrints& log) {
   if (TableHasOrders(table)) {
     if (log.found) return std::nullopt;
     const std::string kept = RecordedTotal(path);
@@ -114,8 +115,8 @@ std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::
   }
   if (!log.RecordsPrints()) return std::nullopt;
   return "the table holds no orders while the day's print log records " + std::to_string(log.printed) +
-         " printed copies, which a report of it would lose (order folders missing: a share not mounted, or the "
-         "day's folders removed?)";
+         " printed copies, which a report of it would lose (order folders missing: a share not mounted, "
+         "or the day's folders removed?)";
 }
 
 std::string CreateReportFile(const OrdersTable& table, std::string_view total_text, int year, int month,

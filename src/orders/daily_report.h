@@ -63,7 +63,8 @@ std::optional<ReportedPrints> ReadReportedPrints(const std::string& path);
 //  - a report that records printed copies while the day has no print log at
 //    all (the log removed, its folder emptied): every order would read as
 //    printing nothing.
-std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::string& path, const LogPrints& log);
+std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::string& path,
+                                           const LogPrints& log);
 
 // Thrown by CreateReportFile when it keeps the day's record instead of
 // writing: what() says why, naming the copies the report keeps.

@@ -53,9 +53,10 @@ const char* DaySourceName(DaySource source) {
 void AddReprints(DayFigures& figures, const LogPrints& log) {
   for (const LogFormatPrints& format : log.formats) {
     if (format.reprinted == 0) continue;
-    const bool known = std::find_if(figures.formats.begin(), figures.formats.end(), [&](const FormatFigures& f) {
-                         return FormatNamesEqual(f.name, format.name);
-                       }) != figures.formats.end();
+    const bool known =
+        std::find_if(figures.formats.begin(), figures.formats.end(), [&](const FormatFigures& f) {
+          return FormatNamesEqual(f.name, format.name);
+        }) != figures.formats.end();
     FormatFigures& entry = FormatEntry(figures.formats, format.name);
     // A format only reprinted: nothing of it ordered where the day's ordered
     // copies are known, unknown where they are not.

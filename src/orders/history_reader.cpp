@@ -149,9 +149,11 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
   };
   const std::optional<FileSystemIdentity> identity = StorageRootIdentity(place.orders);
   const std::optional<FileSystemIdentity> log_identity = PrintLogFolderIdentity(place.orders);
-  if (const std::optional<StorageRootFault> fault = CheckStorageRoot(place.orders, storage_fs_ ? storage_fs_ : place.storage_fs))
+  if (const std::optional<StorageRootFault> fault =
+          CheckStorageRoot(place.orders, storage_fs_ ? storage_fs_ : place.storage_fs))
     return fail_all(fault->cause, fault->folder);
-  if (const std::optional<PrintLogFolderFault> fault = CheckPrintLogFolder(place.orders, log_fs_ ? log_fs_ : place.log_fs))
+  if (const std::optional<PrintLogFolderFault> fault =
+          CheckPrintLogFolder(place.orders, log_fs_ ? log_fs_ : place.log_fs))
     return fail_all(fault->cause, fault->folder);
 
   // Signatures before any day is read, so that a change made while it is
@@ -241,9 +243,10 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
   const bool storage_stayed = identity == StorageRootIdentity(place.orders);
   const bool logs_stayed = log_identity == PrintLogFolderIdentity(place.orders);
   if (!storage_stayed || !logs_stayed) {
-    const std::string folder = storage_stayed ? PrintLogFolder(place.orders) : StorageSearchFolder(place.orders);
-    const std::string cause = std::string(storage_stayed ? "the print log folder " : "the storage folder ") + folder +
-                              " moved to another file system while the days were read";
+    const std::string folder =
+        storage_stayed ? PrintLogFolder(place.orders) : StorageSearchFolder(place.orders);
+    const std::string cause = std::string(storage_stayed ? "the print log folder " : "the storage folder ") +
+                              folder + " moved to another file system while the days were read";
     for (size_t i = 0; i < days.size(); ++i) {
       if (reused[i] || figures[i].source == DaySource::kFailed) continue;
       figures[i] = FailedDay(days[i], cause, folder);

@@ -26,7 +26,8 @@ void CsvRow(std::string& csv, const std::string& period, const std::string& form
 
 std::string CsvField(std::string_view field) {
   std::string text;
-  if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos) text = "'";
+  if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
+    text = "'";
   text += field;
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";

@@ -26,8 +26,9 @@ LogPrints SumLogPrints(const std::vector<TSortFormatCopies>& records) {
     if (record.Sort < 1 || record.Sort > kHighestSort) continue;
     ++prints.records;
     const bool first = seen.emplace(record.Sort, record.FormatName).second;
-    auto format = std::find_if(prints.formats.begin(), prints.formats.end(),
-                               [&](const LogFormatPrints& f) { return FormatNamesEqual(f.name, record.FormatName); });
+    auto format = std::find_if(prints.formats.begin(), prints.formats.end(), [&](const LogFormatPrints& f) {
+      return FormatNamesEqual(f.name, record.FormatName);
+    });
     if (format == prints.formats.end()) {
       prints.formats.push_back(LogFormatPrints{record.FormatName, 0, 0});
       format = prints.formats.end() - 1;

@@ -26,11 +26,11 @@ struct LogFormatPrints {
 };
 
 struct LogPrints {
-  bool found = false;  // a log file of the day was read (it may hold no records)
+  bool found = false;                    // a log file of the day was read (it may hold no records)
   std::vector<LogFormatPrints> formats;  // in order of first record
-  int64_t printed = 0;    // the first records of each order and format
-  int64_t reprinted = 0;  // the records after them
-  size_t records = 0;     // the records of an order (sort 1 to 9999)
+  int64_t printed = 0;                   // the first records of each order and format
+  int64_t reprinted = 0;                 // the records after them
+  size_t records = 0;                    // the records of an order (sort 1 to 9999)
   // Whether the log records any print of an order: a day with such a log was
   // worked, whatever its order folders say now.
   bool RecordsPrints() const { return records > 0; }

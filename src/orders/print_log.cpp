@@ -66,11 +66,13 @@ std::optional<std::string> FindPrintLog(std::string_view OrderPath, std::string_
   // it is there. A log folder that is gone (a share not mounted, renamed
   // away) hides every day's log, and no order would show a printed copy.
   const size_t cut = OrderPath.find_last_of("\\/");
-  const std::string folder = cut == std::string_view::npos ? std::string() : std::string(OrderPath.substr(0, cut + 1));
+  const std::string folder =
+      cut == std::string_view::npos ? std::string() : std::string(OrderPath.substr(0, cut + 1));
   const PathProbe probe = ProbePath(PrintLogFolderProbePath(folder));
   if (probe.kind == PathKind::kMissing) throw FileError(folder, "the print log folder does not exist");
   if (probe.kind == PathKind::kFile) throw FileError(folder, "the print log folder is a file, not a folder");
-  if (probe.kind == PathKind::kError) throw FileError(folder, "cannot look for the print log (" + probe.reason + ")");
+  if (probe.kind == PathKind::kError)
+    throw FileError(folder, "cannot look for the print log (" + probe.reason + ")");
   return std::nullopt;
 }
 

@@ -14,8 +14,9 @@ std::string PrintLogFolderProbePath(const std::string& folder) {
   // Without its closing separator, so that a file where the folder should be
   // is seen as one (a path through a file reads as missing), and never empty.
   if (folder.empty()) return ".";
-  if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/') && folder[folder.size() - 2] != ':' &&
-      folder[folder.size() - 2] != '\\' && folder[folder.size() - 2] != '/')
+  if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/') &&
+      folder[folder.size() - 2] != ':' && folder[folder.size() - 2] != '\\' &&
+      folder[folder.size() - 2] != '/')
     return folder.substr(0, folder.size() - 1);
   return folder;
 }
@@ -39,16 +40,17 @@ std::optional<PrintLogFolderFault> CheckPrintLogFolder(const OrdersContext& ctx,
       return PrintLogFolderFault{PrintLogFolderFault::Kind::kUnreadable,
                                  "the print log folder " + folder + " is a file, not a folder", folder};
     case PathKind::kError:
-      return PrintLogFolderFault{PrintLogFolderFault::Kind::kUnreadable,
-                                 "the print log folder " + folder + " cannot be reached (" + probe.reason + ")",
-                                 folder};
+      return PrintLogFolderFault{
+          PrintLogFolderFault::Kind::kUnreadable,
+          "the print log folder " + folder + " cannot be reached (" + probe.reason + ")", folder};
   }
   if (!expected) return std::nullopt;
   const std::optional<FileSystemIdentity> now = PrintLogFolderIdentity(ctx);
   if (!now || *now == *expected) return std::nullopt;
   return PrintLogFolderFault{PrintLogFolderFault::Kind::kOtherFileSystem,
-                             "the print log folder " + folder + " now lies on " + now->Describe() + ", not on " +
-                                 expected->Describe() + " where the day's logs were: the share mounted there is gone",
+                             "the print log folder " + folder + " now lies on " + now->Describe() +
+                                 ", not on " + expected->Describe() +
+                                 " where the day's logs were: the share mounted there is gone",
                              folder};
 }
 

@@ -12,8 +12,8 @@
 #include "common/ini_file.h"
 #include "common/numbers.h"
 #include "common/text_file.h"
-#include "orders/order_folder.h"
 #include "orders/log_prints.h"
+#include "orders/order_folder.h"
 #include "orders/print_log.h"
 
 namespace tovane {

@@ -166,7 +166,8 @@ class HistoryWindowTest : public WindowTestBase {
     QFile csv(file);
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QByteArray bytes = csv.readAll();
-    QVERIFY2(bytes.startsWith("\xEF\xBB\xBFperiod,format,printed,ordered,reprinted,source\r\n"), bytes.constData());
+    QVERIFY2(bytes.startsWith("\xEF\xBB\xBFperiod,format,printed,ordered,reprinted,source\r\n"),
+             bytes.constData());
     QVERIFY2(bytes.contains(",A4,5,5,0,table\r\n"), bytes.constData());
     QCOMPARE(Text("lbHistoryStatus"), "Saved to " + file);
     // Not in the colour of a failure.

@@ -404,9 +404,9 @@ TEST(CliReportTest, APurgedDayKeepsItsReport) {
   // By the table's rule: the first record of an order and format (order 9's
   // A4 included: no folder tells it apart now), 10X15 under 10x15; order
   // 2's second 10x15 record is a reprint.
-  EXPECT_EQ(Lines(history.out), (std::vector<std::string>{"2016-03-05\t10x15\t8\t-\t9\tlog",
-                                                          "2016-03-05\tA4\t4\t-\t0\tlog",
-                                                          "2016-03-05\tTotal\t12\t-\t9\tlog"}));
+  EXPECT_EQ(Lines(history.out),
+            (std::vector<std::string>{"2016-03-05\t10x15\t8\t-\t9\tlog", "2016-03-05\tA4\t4\t-\t0\tlog",
+                                      "2016-03-05\tTotal\t12\t-\t9\tlog"}));
 
   // A day whose log records no prints either may take the empty day.
   fs::remove(shop.order_dir() + "/" + kDay + ".csv");

@@ -337,7 +337,8 @@ TEST_F(HistoryControllerTest, SaveAsCsvWritesTheCommandsBytesOrNothing) {
   c.GroupingClick(HistoryGrouping::kWeek);
   EXPECT_EQ(c.SaveCsv(path), "");
   EXPECT_EQ(ReadWholeFile(path), HistoryCsv(GroupHistory(c.Days(), HistoryGrouping::kWeek)));
-  EXPECT_EQ(ReadWholeFile(path).substr(0, 50), "\xEF\xBB\xBFperiod,format,printed,ordered,reprinted,source\r");
+  EXPECT_EQ(ReadWholeFile(path).substr(0, 50),
+            "\xEF\xBB\xBFperiod,format,printed,ordered,reprinted,source\r");
   EXPECT_EQ(view_.labels["lbHistoryStatus"], "Saved to " + path);
   EXPECT_FALSE(view_.status_alarm) << "a file saved is no failure";
 

@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-#include "orders/table_rows.h"
+#include <optional>
 
 #include "common/file_access.h"
+#include "orders/table_rows.h"
 #include "support/temp_dir.h"
-
-#include <filesystem>
-#include <optional>
 
 namespace tovane {
 namespace {
@@ -26,7 +23,6 @@ const LogPrints kLog = [] {
   log.found = true;
   return log;
 }();
-
 
 TEST(ReportEntries, Rules) {
   struct Case {
@@ -84,8 +80,10 @@ TEST(CreateReportFile, RewritesKeyByKeyAndKeepsTheRest) {
 TEST(CreateReportFile, AFormatSpelledInAnotherCaseKeepsItsKey) {
   TempDir dir;
   // The day's first write saw "Été"; the operator renamed the paper "été".
-  CreateReportFile(Table({{"1", "F", "\xC3\x89t\xC3\xA9", "3", "2"}, kBlank}), " 3 ", 2016, 3, 5, dir.str(), kLog);
-  CreateReportFile(Table({{"1", "F", "\xC3\xA9t\xC3\xA9", "5", "2"}, kBlank}), " 5 ", 2016, 3, 5, dir.str(), kLog);
+  CreateReportFile(Table({{"1", "F", "\xC3\x89t\xC3\xA9", "3", "2"}, kBlank}), " 3 ", 2016, 3, 5, dir.str(),
+                   kLog);
+  CreateReportFile(Table({{"1", "F", "\xC3\xA9t\xC3\xA9", "5", "2"}, kBlank}), " 5 ", 2016, 3, 5, dir.str(),
+                   kLog);
   // One key in the file's first spelling (ANSI bytes), Total still last.
   EXPECT_EQ(ReadBytes(dir / "2016-03-05.QRNLog"), "[Printed]\r\n\xC9t\xE9=5\r\nTotal= 5 \r\n");
 }
@@ -163,7 +161,7 @@ TEST(ReportTimer, AFailedWriteIsNotRetriedUntilTheTextChanges) {
 TEST(WhyReportIsKept, TablesThatWouldLoseTheDaysRecord) {
   const OrdersTable with_orders = Table({{"1", "F", "A4", " ", "2"}, kBlank});
   const OrdersTable without_orders = Table({kBlank});
-  LogPrints no_log;  // the day has no print log
+  LogPrints no_log;    // the day has no print log
   LogPrints printing;  // the log records 104 copies of order 7 (and a reprint)
   printing = SumLogPrints({{7, "F", "A4", 100}, {7, "F", "B5", 4}, {7, "F", "A4", 3}});
   ASSERT_EQ(printing.printed, 104);
@@ -177,8 +175,8 @@ TEST(WhyReportIsKept, TablesThatWouldLoseTheDaysRecord) {
       {"orders and a log: written", with_orders, printing, "[Printed]\r\nTotal= 119 \r\n", nullptr},
       {"no orders, the log records prints, no report", without_orders, printing, nullptr,
        "print log records 104 printed copies"},
-      {"no orders, the log records prints, a report of 0", without_orders, printing, "[Printed]\r\nTotal= 0 \r\n",
-       "print log records 104 printed copies"},
+      {"no orders, the log records prints, a report of 0", without_orders, printing,
+       "[Printed]\r\nTotal= 0 \r\n", "print log records 104 printed copies"},
       {"no orders, the log and the report record prints", without_orders, printing,
        "[Printed]\r\nTotal= 119 \r\n", "report keeps them"},
       {"no orders, no log, the report records prints", without_orders, no_log, "[Printed]\r\nTotal= 119 \r\n",

@@ -1,11 +1,12 @@
 // Days added up into periods: weeks across a year's end, months, formats
 // merged under their first spelling, and what a report day or a failed day
 // does to a period.
+#include "orders/history_periods.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "orders/history_periods.h"
 #include "orders/history_rows.h"
 
 namespace tovane {
@@ -119,7 +120,8 @@ TEST(GroupHistory, MonthsAndDaysKeepTheRangesFormatOrder) {
   ASSERT_EQ(days.periods.size(), 11u);
   EXPECT_EQ(days.periods[2].label, "2020-12-28");
   // The second spelling of 10x15 is shown under the first.
-  EXPECT_EQ(WithoutSources(days.periods[2].formats), (std::vector<FormatFigures>{{"10x15", 2, 2}, {"A4", 1, 1}}));
+  EXPECT_EQ(WithoutSources(days.periods[2].formats),
+            (std::vector<FormatFigures>{{"10x15", 2, 2}, {"A4", 1, 1}}));
   EXPECT_EQ(days.periods[1].printed, 0);
   EXPECT_EQ(days.periods[1].ordered, 0);
   EXPECT_EQ(days.periods[7].failed_days, 1);
@@ -144,10 +146,10 @@ TEST(SummariseFormats, ReprintsAndSourcesPerFormat) {
   days.push_back(FromLog({2021, 1, 7}, {{"13X18", 9, 0, 4}, {"Poster", 1, 0, 0}}));
   const std::vector<FormatSummary> all = SummariseFormats(GroupHistory(days, HistoryGrouping::kMonth));
   EXPECT_EQ(all, (std::vector<FormatSummary>{{"10x15", 7, 9, 2, "table"},
-                                            {"A4", 4, std::nullopt, 0, "table+report"},
-                                            {"13x18", 20, std::nullopt, 4, "table+log"},
-                                            {"Poster", 1, std::nullopt, 0, "log"},
-                                            {"Total", 32, std::nullopt, 6, "table+report+log"}}));
+                                             {"A4", 4, std::nullopt, 0, "table+report"},
+                                             {"13x18", 20, std::nullopt, 4, "table+log"},
+                                             {"Poster", 1, std::nullopt, 0, "log"},
+                                             {"Total", 32, std::nullopt, 6, "table+report+log"}}));
 }
 
 // Figures a hand could write into reports (ten days of 10^18 - 1) saturate
@@ -179,8 +181,8 @@ TEST(HistoryCsv, QuotesNeutralisesAndLeavesOutPeriodsThatFailedWhole) {
   DayFigures log_day = FromLog({2021, 1, 7}, {{"@SUM(A1)", -2, 0, 3}});
   const std::vector<DayFigures> days = {
       Built({2021, 1, 4}, {{"Book \"A4\", matt", 2, 3}, {"line\nbreak", 1, 1}, {"=HYPERLINK(\"x\")", 1, 1}}),
-      Failed({2021, 1, 5}), FromReport({2021, 1, 6}, {{"caf\xC3\xA9", 3, 0}, {"+1+2", 1, 0}, {"-3", 1, 0}}), log_day,
-      Built({2021, 1, 8}, {{"\tA4", 1, 1}, {"\rB5", 1, 1}, {"=cmd|' /C calc'!A0", 1, 1}})};
+      Failed({2021, 1, 5}), FromReport({2021, 1, 6}, {{"caf\xC3\xA9", 3, 0}, {"+1+2", 1, 0}, {"-3", 1, 0}}),
+      log_day, Built({2021, 1, 8}, {{"\tA4", 1, 1}, {"\rB5", 1, 1}, {"=cmd|' /C calc'!A0", 1, 1}})};
   EXPECT_EQ(HistoryCsv(GroupHistory(days, HistoryGrouping::kDay)),
             "\xEF\xBB\xBF"
             "period,format,printed,ordered,reprinted,source\r\n"
@@ -204,9 +206,9 @@ TEST(CsvField, OnlyTextThatWouldBeEvaluatedGetsTheQuote) {
   struct Case {
     const char* field;
     const char* want;
-  } cases[] = {{"10x15", "10x15"}, {"", ""},          {"a=b", "a=b"},     {"=1", "'=1"},
-               {"+1", "'+1"},      {"-1", "'-1"},     {"@x", "'@x"},      {"\tx", "'\tx"},
-               {"\rx", "\"'\rx\""}, {" =1", " =1"},  {"a,b", "\"a,b\""}, {"'x", "'x"}};
+  } cases[] = {{"10x15", "10x15"},  {"", ""},       {"a=b", "a=b"},     {"=1", "'=1"},
+               {"+1", "'+1"},       {"-1", "'-1"},  {"@x", "'@x"},      {"\tx", "'\tx"},
+               {"\rx", "\"'\rx\""}, {" =1", " =1"}, {"a,b", "\"a,b\""}, {"'x", "'x"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     EXPECT_EQ(CsvField(c.field), c.want);

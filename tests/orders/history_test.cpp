@@ -14,11 +14,11 @@
 #include "orders/daily_report.h"
 #include "orders/day_figures.h"
 #include "orders/history_reader.h"
+#include "orders/order_world.h"
 #include "orders/print_log_folder_check.h"
+#include "orders/shop_days.h"
 #include "orders/storage_root_check.h"
 #include "orders/storage_update.h"
-#include "orders/order_world.h"
-#include "orders/shop_days.h"
 
 #ifdef TOVANE_HAVE_LATENCY_FS
 #include "latency_fs/latency_fs.h"
@@ -115,7 +115,8 @@ TEST(DayFigures, PurgedFoldersFallBackOnTheDaysReport) {
   WriteWeek(shop);
   // The window wrote Monday's report while the folders were there.
   const StorageUpdateResult built = shop.Build(kMon);
-  CreateReportFile(built.table, *built.total_text, kMon.year, kMon.month, kMon.day, shop.place().app_dir, built.log);
+  CreateReportFile(built.table, *built.total_text, kMon.year, kMon.month, kMon.day, shop.place().app_dir,
+                   built.log);
   fs::remove_all(shop.Folder(kMon, 1));
   fs::remove_all(shop.Folder(kMon, 2));
 
@@ -139,12 +140,21 @@ TEST(DayFigures, PurgedFoldersTakeTheReportOrElseThePrintLog) {
     int64_t printed;
     std::vector<FormatFigures> formats;
   } cases[] = {
-      {"no report: the log", nullptr, DaySource::kLog, 14,
+      {"no report: the log",
+       nullptr,
+       DaySource::kLog,
+       14,
        {{"10x15", 7, std::nullopt, 5}, {"A4", 7, std::nullopt, 0}}},
-      {"a report of 0 (written from the empty table): the log", "[Printed]\r\nTotal= 0 \r\n", DaySource::kLog, 14,
+      {"a report of 0 (written from the empty table): the log",
+       "[Printed]\r\nTotal= 0 \r\n",
+       DaySource::kLog,
+       14,
        {{"10x15", 7, std::nullopt, 5}, {"A4", 7, std::nullopt, 0}}},
-      {"a report of prints: the report, reprints from the log", "[Printed]\r\n10x15=7\r\nTotal= 7 \r\n",
-       DaySource::kReport, 7, {{"10x15", 7, std::nullopt, 5}}},
+      {"a report of prints: the report, reprints from the log",
+       "[Printed]\r\n10x15=7\r\nTotal= 7 \r\n",
+       DaySource::kReport,
+       7,
+       {{"10x15", 7, std::nullopt, 5}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,13 +276,16 @@ TEST(HistoryReader, AStorageFolderThatIsNotThereFailsEveryDay) {
 TEST(HistoryReader, AFolderThatCannotBeReadFailsEveryDayAndReusesNothing) {
   struct Case {
     const char* what;
-    const char* folder;   // under the shop's folder
-    bool loop;            // replaced by a link to itself; else moved away
+    const char* folder;    // under the shop's folder
+    bool loop;             // replaced by a link to itself; else moved away
     const char* in_error;  // a piece of the days' error
   } cases[] = {
-      {"storage folder a link loop", "Storage", true, "cannot list the storage folder"},
       {"print log folder gone", "Log", false, "print log folder"},
+#if !defined(_WIN32)
+      // (Wine implements no symbolic links to folders.)
+      {"storage folder a link loop", "Storage", true, "cannot list the storage folder"},
       {"print log folder a link loop", "Log", true, "print log folder"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -280,8 +293,8 @@ TEST(HistoryReader, AFolderThatCannotBeReadFailsEveryDayAndReusesNothing) {
     WriteWeek(shop);
     // Tuesday purged (its report recorded it), Wednesday without anything.
     const StorageUpdateResult tuesday = shop.Build(kTue);
-    CreateReportFile(tuesday.table, *tuesday.total_text, kTue.year, kTue.month, kTue.day, shop.place().app_dir,
-                     tuesday.log);
+    CreateReportFile(tuesday.table, *tuesday.total_text, kTue.year, kTue.month, kTue.day,
+                     shop.place().app_dir, tuesday.log);
     fs::remove_all(shop.Folder(kTue, 1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     shop.AddOrder(kThu, 1, {"A4"}, {{1, 1}});

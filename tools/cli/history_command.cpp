@@ -69,8 +69,8 @@ int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& o
   }
   HistoryReader reader;
   const std::vector<DayFigures> days =
-      reader.Read(HistoryPlace{OrdersContextOf(world), world.app_dir, std::nullopt, std::nullopt}, from, to, world.today, kDefaultDaysInFlight,
-                  progress);
+      reader.Read(HistoryPlace{OrdersContextOf(world), world.app_dir, std::nullopt, std::nullopt}, from, to,
+                  world.today, kDefaultDaysInFlight, progress);
 
   std::vector<const DayFigures*> failed;
   for (const DayFigures& day : days) {

@@ -10,9 +10,9 @@
 #include "common/paths.h"
 #include "controller/diagnosis.h"
 #include "orders/daily_report.h"
+#include "orders/print_log_folder_check.h"
 #include "orders/selection.h"
 #include "orders/splitters.h"
-#include "orders/print_log_folder_check.h"
 #include "orders/storage_root_check.h"
 #include "orders/storage_update.h"
 
