@@ -31,12 +31,6 @@ void TaskPool::Stop() {
   threads_.clear();
 }
 
-void TaskPool::Drain() {
-  std::unique_lock lock(mutex_);
-  tasks_.clear();
-  drained_.wait(lock, [&] { return running_ == 0; });
-}
-
 void TaskPool::Run() {
   for (;;) {
     std::function<void()> task;
@@ -48,12 +42,8 @@ void TaskPool::Run() {
       if (stopping_) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();
-      ++running_;
     }
     task();
-    task = nullptr;  // what the task holds goes before the pool hears it ended
-    std::lock_guard lock(mutex_);
-    if (--running_ == 0) drained_.notify_all();
   }
 }
 

@@ -56,11 +56,6 @@ class TaskPool {
   }
 
   void Stop();
-  // Drops every task not yet started and waits for the running ones to
-  // return, but keeps the threads for the next tasks: a pool that serves
-  // one piece of work after another (a rebuild every few seconds) starts its
-  // threads once. After it, no task posted before it runs or will run.
-  void Drain();
 
  private:
   void Run();
@@ -70,9 +65,7 @@ class TaskPool {
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;
   std::vector<std::thread> threads_;
-  std::condition_variable drained_;
   int idle_ = 0;
-  int running_ = 0;  // tasks taken and not yet returned
   bool stopping_ = false;
 };
 

@@ -61,13 +61,6 @@ StorageUpdateResult StorageRebuildCache::Update(const OrdersContext& ctx, const 
   const int64_t our_now_ns = clock_();
   newest_seen_ns_ = 0;
   OrderFolderSource source;
-  if (ctx.ShareRequests > 1) {
-    if (!pool_ || pool_threads_ != ctx.ShareRequests) {
-      pool_ = std::make_unique<TaskPool>(ctx.ShareRequests);
-      pool_threads_ = ctx.ShareRequests;
-    }
-    source.pool = pool_.get();
-  }
   source.read = [this](const std::string& folder, const std::string& name) { return FolderFacts(folder, name); };
   source.used = [this](const std::string& name) { used_.push_back(name); };
   StorageUpdateResult result = BuildStorageUpdate(ctx, table, source, cancelled);

@@ -41,7 +41,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -105,10 +104,6 @@ class StorageRebuildCache {
   int64_t newest_seen_ns_ = 0;  // the newest stamp time of this update's listings
   std::map<std::string, Visit> visits_;  // this update's reads, by folder name
   std::vector<std::string> used_;        // the folders the build took, in order
-  // The reading threads, kept from one update to the next (ShareRequests of
-  // the update that started them).
-  std::unique_ptr<TaskPool> pool_;
-  int pool_threads_ = 0;
 };
 
 }  // namespace tovane

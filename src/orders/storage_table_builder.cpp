@@ -154,18 +154,10 @@ class Builder {
   }
 
   void BuildInParallel() {
-    // Declared first, so that it is stopped or drained (pending reads
-    // dropped, running ones waited for) after the futures below and before
-    // anything here returns or throws.
-    std::optional<TaskPool> own;
-    if (!source_.pool) own.emplace(ctx_.ShareRequests);
-    struct DrainAtEnd {
-      TaskPool* pool;
-      ~DrainAtEnd() {
-        if (pool) pool->Drain();
-      }
-    } drain_at_end{source_.pool};
-    TaskPool& pool = source_.pool ? *source_.pool : *own;
+    // Declared first, so that it is stopped (pending reads dropped, running
+    // ones waited for) after the futures below and before anything here
+    // returns or throws.
+    TaskPool pool(ctx_.ShareRequests);
     std::future<std::vector<TSortFormatCopies>> log = pool.Submit([this] {
       if (IsCancelled(cancelled_)) throw WorkCancelled{};
       return LoadPrintLog(ctx_.OrderPath, ctx_.DateText);

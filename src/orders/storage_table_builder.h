@@ -62,12 +62,6 @@ struct OrderFolderSource {
   // already: the history lists the root once for a range of days rather than
   // once per day. Empty: the build lists it itself.
   std::function<FolderListing(const std::string& folder)> list_search_folder;
-  // Threads for the reads that a caller keeps from one build to the next
-  // (drained, not stopped, when the build ends); null: the build starts its
-  // own and stops them. Under Wine a thread started and ended leaves memory
-  // behind, and a rebuild every few seconds with a dozen new threads made
-  // the window grow for as long as the printer worked.
-  TaskPool* pool = nullptr;
 };
 
 // StorageUpdate's contract and result, with the order folders' facts taken

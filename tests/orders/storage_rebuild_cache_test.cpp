@@ -283,44 +283,6 @@ TEST(StorageRebuildCache, ReadsOnlyTheFoldersThatChanged) {
   EXPECT_EQ(cache.LastStats().folders_kept, 0u);
 }
 
-#if !defined(_WIN32)
-// The threads of this process, by id.
-std::vector<std::string> ThreadIds() {
-  std::vector<std::string> ids;
-  for (const auto& entry : fs::directory_iterator("/proc/self/task")) ids.push_back(entry.path().filename());
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
-// The reading threads are started once and serve every update after: a
-// rebuild every few seconds that started and ended a dozen threads each time
-// made the window's memory grow under Wine for as long as the printer
-// worked. A cancelled update leaves none of its reads running, as before.
-TEST(StorageRebuildCache, KeepsItsReadingThreadsFromOneUpdateToTheNext) {
-  OrderWorld world;
-  for (int sort = 1; sort <= 40; ++sort) world.AddOrder(sort, 2, {"A4"}, {{1, 2}});
-  OrdersContext ctx = world.ctx();
-  ctx.ShareRequests = 4;
-  const std::vector<std::string> before = ThreadIds();
-  StorageRebuildCache cache(0ms);
-  StorageUpdateResult r = cache.Update(ctx, StartupOrdersTable(), true);
-  const std::vector<std::string> after_first = ThreadIds();
-  EXPECT_GT(after_first.size(), before.size()) << "the reading threads are kept";
-  EXPECT_LE(after_first.size(), before.size() + 4);
-  for (int update = 0; update < 3; ++update) {
-    world.AddOrder(41 + update, 2, {"A5"}, {{1, 1}});
-    r = cache.Update(ctx, r.table, update == 1);
-    EXPECT_EQ(ThreadIds(), after_first) << "no thread started or ended by update " << update;
-    ExpectSameResult(r, StorageUpdate(ctx, r.table));
-  }
-  int asked = 0;
-  const StorageUpdateResult cancelled =
-      cache.Update(ctx, r.table, true, [&asked] { return ++asked > 3; });
-  EXPECT_EQ(cancelled.outcome, StorageUpdateOutcome::kCancelled);
-  EXPECT_EQ(ThreadIds(), after_first);
-}
-#endif
-
 // Folders the cache must read again every time: a file that could not be
 // opened, and one changed so recently that a same-size rewrite within the file
 // system's clock tick would leave its stamp unchanged.
