@@ -1772,7 +1772,8 @@ TEST_F(SettingsWindowTest, ALongCheckGetsItsLinesAndAnEmptyFieldSaysSo) {
   RECT box{}, below{};
   GetWindowRect(check, &box);
   GetWindowRect(Field(kIdFieldLabel, SettingsField::kMachineNetworkName), &below);
-  EXPECT_GE(box.bottom - box.top, 3 * 13) << "the check kept one line for a sentence of three";
+  // Three lines of the 11-pixel font: 12 pixels a line under Wine, 13 on Windows.
+  EXPECT_GE(box.bottom - box.top, 3 * 12) << "the check kept one line for a sentence of three";
   EXPECT_GE(below.top, box.bottom) << "the field under the check did not move down";
   RECT ok{}, client{};
   GetWindowRect(GetDlgItem(Settings(), IDOK), &ok);
