@@ -116,7 +116,7 @@ TEST(CreateReportFile, AReportThatIsALinkIsRefused) {
     const std::filesystem::path target = dir / "outside" / (dangling ? "planted.ini" : "victim.ini");
     std::filesystem::create_symlink(target, dir / "work" / "2024-01-15.QRNLog");
     try {
-      CreateReportFile(StartupOrdersTable(), " 0 ", 2024, 1, 15, dir.str() + "work/");
+      CreateReportFile(StartupOrdersTable(), " 0 ", 2024, 1, 15, dir.str() + "work/", LogPrints{});
       ADD_FAILURE() << "the report was written through the link";
     } catch (const FileError& e) {
       EXPECT_NE(std::string(e.what()).find("refusing to write: the file is a symbolic link"), std::string::npos)
