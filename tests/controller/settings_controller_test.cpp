@@ -57,11 +57,15 @@ struct Dialog {
     }
     return true;
   }
+  // Verdicts shown for the checks started: an emptied field's verdict is
+  // shown with no check started, and would otherwise let Settle return while
+  // a check still runs.
   int ShownOrDropped() const {
-    int n = controller.ChecksDropped();
+    int n = controller.ChecksDropped() - shown_without_check;
     for (const auto& [field, count] : view.checks_shown) n += count;
     return n;
   }
+  int shown_without_check = 0;
 
   FakeSettingsView view;
   FakeUiServices ui;
@@ -164,6 +168,7 @@ TEST(SettingsController, AVerdictStandsOnlyUnderItsOwnText) {
     SCOPED_TRACE(SettingsKeyOf(e.field));
     const int started = d.controller.ChecksStarted();
     d.controller.FieldEdited(e.field, "");
+    ++d.shown_without_check;
     EXPECT_EQ(d.view.checks[e.field].state, CheckState::kMissing);
     EXPECT_EQ(d.view.checks[e.field].sentence.rfind(e.says, 0), 0u) << d.view.checks[e.field].sentence;
     EXPECT_EQ(d.controller.ChecksStarted(), started) << "nothing to look for";
