@@ -166,6 +166,21 @@ bool InSystemFolders(std::string sys) {
   return false;
 }
 
+// Writes every byte to `fd`, again after an interrupted call. Returns the
+// error number of a write that failed, or 0.
+int WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 // Writes the bytes into what stands at `sys` as it is: a device, a named pipe
 // (which waits for its reader, as a shell's redirection does), a file in /dev
 // or /proc.
@@ -177,15 +192,7 @@ void WriteThrough(const std::string& path, const std::string& sys, std::string_v
   } while (raw < 0 && errno == EINTR);
   if (raw < 0) fail(errno);
   Fd fd(raw);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += static_cast<size_t>(n);
-  }
+  if (const int err = WriteAll(fd.get(), bytes)) fail(err);
   // A device may report its failure only when its data leaves (a full disk
   // behind /dev/stdout, a file system that writes on close).
   if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) fail(errno);
@@ -245,15 +252,7 @@ void WriteWholeFile(const std::string& path, std::string_view bytes, WriteTarget
       }
       [[maybe_unused]] const int ignored = ::fchmod(fd.get(), old.st_mode & 07777);
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        fail(errno);
-      }
-      done += static_cast<size_t>(n);
-    }
+    if (const int err = WriteAll(fd.get(), bytes)) fail(err);
     // On the disk before the rename makes it the file: after a power cut the
     // name leads to the old content or the whole new one.
     if (::fsync(fd.get()) != 0) fail(errno);
