@@ -30,6 +30,8 @@ struct TMonitorController::RebuildDone {
   // The storage folder's file system, when the table has orders and the
   // folder lay on the same one before and after it was read.
   std::optional<FileSystemIdentity> root_identity;
+  // The day as the record keeps it, when the table has orders.
+  std::optional<RecordedDay> recorded;
 };
 
 namespace {
@@ -112,6 +114,9 @@ void TMonitorController::Start() {
     view_.ShowPrinterState(PrinterStatePanel{});
     ctx_.StorageDirPrefix = "01";
     first_start_ = !FileExists(options_.app_dir + "Config.ini");
+    record_writer_ = std::make_unique<RecordWriter>(ui_, ShopRecord::PathIn(options_.app_dir),
+                                                    [this](const std::string& reason) { record_reason_ = reason; },
+                                                    options_.record_busy_timeout_ms);
     LoadCFG();
     table_ = StartupOrdersTable();
     view_.ShowOrdersTable(table_);
@@ -222,6 +227,8 @@ std::string TMonitorController::AboutText(const std::string& version) const {
   for (MonitorKind m : {MonitorKind::kOrders, MonitorKind::kStorage, MonitorKind::kState}) {
     text += std::string(DesignOf(MainWindowDesign(), LampName(m)).hint) + ": " + ToSystemPath(MonitorFolder(m)) + "\n";
   }
+  text += "Record: " + ShopRecord::PathIn(options_.app_dir) + "\n";
+  if (!record_reason_.empty()) text += record_reason_ + "\n";
   return text;
 }
 
@@ -253,6 +260,9 @@ void TMonitorController::Shutdown(bool pause) {
   StopMonitor(MonitorKind::kOrders);
   StopMonitor(MonitorKind::kState);
   worker_.Close();
+  // The record's writes queued so far get a second; what they committed
+  // stays whatever becomes of the rest.
+  if (record_writer_) record_writer_->Close();
   if (!ok) return;
   try {
     SaveCFG();
@@ -437,12 +447,20 @@ void TMonitorController::StartStateRead() {
   const char separator = options_.decimal_separator;
   SubmitWork([this, machine, separator]() -> Apply {
     PrinterStatePanel panel;
+    // A reading of the printer only when every status file could be read:
+    // a share gone is no state of the printer.
+    std::optional<StateReading> reading;
     try {
-      panel = tovane::CreateUpdateState(machine, separator).panel;
+      const StateUpdate update = tovane::CreateUpdateState(machine, separator);
+      panel = update.panel;
+      if (!update.stop) reading = StateReadingOfPanel(machine, panel, RecordClockNow());
     } catch (...) {
       // The panel as cleared: the read failed before its first value.
     }
-    return [this, panel] { view_.ShowPrinterState(panel); };
+    return [this, panel, reading] {
+      view_.ShowPrinterState(panel);
+      if (reading && record_writer_) record_writer_->RecordState(*reading);
+    };
   });
 }
 
@@ -483,6 +501,11 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
       if (done.result.outcome == StorageUpdateOutcome::kSuccess && TableHasOrders(done.result.table) &&
           before && before == StorageRootIdentity(ctx)) {
         done.root_identity = before;
+      }
+      // Made here, off the UI thread; written only if the result is applied.
+      if (done.result.outcome == StorageUpdateOutcome::kSuccess && TableHasOrders(done.result.table)) {
+        done.recorded = RecordedDayOfTable(date, done.result.table, done.result.total,
+                                           done.result.total_text.value_or(""), "window");
       }
     }
     ++shared->completed;
@@ -552,6 +575,14 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
   selection_tracker_.TestAndSelected(view_.Selection());
   last_current_row_ = view_.CurrentRow();
 
+  // The record follows what was built and shown, never a failed or stale
+  // rebuild. The print log is read for its paper use even when the day has
+  // no order folders (left): it is what remains of a purged day.
+  if (r.outcome == StorageUpdateOutcome::kSuccess && record_writer_) {
+    if (done.recorded) record_writer_->RecordDay(std::move(*done.recorded));
+    record_writer_->RecordPrintLog(ctx_, done.date);
+  }
+
   if (r.outcome == StorageUpdateOutcome::kSuccess && !table_listeners_.empty()) {
     const HistoryPlace place = HistoryPlaceNow();
     // A listener may remove itself (its window closing) while it is told.
@@ -566,6 +597,10 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
     } catch (...) {
     }
   }
+}
+
+bool TMonitorController::WaitForRecordIdle(int timeout_ms) {
+  return !record_writer_ || record_writer_->WaitIdle(std::chrono::milliseconds(timeout_ms));
 }
 
 bool TMonitorController::WaitForWorkerIdle(int timeout_ms) {

@@ -1,5 +1,6 @@
 #include "record/shop_record.h"
 
+#include <charconv>
 #include <chrono>
 
 #include "common/numbers.h"
@@ -24,6 +25,41 @@ CalendarDate DayOfIso(const std::string& text) {
 int64_t RecordClockNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+StateReading StateReadingOfPanel(const std::string& machine, const PrinterStatePanel& panel, int64_t seen_at) {
+  StateReading reading;
+  reading.seen_at = seen_at;
+  reading.machine = machine;
+  reading.channel = panel.paper_channel;
+  reading.remaining = panel.remain_length;
+  reading.roll_width = panel.width_roll;
+  reading.emulsion = panel.emulse_number;
+  reading.surface = panel.surface;
+  std::string number = panel.remain_length;
+  for (char& c : number) {
+    if (c == ',') c = '.';
+  }
+  // from_chars, not strtod: the window's process runs in the user's locale,
+  // whose decimal separator strtod would expect.
+  double metres = 0;
+  const char* end = number.data() + number.size();
+  const auto [stop, error] = std::from_chars(number.data(), end, metres, std::chars_format::fixed);
+  if (!number.empty() && error == std::errc() && stop == end) reading.remaining_m = metres;
+  return reading;
+}
+
+RecordedDay RecordedDayOfTable(const CalendarDate& day, const OrdersTable& table, int64_t total,
+                               std::string total_text, std::string built_by) {
+  RecordedDay recorded;
+  recorded.figures = FiguresOfTable(day, table, total);
+  int64_t orders = 0;
+  for (int row = 1; row < table.RowCount(); ++row) orders += DecimalIntOr(table.Cell(kColSort, row), -1) >= 1;
+  recorded.orders = orders;
+  recorded.total_text = std::move(total_text);
+  recorded.built_at = RecordClockNow();
+  recorded.built_by = std::move(built_by);
+  return recorded;
 }
 
 std::string ShopRecord::PathIn(const std::string& app_dir) {

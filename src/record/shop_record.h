@@ -24,6 +24,7 @@
 
 #include "common/calendar_date.h"
 #include "orders/day_figures.h"
+#include "printer_state/printer_state_panel.h"
 #include "record/sqlite_db.h"
 
 namespace tovane {
@@ -129,5 +130,16 @@ class ShopRecord {
 
 // The time now in Unix seconds, as the record stores times.
 int64_t RecordClockNow();
+
+// A table built for `day` as the record keeps it: its figures
+// (FiguresOfTable), its order rows counted, the total label's text, built
+// now by `built_by`, no fingerprint.
+// The panel's values as a reading of `machine`'s state seen at `seen_at`;
+// the remaining length in metres when the text is a number (with either
+// decimal separator).
+StateReading StateReadingOfPanel(const std::string& machine, const PrinterStatePanel& panel, int64_t seen_at);
+
+RecordedDay RecordedDayOfTable(const CalendarDate& day, const OrdersTable& table, int64_t total,
+                               std::string total_text, std::string built_by);
 
 }  // namespace tovane
