@@ -285,4 +285,13 @@ std::vector<std::string> ShopRecord::IntegrityCheck() {
 
 int64_t ShopRecord::SchemaVersion() { return db_.QueryInt("PRAGMA user_version"); }
 
+int64_t ShopRecord::DayCount() { return db_.QueryInt("SELECT count(*) FROM days"); }
+
+void ShopRecord::CheckWritable() {
+  // BEGIN IMMEDIATE asks for the lock without writing; a read-only file
+  // only refuses at the first change, so one is made and rolled back.
+  SqliteTransaction transaction(db_);
+  db_.Execute("CREATE TABLE check_writable(x); DROP TABLE check_writable");
+}
+
 }  // namespace tovane

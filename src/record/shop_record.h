@@ -123,6 +123,10 @@ class ShopRecord {
   // SQLite's integrity check: {"ok"} or the problems it found.
   std::vector<std::string> IntegrityCheck();
   int64_t SchemaVersion();
+  int64_t DayCount();
+  // Takes the write lock and gives it back at once, writing nothing: throws
+  // as a write would (read-only, locked past the busy timeout).
+  void CheckWritable();
 
  private:
   SqliteDb db_;
