@@ -9,6 +9,7 @@
 #include "controller/window_design.h"
 #include "orders/history_reader.h"
 #include "orders/history_rows.h"
+#include "record/history_record.h"
 
 namespace tovane {
 
@@ -35,7 +36,10 @@ THistoryController::THistoryController(IHistoryView& view, IUiServices& ui, Hist
       year_(day.year),
       month_(day.month),
       reader_(std::make_shared<HistoryReader>()),
-      worker_(ui) {}
+      record_(std::make_shared<HistoryRecord>(ShopRecord::PathIn(place_.app_dir), "history")),
+      worker_(ui) {
+  reader_->UseRecord(record_);
+}
 
 THistoryController::THistoryController(IHistoryView& view, IUiServices& ui, TMonitorController& monitor,
                                        const CalendarDate& day)
@@ -146,7 +150,7 @@ void THistoryController::StartRead() {
   save_status_.clear();
   ++reads_started_;
   ShowStatus();
-  worker_.Submit([this, reader = reader_, shared = shared_, generation, place = place_, from = First(),
+  worker_.Submit([this, reader = reader_, record = record_, shared = shared_, generation, place = place_, from = First(),
                   to = Last(), today = ui_.Today()](const PostingWorker::Link& link) {
     const CancelCheck stale = [&link, &shared = *shared, generation] {
       return link.Cancelled() || shared.newest.load() != generation;
@@ -164,15 +168,15 @@ void THistoryController::StartRead() {
     };
     std::vector<DayFigures> days = reader->Read(place, from, to, today, kDefaultDaysInFlight, progress, stale);
     if (stale()) return;
-    link.Post([this, generation, d = std::make_shared<std::vector<DayFigures>>(std::move(days))] {
-      ApplyRead(generation, std::move(*d));
-    });
+    link.Post([this, generation, d = std::make_shared<std::vector<DayFigures>>(std::move(days)),
+               reason = record->Reason()] { ApplyRead(generation, std::move(*d), reason); });
   });
 }
 
-void THistoryController::ApplyRead(uint64_t generation, std::vector<DayFigures> days) {
+void THistoryController::ApplyRead(uint64_t generation, std::vector<DayFigures> days, std::string record_reason) {
   if (generation != generation_) return;  // a newer read was asked for
   ++reads_applied_;
+  record_reason_ = std::move(record_reason);
   reading_ = false;
   days_ = std::move(days);
   Regroup();
@@ -211,6 +215,12 @@ void THistoryController::ShowStatus() {
              BuildErrorText(failed.front()->error_cause, failed.front()->error_file);
       for (size_t i = 1; i < failed.size() && i < 4; ++i) text += "; " + IsoTextOf(failed[i]->day);
       if (failed.size() > 4) text += "; ...";
+    } else if (!record_reason_.empty()) {
+      // The days are all there, from the folders: only the record's own
+      // features are lost (purged days' figures, reading without the files).
+      text = record_reason_;
+    } else if (monitor_ && !monitor_->RecordReason().empty()) {
+      text = monitor_->RecordReason();
     }
   }
   view_.ShowLabelText("lbHistoryStatus", text);

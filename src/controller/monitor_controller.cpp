@@ -12,6 +12,7 @@
 #include "common/paths.h"
 #include "controller/diagnosis.h"
 #include "controller/window_design.h"
+#include "orders/history_reader.h"
 #include "orders/splitters.h"
 #include "orders/storage_root_check.h"
 #include "printer_state/printer_state_panel.h"
@@ -478,7 +479,7 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
   // The cache lives as long as the jobs that use it, which may outlive us.
   const std::optional<FileSystemIdentity> expected_fs = storage_fs_;
   SubmitWork([this, cache = rebuild_cache_, shared = rebuilds_, generation, cause, full, ctx, table,
-              expected_fs, date = shown_date_]() -> Apply {
+              expected_fs, date = shown_date_, today = today_, app_dir = options_.app_dir]() -> Apply {
     const CancelCheck stale = [&shared = *shared, generation] { return shared.newest.load() != generation; };
     if (stale()) return {};
     RebuildDone done;
@@ -496,6 +497,15 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
       done.root_fault = fault->kind;
     } else {
       const std::optional<FileSystemIdentity> before = StorageRootIdentity(ctx);
+      // A past day's fingerprint, taken before it is read: a change made
+      // while it is read then shows as another fingerprint to the history.
+      // Today may still change and is recorded without one.
+      std::optional<std::string> print;
+      if (date < today) {
+        const std::map<CalendarDate, std::string> prints =
+            DayFingerprints(HistoryPlace{ctx, app_dir, std::nullopt}, date, date);
+        if (const auto found = prints.find(date); found != prints.end()) print = found->second;
+      }
       done.result = cache->Update(ctx, table, full, stale);
       if (done.result.outcome == StorageUpdateOutcome::kCancelled) return {};
       if (done.result.outcome == StorageUpdateOutcome::kSuccess && TableHasOrders(done.result.table) &&
@@ -506,6 +516,7 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
       if (done.result.outcome == StorageUpdateOutcome::kSuccess && TableHasOrders(done.result.table)) {
         done.recorded = RecordedDayOfTable(date, done.result.table, done.result.total,
                                            done.result.total_text.value_or(""), "window");
+        done.recorded->fingerprint = print;
       }
     }
     ++shared->completed;

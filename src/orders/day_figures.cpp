@@ -32,6 +32,22 @@ DayFigures Failed(const CalendarDate& day, std::string cause, std::string file) 
 
 }  // namespace
 
+const char* DaySourceName(DaySource source) {
+  switch (source) {
+    case DaySource::kBuilt:
+      return "table";
+    case DaySource::kReport:
+      return "report";
+    case DaySource::kNone:
+      return "none";
+    case DaySource::kFailed:
+      return "failed";
+    case DaySource::kRecorded:
+      return "record";
+  }
+  return "";
+}
+
 DayFigures FiguresOfTable(const CalendarDate& day, const OrdersTable& table, int64_t total) {
   DayFigures figures;
   figures.day = day;

@@ -12,6 +12,9 @@
 //  - kReport: the table holds no orders and the day's report records printed
 //    copies; printed figures from the report, ordered unknown;
 //  - kNone: no orders and no report of prints: an empty day;
+//  - (kRecorded is never ReadDayFigures's: the history gives it to a day
+//    whose orders are gone when the shop's record holds the day as it was
+//    built, see history_reader.h);
 //  - kFailed: the print log, the storage folder, an order folder or the
 //    report could not be read (or the day has a folder without a sort
 //    number); `error_cause` and `error_file` say why, as the rebuild does.
@@ -29,7 +32,11 @@
 
 namespace tovane {
 
-enum class DaySource { kBuilt, kReport, kNone, kFailed };
+enum class DaySource { kBuilt, kReport, kNone, kFailed, kRecorded };
+
+// "table", "report", "none", "failed", "record": a day's source as
+// `tovane history --source` names it.
+const char* DaySourceName(DaySource source);
 
 // One format's figures. Formats merge without regard to case under their
 // first spelling, as the daily report merges them.

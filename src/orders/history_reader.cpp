@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/dir_listing.h"
+#include "common/stamp_fingerprint.h"
 #include "orders/storage_root_check.h"
 
 namespace tovane {
@@ -80,6 +81,21 @@ class RangeListings {
   int64_t newest_ns_ = 0;
 };
 
+// Every stamp known and older than the settle window before `now`: two
+// changes within one tick of the server's clock could not hide behind it.
+bool Settled(const std::vector<std::pair<std::string, EntryStamp>>& signature, int64_t now, int64_t window_ns) {
+  return std::all_of(signature.begin(), signature.end(), [&](const auto& entry) {
+    const EntryStamp& stamp = entry.second;
+    return stamp.known && std::max(stamp.write_ns, stamp.change_ns) < now - window_ns;
+  });
+}
+
+// "Now" for the settle window: the newest stamp of the listings, or our
+// clock when that is earlier (a server's clock may run ahead of ours).
+int64_t SettleNow(const RangeListings& listings, int64_t clock_now) {
+  return listings.NewestNs() > 0 ? std::min(clock_now, listings.NewestNs()) : clock_now;
+}
+
 DayFigures FailedDay(const CalendarDate& day, const std::string& cause, const std::string& file) {
   DayFigures figures;
   figures.day = day;
@@ -90,6 +106,19 @@ DayFigures FailedDay(const CalendarDate& day, const std::string& cause, const st
 }
 
 }  // namespace
+
+std::map<CalendarDate, std::string> DayFingerprints(const HistoryPlace& place, const CalendarDate& from,
+                                                   const CalendarDate& to, std::chrono::nanoseconds settle_window,
+                                                   int64_t clock_now) {
+  std::map<CalendarDate, std::string> prints;
+  const RangeListings listings(place);
+  const int64_t now = SettleNow(listings, clock_now);
+  for (CalendarDate day = from; day <= to; day = AddDays(day, 1)) {
+    const std::vector<std::pair<std::string, EntryStamp>> signature = listings.SignatureOf(day);
+    if (Settled(signature, now, settle_window.count())) prints[day] = StampFingerprint(signature);
+  }
+  return prints;
+}
 
 std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const CalendarDate& from,
                                             const CalendarDate& to, const CalendarDate& today, int days_in_flight,
@@ -117,8 +146,7 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
   // Signatures before any day is read, so that a change made while it is
   // read shows up as a changed signature next time.
   const RangeListings listings(place);
-  const int64_t clock_now = clock_();
-  const int64_t now = listings.NewestNs() > 0 ? std::min(clock_now, listings.NewestNs()) : clock_now;
+  const int64_t now = SettleNow(listings, clock_());
   std::vector<Signature> signatures;
   signatures.reserve(days.size());
   std::vector<bool> reused(days.size(), false);
@@ -130,6 +158,29 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
       reused[i] = true;
     }
   }
+  auto settled = [&](const Signature& signature) { return Settled(signature, now, settle_window_ns_); };
+
+  // The record next: a past day recorded with the fingerprint of the stamps
+  // listed now has not changed since it was built, and is taken as it was
+  // recorded. (A fingerprint is recorded only for settled stamps, so an equal
+  // one is settled too.) The days are looked up in one read of the record.
+  std::map<CalendarDate, RecordedFigures> recorded;
+  std::vector<std::string> prints(days.size());
+  if (record_) {
+    recorded = record_->RecordedDays(from, to);
+    for (size_t i = 0; i < days.size(); ++i) {
+      if (reused[i]) continue;
+      prints[i] = StampFingerprint(signatures[i]);
+      const auto found = recorded.find(days[i]);
+      if (days[i] < today && found != recorded.end() && found->second.fingerprint == prints[i]) {
+        figures[i] = found->second.figures;
+        reused[i] = true;
+        ++stats_.days_from_record;
+        kept_[DateTextOf(days[i])] = Kept{signatures[i], figures[i]};
+      }
+    }
+  }
+
 
   // The storage root listed once for every day read, after the signatures:
   // a folder added in between is in the figures but not yet in the kept
@@ -149,12 +200,7 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
     });
   }
 
-  auto settled = [&](const Signature& signature) {
-    return std::all_of(signature.begin(), signature.end(), [&](const auto& entry) {
-      const EntryStamp& stamp = entry.second;
-      return stamp.known && std::max(stamp.write_ns, stamp.change_ns) < now - settle_window_ns_;
-    });
-  };
+  std::vector<bool> to_record(days.size(), false);
   for (size_t i = 0; i < days.size(); ++i) {
     const std::string date = DateTextOf(days[i]);
     if (reused[i]) {
@@ -169,6 +215,19 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
         break;
       }
       ++stats_.days_read;
+      if (record_) {
+        const auto found = recorded.find(days[i]);
+        const DaySource source = figures[i].source;
+        if (source == DaySource::kBuilt) {
+          to_record[i] = true;
+        } else if (found != recorded.end() && (source == DaySource::kReport || source == DaySource::kNone)) {
+          // No orders now, but the record holds the day as it was built:
+          // its folders were purged since. What was recorded stands, ordered
+          // copies and all, marked as the record's.
+          figures[i] = found->second.figures;
+          figures[i].source = DaySource::kRecorded;
+        }
+      }
       const bool keep = days[i] < today && figures[i].source != DaySource::kFailed && settled(signatures[i]);
       if (keep) {
         kept_[date] = Kept{signatures[i], figures[i]};
@@ -179,6 +238,20 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
     if (progress) progress(static_cast<int>(i) + 1, total);
   }
   stats_.days_kept = kept_.size();
+  // The days built, recorded in one write: with their fingerprint when they
+  // are past and settled, else without (they may still change, and only a
+  // purge makes the record stand in for them).
+  if (record_) {
+    std::vector<RecordedFigures> built;
+    for (size_t i = 0; i < days.size(); ++i) {
+      if (!to_record[i] || figures[i].source != DaySource::kBuilt) continue;
+      RecordedFigures day{figures[i], std::nullopt};
+      if (days[i] < today && settled(signatures[i])) day.fingerprint = prints[i];
+      built.push_back(std::move(day));
+    }
+    record_->RecordBuiltDays(built);
+    stats_.days_recorded = record_->Reason().empty() ? built.size() : 0;
+  }
   // Orders found, on the same file system before and after the read: later
   // reads expect it there.
   const bool orders_found = std::any_of(figures.begin(), figures.end(),

@@ -53,11 +53,14 @@ Commands:
                      it exactly WxH), resample bilinearly, write OUT as a
                      24-bit BMP
   history [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by day|week|month]
-          [--csv] [--svg FILE] [--keep-going]
+          [--csv] [--svg FILE] [--keep-going] [--source]
                      the copies printed and ordered per format over a range
                      of days (default: the month of --date), each day built
-                     as the window's rebuild builds it; a day whose order
-                     folders are gone takes its printed copies from its
+                     as the window's rebuild builds it, or taken from the
+                     shop's record (Tovane.db in the working directory) when
+                     its files are unchanged since it was recorded; a day
+                     whose order folders are gone keeps the figures the
+                     record holds, or else takes its printed copies from its
                      report in the working directory (ordered unknown: "-").
                      Per period (YYYY-MM-DD, ISO week YYYY-Www from Monday,
                      YYYY-MM) one line PERIOD<TAB>FORMAT<TAB>PRINTED<TAB>
@@ -69,12 +72,24 @@ Commands:
                      its progress on standard error when that is a terminal.
                      A day that cannot be read fails the command with nothing
                      printed; --keep-going prints the rest, names each such
-                     day on standard error and still exits 1
+                     day on standard error and still exits 1. --source adds
+                     a last field to each line: where the period's days took
+                     their figures from (table, record, report, none; more
+                     than one joined by "+")
+  record [--from YYYY-MM-DD] [--to YYYY-MM-DD]
+                     fill the shop's record (Tovane.db in the working
+                     directory) from the folders over a range of days
+                     (default: the month of --date), as the history records
+                     them; prints how many days were recorded; progress on
+                     standard error when that is a terminal
+  record --check     SQLite's integrity check of the record: "ok" with the
+                     number of days recorded, or what it found (exit 1)
   check              for people: the configured paths and what they resolve
                      to, the watched folders and the inotify watches they
                      need, the day's print log and order folders, the status
-                     files, Config.ini's keys and its encoding; a folder that
-                     cannot be read is a problem, never an empty folder
+                     files, Config.ini's keys and its encoding, the shop's
+                     record; a folder that cannot be read is a problem,
+                     never an empty folder
 
 Numbers with decimals use the decimal separator of the locale (LC_NUMERIC;
 "." under LC_ALL=C).
@@ -88,7 +103,8 @@ Exit status:
      not be read (state prints the panel as far as it got), a file could not
      be written or deleted (the old file stays as it was), report found no
      storage folder, the input bitmap could not be read, or check found a
-     problem, or history met a day that could not be read
+     problem, or history met a day that could not be read, or record could
+     not keep the record or read a day, or found it damaged
   2  an error of use: unknown command or option, a bad date, a row outside
      the table, --from after --to, an unknown --by
 )";
