@@ -120,9 +120,11 @@ void RegisterAll(std::shared_ptr<World> w, bool small) {
     }
   })->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
 
-  benchmark::RegisterBenchmark("record/share_month_from_record", [w, month, record_path,
-                                                                  small](benchmark::State& state) {
-    double slowest = 0;
+  // Each repetition runs the function anew: the slowest is kept across them.
+  auto month_slowest = std::make_shared<double>(0);
+  benchmark::RegisterBenchmark("record/share_month_from_record", [w, month, record_path, small,
+                                                                  month_slowest](benchmark::State& state) {
+    double& slowest = *month_slowest;
     for (auto _ : state) {
       w->share->WaitForCacheExpiry();
       const latency_fs::Counts before = w->share->Requests();
@@ -140,17 +142,18 @@ void RegisterAll(std::shared_ptr<World> w, bool small) {
       AddNote("record: share, month cold from the record", (w->share->Requests() - before).Describe() + "; " +
                                                                Seconds(took));
     }
-    AddNote("record: share, month cold from the record, slowest",
+    AddNote("record: share, month cold from the record, slowest so far",
             Seconds(slowest) + (small ? "" : slowest <= 0.3 ? " (goal <= 0.3 s met)" : " (goal <= 0.3 s MISSED)"));
   })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(small ? 1 : 5);
   AddRatio("record: month cold from the record, against the month cold from the files (over the 1 ms share)",
            "record/share_month_from_record", "record/share_month_from_files", 0, Goal::kNone, Clock::kReal);
 
-  benchmark::RegisterBenchmark("record/share_year_from_record", [w, month, year, record_path,
-                                                                 small](benchmark::State& state) {
+  auto year_slowest = std::make_shared<double>(0);
+  benchmark::RegisterBenchmark("record/share_year_from_record", [w, month, year, record_path, small,
+                                                                 year_slowest](benchmark::State& state) {
     // The year's days recorded once, untimed: the month's figures in turn,
     // with the fingerprints of the year's own folders as the share shows them.
-    {
+    if (*year_slowest == 0) {
       ShopRecord record(record_path);
       const std::map<CalendarDate, RecordedDay> month_days = record.Days(kMonthFirst, MonthLast(*w));
       const std::map<CalendarDate, std::string> prints = DayFingerprints(year, kYearFirst, YearLast(*w));
@@ -169,7 +172,7 @@ void RegisterAll(std::shared_ptr<World> w, bool small) {
         return;
       }
     }
-    double slowest = 0;
+    double& slowest = *year_slowest;
     for (auto _ : state) {
       w->share->WaitForCacheExpiry();
       const latency_fs::Counts before = w->share->Requests();
@@ -187,7 +190,7 @@ void RegisterAll(std::shared_ptr<World> w, bool small) {
       AddNote("record: share, year cold from the record", (w->share->Requests() - before).Describe() + "; " +
                                                               Seconds(took));
     }
-    AddNote("record: share, year cold from the record, slowest",
+    AddNote("record: share, year cold from the record, slowest so far",
             Seconds(slowest) + (small ? "" : slowest <= 2.0 ? " (goal <= 2 s met)" : " (goal <= 2 s MISSED)"));
   })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(small ? 1 : 3);
 
@@ -233,11 +236,11 @@ void RegisterAll(std::shared_ptr<World> w, bool small) {
       const double took = std::chrono::duration<double>(Steady::now() - start).count();
       state.SetIterationTime(took);
       const int64_t bytes = FileSize(path) + FileSize(path + "-wal");
-      const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
+      const double mb = static_cast<double>(bytes) / 1e6;
       char text[200];
       std::snprintf(text, sizeof text, "%.1f MB (%lld bytes with its WAL) for %d days, %d growths and %d states a day%s",
                     mb, static_cast<long long>(bytes), w->year_days, per_day, per_day,
-                    small ? "" : mb < 30 ? " (goal < 30 MB met)" : " (goal < 30 MB MISSED)");
+                    small ? "" : bytes < 30'000'000 ? " (goal < 30 MB met)" : " (goal < 30 MB MISSED)");
       AddNote("record: size after a busy year", text);
     }
     fs::remove_all(folder);

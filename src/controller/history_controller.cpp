@@ -116,6 +116,12 @@ void THistoryController::DayTableBuilt(const HistoryPlace& place, const Calendar
   if (!(place == place_)) {
     // Other folders: nothing read so far is theirs (the reader forgets what
     // it kept when it is given another place).
+    if (place.app_dir != place_.app_dir) {
+      // Another working folder, another record; swapped on the worker,
+      // before the next read, since the reader lives there.
+      record_ = std::make_shared<HistoryRecord>(ShopRecord::PathIn(place.app_dir), "history");
+      worker_.Submit([reader = reader_, record = record_](const PostingWorker::Link&) { reader->UseRecord(record); });
+    }
     place_ = place;
   } else if (day < First() || Last() < day) {
     return;

@@ -12,6 +12,7 @@
 #include "common/paths.h"
 #include "controller/diagnosis.h"
 #include "controller/window_design.h"
+#include "orders/day_record.h"
 #include "orders/history_reader.h"
 #include "orders/splitters.h"
 #include "orders/storage_root_check.h"
@@ -517,6 +518,7 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
         done.recorded = RecordedDayOfTable(date, done.result.table, done.result.total,
                                            done.result.total_text.value_or(""), "window");
         done.recorded->fingerprint = print;
+        done.recorded->place = RecordPlaceOf(ctx);
       }
     }
     ++shared->completed;

@@ -15,13 +15,22 @@
 
 #include "common/calendar_date.h"
 #include "orders/day_figures.h"
+#include "orders/orders_context.h"
 
 namespace tovane {
 
 struct RecordedFigures {
   DayFigures figures;                      // source kBuilt
   std::optional<std::string> fingerprint;  // nullopt: the day may still change
+  std::string place;                       // RecordPlaceOf the folders it was built from
 };
+
+// The folders a day is built from, as the record keeps them with the day: a
+// recorded day stands in only for the same folders (new paths in the
+// settings are another printer's days, not purged ones).
+inline std::string RecordPlaceOf(const OrdersContext& ctx) {
+  return ctx.StoragePath + "\n" + ctx.StorageDirPrefix + "\n" + ctx.OrderPath;
+}
 
 class IDayRecord {
  public:

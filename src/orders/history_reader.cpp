@@ -166,8 +166,11 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
   // one is settled too.) The days are looked up in one read of the record.
   std::map<CalendarDate, RecordedFigures> recorded;
   std::vector<std::string> prints(days.size());
+  const std::string record_place = RecordPlaceOf(place.orders);
   if (record_) {
     recorded = record_->RecordedDays(from, to);
+    // Days recorded from other folders are no record of these.
+    std::erase_if(recorded, [&](const auto& day) { return day.second.place != record_place; });
     for (size_t i = 0; i < days.size(); ++i) {
       if (reused[i]) continue;
       prints[i] = StampFingerprint(signatures[i]);
@@ -245,7 +248,7 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
     std::vector<RecordedFigures> built;
     for (size_t i = 0; i < days.size(); ++i) {
       if (!to_record[i] || figures[i].source != DaySource::kBuilt) continue;
-      RecordedFigures day{figures[i], std::nullopt};
+      RecordedFigures day{figures[i], std::nullopt, record_place};
       if (days[i] < today && settled(signatures[i])) day.fingerprint = prints[i];
       built.push_back(std::move(day));
     }

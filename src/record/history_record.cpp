@@ -6,7 +6,8 @@ std::map<CalendarDate, RecordedFigures> HistoryRecord::RecordedDays(const Calend
                                                                     const CalendarDate& to) {
   std::map<CalendarDate, RecordedFigures> days;
   keeper_.Use([&](ShopRecord& record) {
-    for (auto& [date, day] : record.Days(from, to)) days.emplace(date, RecordedFigures{day.figures, day.fingerprint});
+    for (auto& [date, day] : record.Days(from, to))
+      days.emplace(date, RecordedFigures{day.figures, day.fingerprint, day.place});
   });
   return days;
 }
@@ -22,6 +23,7 @@ void HistoryRecord::RecordBuiltDays(const std::vector<RecordedFigures>& days) {
     entry.built_at = now;
     entry.built_by = built_by_;
     entry.fingerprint = day.fingerprint;
+    entry.place = day.place;
     recorded.push_back(std::move(entry));
   }
   keeper_.Use([&](ShopRecord& record) { record.RecordDays(recorded); });

@@ -18,7 +18,8 @@ CREATE TABLE days(
   total_text TEXT NOT NULL,
   built_at INTEGER NOT NULL,       -- Unix seconds, UTC
   built_by TEXT NOT NULL,          -- window, history, command
-  fingerprint TEXT                 -- NULL: the day may still change
+  fingerprint TEXT,                -- NULL: the day may still change
+  place TEXT NOT NULL              -- the folders it was built from
 ) WITHOUT ROWID;
 CREATE TABLE day_formats(
   day TEXT NOT NULL REFERENCES days(day) ON DELETE CASCADE,
@@ -56,7 +57,6 @@ CREATE TABLE state_readings(
   emulsion TEXT NOT NULL,
   surface TEXT NOT NULL
 );
-CREATE INDEX state_readings_seen ON state_readings(seen_at);
 CREATE TABLE alerts(
   id INTEGER PRIMARY KEY,
   raised_at INTEGER NOT NULL,

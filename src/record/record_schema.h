@@ -8,6 +8,7 @@
 //  - days: each day the monitor or a command built, as the table counted it:
 //    printed and ordered copies (NULL: unknown), the number of orders, the
 //    total label's text, when it was built (Unix seconds, UTC), who built it,
+//    the folders it was built from (storage, prefix, print log folder),
 //    and the fingerprint of the stamps of the files it was built from (NULL
 //    while the day may still change: today, or files written moments ago);
 //  - day_formats: the same day per format, in the table's order;
@@ -20,7 +21,9 @@
 //    number of records then;
 //  - state_readings: the printer's state as it changed, with the time seen:
 //    channel, remaining length (as shown, and in metres), roll width,
-//    emulsion, surface. A roll change shows as a rise of the remaining length;
+//    emulsion, surface. A roll change shows as a rise of the remaining length.
+//    No index on the time: rows come in time order, so their ids are, and a
+//    year's index would be a tenth of the file;
 //  - alerts: room for the attention alerts (raised, cleared, what and why).
 #include <span>
 #include <string_view>

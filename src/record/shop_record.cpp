@@ -95,7 +95,7 @@ void ShopRecord::RecordDays(const std::vector<RecordedDay>& days) {
   SqliteStatement drop_formats(db_, "DELETE FROM day_formats WHERE day = ?1");
   SqliteStatement put_day(db_,
                           "INSERT OR REPLACE INTO days(day, printed, ordered, orders, total_text, built_at, "
-                          "built_by, fingerprint) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+                          "built_by, fingerprint, place) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
   SqliteStatement put_format(
       db_, "INSERT INTO day_formats(day, position, format, printed, ordered) VALUES(?1, ?2, ?3, ?4, ?5)");
   for (const RecordedDay& day : days) {
@@ -110,6 +110,7 @@ void ShopRecord::RecordDays(const std::vector<RecordedDay>& days) {
         .Bind(6, day.built_at)
         .Bind(7, day.built_by)
         .Bind(8, day.fingerprint)
+        .Bind(9, day.place)
         .Run();
     put_day.Reset();
     int64_t position = 0;
@@ -128,7 +129,7 @@ std::map<CalendarDate, RecordedDay> ShopRecord::Days(const CalendarDate& from, c
   db_.Execute("BEGIN");
   try {
     SqliteStatement read_days(db_,
-                              "SELECT day, printed, ordered, orders, total_text, built_at, built_by, fingerprint "
+                              "SELECT day, printed, ordered, orders, total_text, built_at, built_by, fingerprint, place "
                               "FROM days WHERE day BETWEEN ?1 AND ?2 ORDER BY day");
     read_days.Bind(1, IsoTextOf(from)).Bind(2, IsoTextOf(to));
     while (read_days.Step()) {
@@ -142,6 +143,7 @@ std::map<CalendarDate, RecordedDay> ShopRecord::Days(const CalendarDate& from, c
       day.built_at = read_days.Int(5);
       day.built_by = read_days.Text(6);
       day.fingerprint = read_days.OptionalText(7);
+      day.place = read_days.Text(8);
       days.emplace(day.figures.day, std::move(day));
     }
     SqliteStatement read_formats(db_,

@@ -40,6 +40,7 @@ struct RecordedDay {
   int64_t built_at = 0;                    // Unix seconds, UTC
   std::string built_by;                    // "window", "history", "command"
   std::optional<std::string> fingerprint;  // nullopt: the day may still change
+  std::string place;                       // RecordPlaceOf the folders it was built from
   bool operator==(const RecordedDay&) const = default;
 };
 
