@@ -163,6 +163,7 @@ void RegisterAll(std::shared_ptr<World> w, bool small) {
         RecordedDay day = from->second;
         day.figures.day = date;
         day.fingerprint = print;
+        day.place = RecordPlaceOf(year.orders);
         days.push_back(day);
         if (++from == month_days.end()) from = month_days.begin();
       }
