@@ -513,7 +513,7 @@ void Checker::Orders(bool print_log_fit) {
     Line("the table builds: " + std::to_string(built.table.RowCount() - 2) + " order and splitter row(s), total" +
          built.total_text.value_or(""));
     // What `tovane report` and the window would refuse to write.
-    const std::string day_report = ReportFilePath(in_.app_dir, in_.day.year, in_.day.month, in_.day.day);
+    const std::string day_report = ReportFilePath(in_.app_dir, in_.day);
     if (const std::optional<std::string> why = WhyReportIsKept(built.table, day_report, built.log)) {
       Problem(CheckState::kWarning, CheckSubject::kOther, *why + "; no report is written", *why + ".");
     }

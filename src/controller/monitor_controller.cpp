@@ -12,6 +12,7 @@
 #include "common/numbers.h"
 #include "common/paths.h"
 #include "controller/diagnosis.h"
+#include "controller/monitor_kinds.h"
 #include "controller/window_design.h"
 #include "orders/day_record.h"
 #include "orders/history_reader.h"
@@ -25,7 +26,6 @@ namespace tovane {
 struct TMonitorController::RebuildDone {
   uint64_t generation = 0;
   RebuildCause cause = RebuildCause::kTick;
-  std::string date_text;  // the day the rebuild read
   CalendarDate date;
   StorageUpdateResult result;
   // Set when the storage folder itself failed the rebuild (missing, or on
@@ -44,46 +44,6 @@ struct TMonitorController::RebuildDone {
 
 namespace {
 
-// The lamp of each monitor in the window's design.
-const char* LampName(MonitorKind monitor) {
-  switch (monitor) {
-    case MonitorKind::kOrders:
-      return "shpOrderMonitor";
-    case MonitorKind::kStorage:
-      return "shpStorageMonitor";
-    case MonitorKind::kState:
-      break;
-  }
-  return "shpStateMonitor";
-}
-
-CheckSubject SubjectOfMonitor(MonitorKind monitor) {
-  switch (monitor) {
-    case MonitorKind::kOrders:
-      return CheckSubject::kOrder;
-    case MonitorKind::kStorage:
-      return CheckSubject::kStorage;
-    case MonitorKind::kState:
-      break;
-  }
-  return CheckSubject::kMachineNetworkName;
-}
-
-bool IsRed(uint8_t state) { return state == kMonStopped || state == kMonFailed; }
-
-// The settings field that names the folder a monitor watches.
-SettingsField FieldOfMonitor(MonitorKind monitor) {
-  switch (monitor) {
-    case MonitorKind::kOrders:
-      return SettingsField::kOrder;
-    case MonitorKind::kStorage:
-      return SettingsField::kStorage;
-    case MonitorKind::kState:
-      break;
-  }
-  return SettingsField::kMachineNetworkName;
-}
-
 // Whether Config.ini holds paths the operator has confirmed: the program
 // writes them only then (OK in the settings window), so a file that has none
 // comes from a start whose settings were never confirmed.
@@ -96,15 +56,6 @@ bool PathsConfirmed(const std::string& config) {
   return false;
 }
 
-// The day of an eight-digit DateText; false for anything else.
-bool ParseDateText(const std::string& text, int& year, int& month, int& day) {
-  if (text.size() < 8) return false;
-  const size_t y = text.size() - 4;
-  year = DecimalIntOr(std::string_view(text).substr(0, y), -1);
-  month = DecimalIntOr(std::string_view(text).substr(y, 2), -1);
-  day = DecimalIntOr(std::string_view(text).substr(y + 2, 2), -1);
-  return year > 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
 
 }  // namespace
 
@@ -118,7 +69,21 @@ void TMonitorController::Guarded(F&& f) {
 }
 
 TMonitorController::TMonitorController(IMonitorView& view, IUiServices& ui, ControllerOptions options)
-    : view_(view), ui_(ui), options_(std::move(options)), worker_(ui) {
+    : view_(view),
+      ui_(ui),
+      options_(std::move(options)),
+      worker_(ui),
+      lamps_(
+          view, [this](std::function<Apply()> job) { SubmitWork(std::move(job)); },
+          [this](MonitorKind monitor) { return MonitorFolder(monitor); },
+          [this] {
+            DiagnosisInput input;
+            input.settings = Paths();
+            input.app_dir = options_.app_dir;
+            input.config_path = options_.app_dir + "Config.ini";
+            input.day = today_;
+            return input;
+          }) {
   tmUpdate_ = ui_.CreateTimer(kUpdateIntervalMs, false, [this] { Guarded([this] { tmUpdateTimer(); }); });
   Timer1_ = ui_.CreateTimer(kReportIntervalMs, false, [this] { Guarded([this] { Timer1Timer(); }); });
   pick_timer_ =
@@ -163,8 +128,8 @@ void TMonitorController::Start() {
     StateMonitorRestartPending = true;
     StateUpdatePending = true;
   });
-  for (MonitorKind m : {MonitorKind::kOrders, MonitorKind::kStorage, MonitorKind::kState}) {
-    Guarded([&] { ExplainLamp(m, lamps_[static_cast<int>(m)]); });
+  for (const MonitorRow& row : kMonitorRows) {
+    Guarded([&] { lamps_.Explain(row.kind); });
   }
   tmUpdate_->Start();
   Timer1_->Start();
@@ -202,7 +167,7 @@ void TMonitorController::ApplyPaths(const Settings& paths) {
     view_.SetDatePickerEnabled(true);
   }
   table_ = StartupOrdersTable();
-  built_day_.clear();
+  built_date_.reset();
   last_build_ok_ = false;
   view_.ShowOrdersTable(table_);
   view_.SetCurrentRow(1);
@@ -211,10 +176,9 @@ void TMonitorController::ApplyPaths(const Settings& paths) {
   UpdateSelectedCount();
   CalcTotalInSelectedSplitter();
   view_.ShowPrinterState(PrinterStatePanel{});
-  for (MonitorKind m : {MonitorKind::kOrders, MonitorKind::kStorage, MonitorKind::kState}) {
-    StopMonitor(m);
-    lamps_[static_cast<int>(m)] = 255;
-    ExplainLamp(m, 255);
+  for (const MonitorRow& row : kMonitorRows) {
+    StopMonitor(row.kind);
+    lamps_.Reset(row.kind);
   }
   OrdersUpdatePending = false;
   OrderMonitorRestartPending = true;
@@ -252,18 +216,15 @@ std::optional<DayFigures> TMonitorController::BuiltFigures() const {
   // A table without orders is not what the history reads for the day (its
   // report or its log stands in), nor one built without the day's log while
   // its report records prints (the report stands in).
-  if (!last_build_ok_ || !TableHasOrders(table_)) return std::nullopt;
-  if (!built_log_.found && ReportRecordsPrints(ReportFilePath(options_.app_dir, built_date_.year,
-                                                              built_date_.month, built_date_.day)))
-    return std::nullopt;
-  DayFigures figures = FiguresOfTable(built_date_, table_, built_total_);
+  if (!last_build_ok_ || !built_date_ || !TableHasOrders(table_)) return std::nullopt;
+  if (!built_log_.found && ReportRecordsPrints(ReportFilePath(options_.app_dir, *built_date_))) return std::nullopt;
+  DayFigures figures = FiguresOfTable(*built_date_, table_, built_total_);
   AddReprints(figures, built_log_);
   return figures;
 }
 
 void TMonitorController::LampClicked(MonitorKind monitor) {
-  const uint8_t state = lamps_[static_cast<int>(monitor)];
-  if (state == kMonStopped || state == kMonFailed) view_.OpenSettings(FieldOfMonitor(monitor));
+  if (lamps_.IsRed(monitor)) view_.OpenSettings(RowOf(monitor).field);
 }
 
 void TMonitorController::OpenWorkingFolder() {
@@ -279,9 +240,9 @@ void TMonitorController::OpenWorkingFolder() {
 std::string TMonitorController::AboutText(const std::string& version) const {
   std::string text =
       "Tovane Monitor " + version + "\n\nWorking folder: " + ToSystemPath(options_.app_dir) + "\n";
-  for (MonitorKind m : {MonitorKind::kOrders, MonitorKind::kStorage, MonitorKind::kState}) {
-    text += std::string(DesignOf(MainWindowDesign(), LampName(m)).hint) + ": " +
-            ToSystemPath(MonitorFolder(m)) + "\n";
+  for (const MonitorRow& row : kMonitorRows) {
+    text += std::string(DesignOf(MainWindowDesign(), row.lamp).hint) + ": " + ToSystemPath(MonitorFolder(row.kind)) +
+            "\n";
   }
   text += "Record: " + ShopRecord::PathIn(options_.app_dir) + "\n";
   if (!record_reason_.empty()) text += record_reason_ + "\n";
@@ -414,7 +375,7 @@ void TMonitorController::CreatePendingMonitors() {
 void TMonitorController::CreateUpdateOrders() { OrdersUpdatePending = TestOnline(); }
 
 bool TMonitorController::TestOnline() const {
-  return lamps_[0] == kMonWatching && lamps_[1] == kMonWatching && lamps_[2] == kMonWatching;
+  return lamps_.AllWatching();
 }
 
 void TMonitorController::btRefreshClick() {
@@ -446,7 +407,7 @@ void TMonitorController::dtOrdersChange() {
     // The grid no longer holds a table that was built: until the new day's
     // table arrives, nothing may be written as any day's report, not even
     // when the operator comes back to the day built last.
-    built_day_.clear();
+    built_date_.reset();
     last_build_ok_ = false;
     view_.ShowOrdersTable(table_);
     view_.SetCurrentRow(1);
@@ -457,7 +418,7 @@ void TMonitorController::dtOrdersChange() {
     // needs no second rebuild (which would come seconds later and move the
     // rows under an operator who has started working on the new day).
     if (monitors_[static_cast<int>(MonitorKind::kStorage)]) {
-      const bool was_green = lamps_[static_cast<int>(MonitorKind::kStorage)] == kMonWatching;
+      const bool was_green = lamps_.State(MonitorKind::kStorage) == kMonWatching;
       StorageMonitorRestartPending = false;
       try {
         StorageMonitorCreate();
@@ -557,7 +518,6 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
     RebuildDone done;
     done.generation = generation;
     done.cause = cause;
-    done.date_text = ctx.DateText;
     done.date = date;
     const auto fail = [&done, &table](const std::string& why, const std::string& folder) {
       done.result = StorageUpdateResult{};
@@ -646,14 +606,14 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
   if (done.root_identity) storage_fs_ = done.root_identity;
   if (done.log_identity) log_fs_ = done.log_identity;
   if (done.log_fault == PrintLogFolderFault::Kind::kOtherFileSystem &&
-      lamps_[static_cast<int>(MonitorKind::kOrders)] != kMonFailed) {
+      lamps_.State(MonitorKind::kOrders) != kMonFailed) {
     // As for the storage folder: the watcher of the folder underneath may
     // go on watching it; the lamp goes red until the share is back.
     StopMonitor(MonitorKind::kOrders);
     MonitorState(MonitorKind::kOrders, kMonFailed);
   }
   if (done.root_fault == StorageRootFault::Kind::kOtherFileSystem &&
-      lamps_[static_cast<int>(MonitorKind::kStorage)] != kMonFailed) {
+      lamps_.State(MonitorKind::kStorage) != kMonFailed) {
     // Its watcher may not have noticed (it watches the folder underneath
     // just as well): the storage lamp goes red and the restart cycle runs,
     // whose new watchers fail as long as the share is gone.
@@ -667,7 +627,6 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
   if (same_table) {
     // Nothing moves, nothing is shown again: the current row, the selection,
     // the scroll position and the group totals are those of this table.
-    built_day_ = done.date_text;
     built_date_ = done.date;
     built_total_ = r.total;
     last_build_ok_ = true;
@@ -685,7 +644,6 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
     const bool end_in_view = kept_top + view_.VisibleRows() - 1 >= table_.RowCount() - 1;
     table_ = std::move(r.table);
     view_.ShowOrdersTable(table_);
-    built_day_ = done.date_text;
     built_date_ = done.date;
     built_total_ = r.total;
     built_log_ = r.log;
@@ -750,21 +708,21 @@ bool TMonitorController::WaitForWorkerIdle(int timeout_ms) {
 
 // --- Report --------------------------------------------------------------------------
 
+bool TMonitorController::ShowsBuiltDay() const {
+  return last_build_ok_ && built_date_ && *built_date_ == shown_date_;
+}
+
 void TMonitorController::CreateReportFile() {
   // The report is the shop's record of the day: it is written only from a
   // table of that day that was built, and built by the newest rebuild (after
   // a failed rebuild the total label holds a partial sum).
-  if (!last_build_ok_ || built_day_.empty() || built_day_ != ctx_.DateText) return;
-  int year = 0, month = 0, day = 0;
-  if (!ParseDateText(ctx_.DateText, year, month, day)) return;
-  tovane::CreateReportFile(table_, total_text_, year, month, day, options_.app_dir, built_log_);
+  if (!ShowsBuiltDay()) return;
+  tovane::CreateReportFile(table_, total_text_, *built_date_, options_.app_dir, built_log_);
 }
 
 void TMonitorController::Timer1Timer() {
-  if (!last_build_ok_ || built_day_.empty() || built_day_ != ctx_.DateText) return;
-  int year = 0, month = 0, day = 0;
-  if (!ParseDateText(ctx_.DateText, year, month, day)) return;
-  report_timer_.Timer1Timer(table_, total_text_, year, month, day, options_.app_dir, built_log_);
+  if (!ShowsBuiltDay()) return;
+  report_timer_.Timer1Timer(table_, total_text_, *built_date_, options_.app_dir, built_log_);
 }
 
 // --- Selection --------------------------------------------------------------------
@@ -846,42 +804,8 @@ std::string TMonitorController::MonitorFolder(MonitorKind monitor) const {
   return StateFolderOf(machine_network_name_);
 }
 
-void TMonitorController::ExplainLamp(MonitorKind monitor, uint8_t state) {
-  const std::string folder = MonitorFolder(monitor);
-  const std::string hint =
-      std::string(DesignOf(MainWindowDesign(), LampName(monitor)).hint) + ": " + ToSystemPath(folder);
-  view_.ShowLampHint(monitor, hint);
-  if (!IsRed(state)) return;
-  // The check reads the folder, which may hang on a dead share: on the
-  // worker, like every other read. Its answer counts only while the lamp is
-  // still red over the same folder.
-  DiagnosisInput input;
-  input.settings = Paths();
-  input.app_dir = options_.app_dir;
-  input.config_path = options_.app_dir + "Config.ini";
-  input.day = today_;
-  SubmitWork([this, monitor, folder, hint, input]() -> Apply {
-    const CheckSubject subject = SubjectOfMonitor(monitor);
-    Verdict verdict;
-    try {
-      verdict = VerdictFor(DiagnoseSetting(subject, input), subject);
-    } catch (...) {
-    }
-    return [this, monitor, folder, hint, verdict] {
-      if (!IsRed(lamps_[static_cast<int>(monitor)]) || MonitorFolder(monitor) != folder) return;
-      const std::string why = verdict.state != CheckState::kFine || verdict.sentence.empty()
-                                  ? verdict.sentence
-                                  : "Its watcher failed there; it is restarted every few seconds.";
-      view_.ShowLampHint(monitor, why.empty() ? hint : hint + "\n" + why);
-    };
-  });
-}
-
 void TMonitorController::MonitorState(MonitorKind monitor, uint8_t state) {
-  const uint8_t was = lamps_[static_cast<int>(monitor)];
-  lamps_[static_cast<int>(monitor)] = state;
-  view_.ShowLamp(monitor, state);
-  if (IsRed(state) != IsRed(was)) ExplainLamp(monitor, state);
+  lamps_.Show(monitor, state);
   if (monitor == MonitorKind::kStorage && storage_follows_day_) {
     // The storage watcher replaced for a new day, whose table is being built
     // from a read that began after it was asked to watch: starting keeps a

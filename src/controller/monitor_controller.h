@@ -38,6 +38,7 @@
 
 #include "common/config.h"
 #include "common/file_system_identity.h"
+#include "controller/monitor_lamps.h"
 #include "controller/monitor_view.h"
 #include "controller/posting_worker.h"
 #include "controller/record_writer.h"
@@ -198,7 +199,9 @@ class TMonitorController {
   const std::string& TotalText() const { return total_text_; }
   const std::string& MachineNetworkName() const { return machine_network_name_; }
   const std::string& AppDir() const { return options_.app_dir; }
-  uint8_t LampState(MonitorKind monitor) const { return lamps_[static_cast<int>(monitor)]; }
+  uint8_t LampState(MonitorKind monitor) const { return lamps_.State(monitor); }
+  // A lamp's tooltip as shown now (the diagnosis' sentence while it is red).
+  const std::string& LampHint(MonitorKind monitor) const { return lamps_.Hint(monitor); }
   bool RebuildInFlight() const;
   // Rebuilds started / results applied so far, and errors dropped (tests).
   int StorageUpdateRuns() const { return storage_update_runs_; }
@@ -208,7 +211,7 @@ class TMonitorController {
   // stale (counted on the worker thread).
   int CompletedRebuilds() const { return rebuilds_->completed.load(); }
   // The day whose table was last built successfully, or empty.
-  const std::string& BuiltDay() const { return built_day_; }
+  std::string BuiltDay() const { return built_date_ ? DateTextOf(*built_date_) : std::string(); }
   const TMonDirThread* Monitor(MonitorKind monitor) const;
   // Waits on the UI thread until no file work is queued or running, then
   // applies what finished (tests and shut-down only). False on timeout.
@@ -243,6 +246,9 @@ class TMonitorController {
   void StartRebuild(RebuildCause cause);
   void ApplyRebuild(RebuildDone done);
   void CreateReportFile();
+  // The grid holds the table last built, and it is of the day shown: only
+  // then may it be written as that day's report.
+  bool ShowsBuiltDay() const;
   void FollowToday();
   void CreatePendingMonitors();
   void MonitorState(MonitorKind monitor, uint8_t state);
@@ -251,9 +257,6 @@ class TMonitorController {
   void StopMonitor(MonitorKind monitor);
   // The folder a monitor watches, as stored.
   std::string MonitorFolder(MonitorKind monitor) const;
-  // The lamp's tooltip for `state`; a red lamp's is completed by a check of
-  // its folder on the worker.
-  void ExplainLamp(MonitorKind monitor, uint8_t state);
   template <class F>
   void Guarded(F&& f);
 
@@ -277,9 +280,8 @@ class TMonitorController {
   SelectionTracker selection_tracker_;
   int last_current_row_ = 0;  // with LastSelection: the current row acted on
   ReportTimer report_timer_;
-  std::string built_day_;
   CalendarDate shown_date_{};  // the day of ctx_.DateText
-  CalendarDate built_date_{};  // the day of the table last built successfully
+  std::optional<CalendarDate> built_date_;  // the day of the table last built successfully
   int64_t built_total_ = 0;    // and its printed total
   std::map<int, TableListener> table_listeners_;
   int next_listener_ = 0;
@@ -298,7 +300,7 @@ class TMonitorController {
   std::unique_ptr<RecordWriter> record_writer_;
   std::string record_reason_;
   CalendarDate today_{};                // the day the clock gave at the last tick
-  uint8_t lamps_[3] = {255, 255, 255};  // 255: no report yet (white)
+  MonitorLamps lamps_;
   std::shared_ptr<TMonDirThread> monitors_[3];
 
   // Rebuilds: the generation of the newest one started; results of older ones

@@ -5,6 +5,7 @@
 #include "common/code_page.h"
 #include "common/file_access.h"
 #include "common/ini_file.h"
+#include "controller/settings_fields.h"
 
 namespace tovane {
 
@@ -21,35 +22,11 @@ constexpr SettingsField kFields[] = {SettingsField::kOrder, SettingsField::kStor
 
 std::span<const SettingsField> SettingsFields() { return kFields; }
 
-const char* SettingsKeyOf(SettingsField field) {
-  switch (field) {
-    case SettingsField::kOrder:
-      return "Order";
-    case SettingsField::kStorage:
-      return "Storage";
-    case SettingsField::kMachineNetworkName:
-      return "MachineNetworkName";
-    case SettingsField::kNetworkRoot:
-      break;
-  }
-  return "NetworkRoot";
-}
+const char* SettingsKeyOf(SettingsField field) { return RowOf(field).key; }
 
-CheckSubject SubjectOf(SettingsField field) {
-  switch (field) {
-    case SettingsField::kOrder:
-      return CheckSubject::kOrder;
-    case SettingsField::kStorage:
-      return CheckSubject::kStorage;
-    case SettingsField::kMachineNetworkName:
-      return CheckSubject::kMachineNetworkName;
-    case SettingsField::kNetworkRoot:
-      break;
-  }
-  return CheckSubject::kNetworkRoot;
-}
+CheckSubject SubjectOf(SettingsField field) { return RowOf(field).subject; }
 
-bool IsFolderField(SettingsField field) { return field != SettingsField::kMachineNetworkName; }
+bool IsFolderField(SettingsField field) { return RowOf(field).folder; }
 
 std::string WithClosingSeparator(const std::string& path) {
   if (path.empty() || path.back() == '\\' || path.back() == '/') return path;
@@ -78,10 +55,7 @@ std::string WhyNotStorable(const char* key, const std::string& value) {
 TSettingsController::TSettingsController(ISettingsView& view, IUiServices& ui, std::string app_dir,
                                          const Settings& current, std::function<void(const Settings&)> on_ok)
     : view_(view), ui_(ui), app_dir_(std::move(app_dir)), on_ok_(std::move(on_ok)) {
-  values_[Index(SettingsField::kOrder)] = current.order_path;
-  values_[Index(SettingsField::kStorage)] = current.storage_path;
-  values_[Index(SettingsField::kMachineNetworkName)] = current.machine_network_name;
-  values_[Index(SettingsField::kNetworkRoot)] = current.network_root;
+  for (const SettingsFieldRow& row : kSettingsFieldRows) values_[Index(row.field)] = current.*row.value;
   // Their results run on the UI thread only while they are open: closed
   // with the controller, nothing of theirs reaches it afterwards.
   for (auto& worker : workers_) worker = std::make_unique<PostingWorker>(ui_);
@@ -95,10 +69,7 @@ TSettingsController::~TSettingsController() {
 
 Settings TSettingsController::Edited() const {
   Settings s;
-  s.order_path = Value(SettingsField::kOrder);
-  s.storage_path = Value(SettingsField::kStorage);
-  s.machine_network_name = Value(SettingsField::kMachineNetworkName);
-  s.network_root = Value(SettingsField::kNetworkRoot);
+  for (const SettingsFieldRow& row : kSettingsFieldRows) s.*row.value = Value(row.field);
   return s;
 }
 
@@ -131,34 +102,9 @@ DiagnosisInput TSettingsController::InputNow() const {
 namespace {
 
 // What an empty field's check says: there is nothing to look for.
-Verdict EmptyFieldVerdict(SettingsField field) {
-  switch (field) {
-    case SettingsField::kOrder:
-      return {CheckState::kMissing, "No folder given: choose the folder where the printer writes its print logs."};
-    case SettingsField::kStorage:
-      return {CheckState::kMissing, "No folder given: choose the folder that holds the printer's order folders."};
-    case SettingsField::kMachineNetworkName:
-      return {CheckState::kMissing, "No name given: enter the printer controller's network name."};
-    case SettingsField::kNetworkRoot:
-      break;
-  }
-  return {CheckState::kMissing,
-          "No folder given: choose the folder the printer controller's shares are mounted under."};
-}
+Verdict EmptyFieldVerdict(SettingsField field) { return {CheckState::kMissing, RowOf(field).empty_sentence}; }
 
-std::string FieldValue(const Settings& s, SettingsField field) {
-  switch (field) {
-    case SettingsField::kOrder:
-      return s.order_path;
-    case SettingsField::kStorage:
-      return s.storage_path;
-    case SettingsField::kMachineNetworkName:
-      return s.machine_network_name;
-    case SettingsField::kNetworkRoot:
-      break;
-  }
-  return s.network_root;
-}
+std::string FieldValue(const Settings& s, SettingsField field) { return s.*RowOf(field).value; }
 
 }  // namespace
 

@@ -12,9 +12,10 @@
 
 namespace tovane {
 
-std::string ReportFilePath(std::string_view AppDir, int year, int month, int day) {
-  return std::string(AppDir) + IntToStrPadded(year, 4) + "-" + IntToStrPadded(month, 2) + "-" +
-         IntToStrPadded(day, 2) + ".QRNLog";
+std::string ReportFileName(const CalendarDate& day) { return IsoTextOf(day) + ".QRNLog"; }
+
+std::string ReportFilePath(std::string_view AppDir, const CalendarDate& day) {
+  return std::string(AppDir) + ReportFileName(day);
 }
 
 std::vector<std::pair<std::string, std::string>> ReportEntries(const OrdersTable& table) {
@@ -119,12 +120,12 @@ std::optional<std::string> WhyReportIsKept(const OrdersTable& table, const std::
          "or the day's folders removed?)";
 }
 
-std::string CreateReportFile(const OrdersTable& table, std::string_view total_text, int year, int month,
-                             int day, std::string_view AppDir, const LogPrints& log) {
+std::string CreateReportFile(const OrdersTable& table, std::string_view total_text, const CalendarDate& day,
+                             std::string_view AppDir, const LogPrints& log) {
   // The report is a plain file in the working folder: a link in its place is
   // refused, so a report never rewrites the file a link leads to, nor lands
   // outside the working folder.
-  IniFile report(ReportFilePath(AppDir, year, month, day), WriteTarget::kPlainFile);
+  IniFile report(ReportFilePath(AppDir, day), WriteTarget::kPlainFile);
   CheckPlainFileTarget(report.path());
   if (const std::optional<std::string> why = WhyReportIsKept(table, report.path(), log)) throw ReportKeptError(*why);
   for (const auto& [name, value] : ReportEntries(table)) report.WriteString("Printed", name, value);
@@ -132,11 +133,11 @@ std::string CreateReportFile(const OrdersTable& table, std::string_view total_te
   return report.path();
 }
 
-bool ReportTimer::Timer1Timer(const OrdersTable& table, std::string_view total_text, int year, int month,
-                              int day, std::string_view AppDir, const LogPrints& log) {
+bool ReportTimer::Timer1Timer(const OrdersTable& table, std::string_view total_text, const CalendarDate& day,
+                              std::string_view AppDir, const LogPrints& log) {
   if (total_text == last_total_text_) return false;
   last_total_text_ = std::string(total_text);
-  CreateReportFile(table, total_text, year, month, day, AppDir, log);
+  CreateReportFile(table, total_text, day, AppDir, log);
   return true;
 }
 

@@ -12,13 +12,16 @@
 #include <utility>
 #include <vector>
 
+#include "common/calendar_date.h"
 #include "orders/log_prints.h"
 #include "orders/orders_table.h"
 
 namespace tovane {
 
-// AppDir + year (4 digits) + "-" + month (2) + "-" + day (2) + ".QRNLog".
-std::string ReportFilePath(std::string_view AppDir, int year, int month, int day);
+// The report's file name: YYYY-MM-DD.QRNLog (year 4 digits, month and day 2),
+// and its path in the working folder AppDir (which ends in a separator).
+std::string ReportFileName(const CalendarDate& day);
+std::string ReportFilePath(std::string_view AppDir, const CalendarDate& day);
 
 // The format keys and values, in first-appearance order over rows 1 to
 // RowCount - 2 (the header and the closing row are never read). Rows whose
@@ -83,8 +86,8 @@ class ReportKeptError : public std::runtime_error {
 // as the report of a day whose print log or report records printed copies,
 // nor a table built without the day's log over a report that records prints
 // (WhyReportIsKept). Such a write throws ReportKeptError and touches nothing.
-std::string CreateReportFile(const OrdersTable& table, std::string_view total_text, int year, int month,
-                             int day, std::string_view AppDir, const LogPrints& log);
+std::string CreateReportFile(const OrdersTable& table, std::string_view total_text, const CalendarDate& day,
+                             std::string_view AppDir, const LogPrints& log);
 
 // Timer1's rule: the report is written whenever the total label's text has
 // changed since the timer's last write (compared exactly, blanks and case
@@ -94,7 +97,7 @@ class ReportTimer {
  public:
   // True when the text had changed and the report was written; throws what
   // CreateReportFile throws.
-  bool Timer1Timer(const OrdersTable& table, std::string_view total_text, int year, int month, int day,
+  bool Timer1Timer(const OrdersTable& table, std::string_view total_text, const CalendarDate& day,
                    std::string_view AppDir, const LogPrints& log);
   const std::string& LastTotalText() const { return last_total_text_; }
 

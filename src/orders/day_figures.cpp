@@ -114,7 +114,7 @@ DayFigures ReadDayFigures(const HistoryPlace& place, const CalendarDate& day, co
   // No orders, or orders without any log: the day's report is its record,
   // when it records prints (the report itself is kept in that case rather
   // than rewritten as empty); else the log's prints; else the table's.
-  const std::string report = ReportFilePath(place.app_dir, day.year, day.month, day.day);
+  const std::string report = ReportFilePath(place.app_dir, day);
   std::optional<ReportedPrints> prints;
   try {
     prints = ReadReportedPrints(report);

@@ -7,6 +7,7 @@
 
 #include "common/dir_listing.h"
 #include "common/stamp_fingerprint.h"
+#include "orders/daily_report.h"
 #include "orders/format_names.h"
 #include "orders/print_log_folder_check.h"
 #include "orders/storage_root_check.h"
@@ -57,7 +58,7 @@ class RangeListings {
     const std::string date = DateTextOf(day);
     std::vector<std::pair<std::string, EntryStamp>> signature;
     if (const auto found = by_date_.find(date); found != by_date_.end()) signature = found->second;
-    const std::string report = IsoTextOf(day) + ".QRNLog";
+    const std::string report = ReportFileName(day);
     for (size_t i = 0; i < reports_.entries.size(); ++i) {
       if (NamesEqualIgnoringCase(reports_.entries[i].name, report))
         signature.emplace_back("report/" + reports_.entries[i].name, reports_.stamps[i]);

@@ -164,7 +164,7 @@ class Scene {
   }
 
   fs::path ReportOf(CalendarDate d) const {
-    return ReportFilePath(world.dir().str() + "app/", d.year, d.month, d.day);
+    return ReportFilePath(world.dir().str() + "app/", d);
   }
   std::string ReportBytes(CalendarDate d = kToday) const {
     return fs::exists(ReportOf(d)) ? ReadBytes(ReportOf(d)) : std::string("(no report)");

@@ -74,7 +74,7 @@ class RecordScene {
   bool RunUntilBuilt() {
     const auto deadline = Clock::now() + 30s;
     while (controller->BuiltDay() != DateTextOf(kToday) ||
-           !fs::exists(ReportFilePath(AppDir(), kToday.year, kToday.month, kToday.day))) {
+           !fs::exists(ReportFilePath(AppDir(), kToday))) {
       if (Clock::now() > deadline) return false;
       Step();
     }

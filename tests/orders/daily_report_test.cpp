@@ -56,14 +56,14 @@ TEST(ReportEntries, Rules) {
 }
 
 TEST(ReportFilePath, FollowsThePickersDate) {
-  EXPECT_EQ(ReportFilePath("C:\\Tovane\\", 2016, 3, 5), "C:\\Tovane\\2016-03-05.QRNLog");
-  EXPECT_EQ(ReportFilePath("/app/", 2016, 1, 1), "/app/2016-01-01.QRNLog");
+  EXPECT_EQ(ReportFilePath("C:\\Tovane\\", CalendarDate{2016, 3, 5}), "C:\\Tovane\\2016-03-05.QRNLog");
+  EXPECT_EQ(ReportFilePath("/app/", CalendarDate{2016, 1, 1}), "/app/2016-01-01.QRNLog");
 }
 
 TEST(CreateReportFile, NewFileFormatsThenTotal) {
   TempDir dir;
   const OrdersTable t = Table({{"1", "F", "10x15", "3", "2"}, {" ", " ", "A4", " ", "1"}, {"2", "F", "10X15", "4", "4"}, kBlank});
-  const std::string path = CreateReportFile(t, " 12 ", 2016, 3, 5, dir.str(), kLog);
+  const std::string path = CreateReportFile(t, " 12 ", CalendarDate{2016, 3, 5}, dir.str(), kLog);
   EXPECT_EQ(path, dir.str() + "2016-03-05.QRNLog");
   EXPECT_EQ(ReadBytes(dir / "2016-03-05.QRNLog"), "[Printed]\r\n10x15=7\r\nA4= \r\nTotal= 12 \r\n");
 }
@@ -71,7 +71,7 @@ TEST(CreateReportFile, NewFileFormatsThenTotal) {
 TEST(CreateReportFile, RewritesKeyByKeyAndKeepsTheRest) {
   TempDir dir;
   WriteBytes(dir / "2016-03-05.QRNLog", "[Printed]\r\nGone=9\r\na4=1\r\nTotal= 1 \r\n[Notes]\r\nx=y\r\n");
-  CreateReportFile(Table({{"1", "F", "A4", "6", "2"}, {"2", "F", "B5", "2", "2"}, kBlank}), " 8 ", 2016, 3, 5,
+  CreateReportFile(Table({{"1", "F", "A4", "6", "2"}, {"2", "F", "B5", "2", "2"}, kBlank}), " 8 ", CalendarDate{2016, 3, 5},
                    dir.str(), kLog);
   EXPECT_EQ(ReadBytes(dir / "2016-03-05.QRNLog"),
             "[Printed]\r\nGone=9\r\na4=6\r\nTotal= 8 \r\nB5=2\r\n[Notes]\r\nx=y\r\n");
@@ -80,9 +80,9 @@ TEST(CreateReportFile, RewritesKeyByKeyAndKeepsTheRest) {
 TEST(CreateReportFile, AFormatSpelledInAnotherCaseKeepsItsKey) {
   TempDir dir;
   // The day's first write saw "Été"; the operator renamed the paper "été".
-  CreateReportFile(Table({{"1", "F", "\xC3\x89t\xC3\xA9", "3", "2"}, kBlank}), " 3 ", 2016, 3, 5, dir.str(),
+  CreateReportFile(Table({{"1", "F", "\xC3\x89t\xC3\xA9", "3", "2"}, kBlank}), " 3 ", CalendarDate{2016, 3, 5}, dir.str(),
                    kLog);
-  CreateReportFile(Table({{"1", "F", "\xC3\xA9t\xC3\xA9", "5", "2"}, kBlank}), " 5 ", 2016, 3, 5, dir.str(),
+  CreateReportFile(Table({{"1", "F", "\xC3\xA9t\xC3\xA9", "5", "2"}, kBlank}), " 5 ", CalendarDate{2016, 3, 5}, dir.str(),
                    kLog);
   // One key in the file's first spelling (ANSI bytes), Total still last.
   EXPECT_EQ(ReadBytes(dir / "2016-03-05.QRNLog"), "[Printed]\r\n\xC9t\xE9=5\r\nTotal= 5 \r\n");
@@ -90,14 +90,14 @@ TEST(CreateReportFile, AFormatSpelledInAnotherCaseKeepsItsKey) {
 
 TEST(CreateReportFile, OnlyTotalForAnEmptyTable) {
   TempDir dir;
-  CreateReportFile(StartupOrdersTable(), " 00000 ", 2024, 1, 15, dir.str(), kLog);
+  CreateReportFile(StartupOrdersTable(), " 00000 ", CalendarDate{2024, 1, 15}, dir.str(), kLog);
   EXPECT_EQ(ReadBytes(dir / "2024-01-15.QRNLog"), "[Printed]\r\nTotal= 00000 \r\n");
 }
 
 TEST(CreateReportFile, AnUnwritableFolderFailsNamingTheFile) {
   TempDir dir;
   try {
-    CreateReportFile(StartupOrdersTable(), " 0 ", 2024, 1, 15, dir.str() + "missing/", kLog);
+    CreateReportFile(StartupOrdersTable(), " 0 ", CalendarDate{2024, 1, 15}, dir.str() + "missing/", kLog);
     ADD_FAILURE() << "no error";
   } catch (const FileError& e) {
     EXPECT_EQ(e.path(), dir.str() + "missing/2024-01-15.QRNLog");
@@ -116,7 +116,7 @@ TEST(CreateReportFile, AReportThatIsALinkIsRefused) {
     const std::filesystem::path target = dir / "outside" / (dangling ? "planted.ini" : "victim.ini");
     std::filesystem::create_symlink(target, dir / "work" / "2024-01-15.QRNLog");
     try {
-      CreateReportFile(StartupOrdersTable(), " 0 ", 2024, 1, 15, dir.str() + "work/", LogPrints{});
+      CreateReportFile(StartupOrdersTable(), " 0 ", CalendarDate{2024, 1, 15}, dir.str() + "work/", LogPrints{});
       ADD_FAILURE() << "the report was written through the link";
     } catch (const FileError& e) {
       EXPECT_NE(std::string(e.what()).find("refusing to write: the file is a symbolic link"), std::string::npos)
@@ -136,15 +136,15 @@ TEST(ReportTimer, WritesWhenTheTotalTextChanged) {
   const OrdersTable first = Table({{"1", "F", "A4", "3", "3"}, kBlank});
   const OrdersTable changed = Table({{"1", "F", "A4", "3", "3"}, {"2", "F", "B5", "9", "9"}, kBlank});
 
-  EXPECT_TRUE(timer.Timer1Timer(first, " 3 ", 2024, 1, 15, dir.str(), kLog));  // LastTotalText starts empty
+  EXPECT_TRUE(timer.Timer1Timer(first, " 3 ", CalendarDate{2024, 1, 15}, dir.str(), kLog));  // LastTotalText starts empty
   EXPECT_EQ(timer.LastTotalText(), " 3 ");
   const std::string written = ReadBytes(file);
 
   // Same total text: nothing is written, even though the formats changed.
-  EXPECT_FALSE(timer.Timer1Timer(changed, " 3 ", 2024, 1, 15, dir.str(), kLog));
+  EXPECT_FALSE(timer.Timer1Timer(changed, " 3 ", CalendarDate{2024, 1, 15}, dir.str(), kLog));
   EXPECT_EQ(ReadBytes(file), written);
 
-  EXPECT_TRUE(timer.Timer1Timer(changed, "3", 2024, 1, 15, dir.str(), kLog));  // blanks count
+  EXPECT_TRUE(timer.Timer1Timer(changed, "3", CalendarDate{2024, 1, 15}, dir.str(), kLog));  // blanks count
   EXPECT_NE(ReadBytes(file), written);
 }
 
@@ -152,9 +152,9 @@ TEST(ReportTimer, AFailedWriteIsNotRetriedUntilTheTextChanges) {
   TempDir dir;
   ReportTimer timer;
   const std::string missing = dir.str() + "missing/";
-  EXPECT_THROW(timer.Timer1Timer(StartupOrdersTable(), " 1 ", 2024, 1, 15, missing, kLog), FileError);
+  EXPECT_THROW(timer.Timer1Timer(StartupOrdersTable(), " 1 ", CalendarDate{2024, 1, 15}, missing, kLog), FileError);
   EXPECT_EQ(timer.LastTotalText(), " 1 ");
-  EXPECT_FALSE(timer.Timer1Timer(StartupOrdersTable(), " 1 ", 2024, 1, 15, missing, kLog));
+  EXPECT_FALSE(timer.Timer1Timer(StartupOrdersTable(), " 1 ", CalendarDate{2024, 1, 15}, missing, kLog));
 }
 
 // The report is the shop's record of the day: what a table may not replace.
@@ -196,13 +196,13 @@ TEST(WhyReportIsKept, TablesThatWouldLoseTheDaysRecord) {
     const std::optional<std::string> why = WhyReportIsKept(c.table, file.string(), c.log);
     if (!c.kept) {
       EXPECT_FALSE(why) << *why;
-      EXPECT_NO_THROW(CreateReportFile(c.table, " 0 ", 2024, 1, 15, dir.str(), c.log));
+      EXPECT_NO_THROW(CreateReportFile(c.table, " 0 ", CalendarDate{2024, 1, 15}, dir.str(), c.log));
       continue;
     }
     ASSERT_TRUE(why);
     EXPECT_NE(why->find(c.kept), std::string::npos) << *why;
     // The write refuses and touches nothing, not even a missing file.
-    EXPECT_THROW(CreateReportFile(c.table, " 0 ", 2024, 1, 15, dir.str(), c.log), ReportKeptError);
+    EXPECT_THROW(CreateReportFile(c.table, " 0 ", CalendarDate{2024, 1, 15}, dir.str(), c.log), ReportKeptError);
     EXPECT_EQ(std::filesystem::exists(file), c.report != nullptr);
     if (c.report) {
       EXPECT_EQ(ReadBytes(file), c.report);

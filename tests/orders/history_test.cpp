@@ -115,7 +115,7 @@ TEST(DayFigures, PurgedFoldersFallBackOnTheDaysReport) {
   WriteWeek(shop);
   // The window wrote Monday's report while the folders were there.
   const StorageUpdateResult built = shop.Build(kMon);
-  CreateReportFile(built.table, *built.total_text, kMon.year, kMon.month, kMon.day, shop.place().app_dir,
+  CreateReportFile(built.table, *built.total_text, kMon, shop.place().app_dir,
                    built.log);
   fs::remove_all(shop.Folder(kMon, 1));
   fs::remove_all(shop.Folder(kMon, 2));
@@ -293,7 +293,7 @@ TEST(HistoryReader, AFolderThatCannotBeReadFailsEveryDayAndReusesNothing) {
     WriteWeek(shop);
     // Tuesday purged (its report recorded it), Wednesday without anything.
     const StorageUpdateResult tuesday = shop.Build(kTue);
-    CreateReportFile(tuesday.table, *tuesday.total_text, kTue.year, kTue.month, kTue.day,
+    CreateReportFile(tuesday.table, *tuesday.total_text, kTue,
                      shop.place().app_dir, tuesday.log);
     fs::remove_all(shop.Folder(kTue, 1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -173,8 +173,8 @@ int RunReport(const CliWorld& world, std::ostream& out, std::ostream& err) {
   const std::optional<StorageUpdateResult> built = BuildTable(world, err);
   if (!built) return kExitFailed;
   try {
-    const std::string path = CreateReportFile(built->table, built->total_text.value_or(""), world.day.year,
-                                              world.day.month, world.day.day, world.app_dir, built->log);
+    const std::string path = CreateReportFile(built->table, built->total_text.value_or(""), world.day, world.app_dir,
+                                              built->log);
     out << ToSystemPath(path) << '\n';
   } catch (const ReportKeptError& e) {
     err << "tovane: " << e.what() << "; no report written\n";
