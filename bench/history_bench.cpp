@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "latency_fs/latency_fs.h"
-#include "controller/history_chart.h"
+#include "chart/history_chart.h"
 #include "orders/history_periods.h"
 #include "orders/history_reader.h"
 #include "orders/history_rows.h"

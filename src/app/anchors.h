@@ -10,14 +10,14 @@
 // manager answering later); a label that sizes itself to its text in between
 // must not be measured against a size its siblings have not been moved to.
 // A child that changes its own size calls Remember afterwards. The arithmetic
-// is the core's (controller/anchor_layout.h), shared with the Win32 view.
+// is the core's (design/anchor_layout.h), shared with the Win32 view.
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
 
-#include "controller/anchor_layout.h"
+#include "design/anchor_layout.h"
 
 namespace tovane::app {
 

@@ -1,12 +1,12 @@
 #pragma once
 // The history's chart on Linux: paints the geometry the controller laid out
-// (controller/history_chart.h) as it is, shape by shape, and says when its
+// (chart/history_chart.h) as it is, shape by shape, and says when its
 // size changed so that the chart is laid out again for it. It knows nothing
 // of periods or formats.
 #include <QWidget>
 #include <functional>
 
-#include "controller/history_chart.h"
+#include "chart/history_chart.h"
 
 namespace tovane::app {
 

@@ -1,6 +1,6 @@
 #pragma once
 // What a Qt window needs to build itself from its design
-// (controller/window_design.h): the design's fonts, alignments, panels and
+// (design/window_design.h): the design's fonts, alignments, panels and
 // labels as widgets, and the window's own size, font and colour.
 #include <QFont>
 #include <QFrame>
@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "app/text_label.h"
-#include "controller/window_design.h"
+#include "design/window_design.h"
 
 namespace tovane::app {
 

@@ -14,8 +14,8 @@
 #include "app/colors.h"
 #include "app/design_widgets.h"
 #include "app/text_label.h"
-#include "controller/window_design.h"
-#include "controller/window_placement.h"
+#include "design/window_design.h"
+#include "design/window_placement.h"
 
 namespace tovane::app {
 

@@ -37,8 +37,8 @@
 #include "app/text_label.h"
 #include "common/numbers.h"
 #include "common/paths.h"
-#include "controller/window_design.h"
-#include "controller/window_placement.h"
+#include "design/window_design.h"
+#include "design/window_placement.h"
 #include "orders/cell_rules.h"
 
 namespace tovane::app {

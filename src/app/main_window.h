@@ -16,7 +16,7 @@
 #include "app/ui_services_qt.h"
 #include "controller/monitor_controller.h"
 #include "controller/monitor_view.h"
-#include "controller/window_design.h"
+#include "design/window_design.h"
 #include "monitoring/mon_dir_thread.h"
 #include "orders/orders_table.h"
 #include "orders/selection.h"

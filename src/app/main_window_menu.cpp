@@ -12,7 +12,7 @@
 #include "app/main_window.h"
 #include "app/settings_window.h"
 #include "app/text_label.h"
-#include "controller/window_design.h"
+#include "design/window_design.h"
 
 namespace tovane::app {
 

@@ -8,7 +8,7 @@
 
 #include "app/design_widgets.h"
 #include "common/paths.h"
-#include "controller/window_design.h"
+#include "design/window_design.h"
 
 namespace tovane::app {
 

@@ -19,7 +19,7 @@
 #include "app/flow_panel_widget.h"
 #include "app/main_window.h"
 #include "app/thumbnail_tile_widget.h"
-#include "controller/window_placement.h"
+#include "design/window_placement.h"
 #include "storage_viewer/date_time.h"
 
 namespace tovane::app {

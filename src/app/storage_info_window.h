@@ -13,7 +13,7 @@
 #include <string>
 
 #include "controller/storage_info_loader.h"
-#include "controller/window_placement.h"
+#include "design/window_placement.h"
 #include "orders/orders_context.h"
 
 class QLabel;

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "common/file_access.h"
-#include "controller/diagnosis.h"
-#include "controller/window_design.h"
+#include "diagnosis/diagnosis.h"
+#include "design/window_design.h"
 #include "orders/history_reader.h"
 #include "orders/history_rows.h"
 #include "record/history_record.h"

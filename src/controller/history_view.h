@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "controller/anchor_layout.h"
-#include "controller/history_chart.h"
+#include "design/anchor_layout.h"
+#include "chart/history_chart.h"
 #include "orders/history_periods.h"
 
 namespace tovane {

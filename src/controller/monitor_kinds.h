@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 
-#include "controller/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 #include "controller/monitor_view.h"
 #include "controller/settings_view.h"
 

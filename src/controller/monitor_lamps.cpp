@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "common/paths.h"
-#include "controller/window_design.h"
+#include "design/window_design.h"
 #include "monitoring/mon_dir_thread.h"
 
 namespace tovane {

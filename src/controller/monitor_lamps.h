@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "controller/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 #include "controller/monitor_kinds.h"
 #include "controller/monitor_view.h"
 

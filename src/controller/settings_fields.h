@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/config.h"
-#include "controller/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 #include "controller/settings_view.h"
 
 namespace tovane {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "controller/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 
 namespace tovane {
 

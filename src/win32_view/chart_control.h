@@ -1,6 +1,6 @@
 #pragma once
 // The history's chart area on Windows: a child window that paints the shapes
-// of a HistoryChart (controller/history_chart.h) with the GDI, double-buffered,
+// of a HistoryChart (chart/history_chart.h) with the GDI, double-buffered,
 // each design pixel scaled by the window's DPI. It paints what it is given
 // and computes nothing: the chart's geometry is the controller's, laid out
 // at the size this area reports in design pixels.
@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "controller/history_chart.h"
+#include "chart/history_chart.h"
 #include "win32_view/base_window.h"
 #include "win32_view/win32_util.h"
 

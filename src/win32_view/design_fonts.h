@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "controller/window_design.h"
+#include "design/window_design.h"
 #include "win32_view/label_control.h"
 #include "win32_view/win32_util.h"
 

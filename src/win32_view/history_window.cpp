@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "controller/window_design.h"
-#include "controller/window_placement.h"
+#include "design/window_design.h"
+#include "design/window_placement.h"
 #include "orders/cell_rules.h"
 #include "win32_view/chart_control.h"
 #include "win32_view/label_control.h"

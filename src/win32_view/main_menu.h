@@ -10,7 +10,7 @@
 
 #include "controller/monitor_controller.h"
 #include "controller/monitor_view.h"
-#include "controller/window_design.h"
+#include "design/window_design.h"
 
 namespace tovane::win32 {
 

@@ -8,9 +8,9 @@
 #include <array>
 #include <vector>
 
-#include "controller/anchor_layout.h"
-#include "controller/window_design.h"
-#include "controller/window_placement.h"
+#include "design/anchor_layout.h"
+#include "design/window_design.h"
+#include "design/window_placement.h"
 #include "orders/cell_rules.h"
 #include "win32_view/design_fonts.h"
 #include "win32_view/history_window.h"

@@ -16,7 +16,7 @@
 
 #include "controller/monitor_controller.h"
 #include "controller/monitor_view.h"
-#include "controller/window_design.h"
+#include "design/window_design.h"
 #include "win32_view/base_window.h"
 #include "win32_view/design_fonts.h"
 #include "win32_view/main_menu.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/paths.h"
-#include "controller/window_design.h"
+#include "design/window_design.h"
 #include "win32_view/view_messages.h"
 
 namespace tovane::win32 {

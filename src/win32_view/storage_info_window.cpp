@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "controller/storage_info_loader.h"
-#include "controller/window_design.h"
-#include "controller/window_placement.h"
+#include "design/window_design.h"
+#include "design/window_placement.h"
 #include "storage_viewer/date_time.h"
 #include "win32_view/base_window.h"
 #include "win32_view/design_fonts.h"

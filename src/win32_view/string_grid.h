@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/grid_geometry.h"
+#include "design/grid_geometry.h"
 #include "win32_view/base_window.h"
 #include "win32_view/win32_util.h"
 

@@ -24,8 +24,8 @@
 #include "app/history_window.h"
 #include "app/main_window_menu.h"
 #include "app/text_label.h"
-#include "controller/window_design.h"
-#include "controller/window_placement.h"
+#include "design/window_design.h"
+#include "design/window_placement.h"
 #include "window_test_base.h"
 
 using namespace tovane;

@@ -16,7 +16,7 @@
 #include "app/main_window.h"
 #include "app/monitor_application.h"
 #include "app/text_label.h"
-#include "controller/window_design.h"
+#include "design/window_design.h"
 #include "orders/cell_rules.h"
 #include "printer_world.h"
 #include "window_test_base.h"

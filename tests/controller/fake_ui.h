@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "controller/monitor_view.h"
-#include "controller/window_design.h"
+#include "design/window_design.h"
 #include "controller/ui_services.h"
 #include "monitoring/ui_dispatcher.h"
 

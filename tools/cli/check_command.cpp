@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "cli_run.h"
-#include "controller/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 
 namespace tovane::cli {
 

@@ -8,7 +8,7 @@
 #include "cli_run.h"
 #include "common/file_access.h"
 #include "common/paths.h"
-#include "controller/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 #include "orders/daily_report.h"
 #include "orders/print_log_folder_check.h"
 #include "orders/selection.h"

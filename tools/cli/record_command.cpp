@@ -9,7 +9,7 @@
 
 #include "cli_run.h"
 #include "common/file_access.h"
-#include "controller/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 #include "orders/history_reader.h"
 #include "record/history_record.h"
 #include "record/record_keeper.h"

@@ -1,4 +1,4 @@
-#include "controller/history_chart.h"
+#include "chart/history_chart.h"
 
 #include <algorithm>
 #include <cmath>

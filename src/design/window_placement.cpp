@@ -1,4 +1,4 @@
-#include "controller/window_placement.h"
+#include "design/window_placement.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <climits>
 #include <vector>
 
-#include "controller/window_placement.h"
+#include "design/window_placement.h"
 
 namespace tovane {
 namespace {

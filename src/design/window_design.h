@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/grid_columns.h"
-#include "controller/anchor_layout.h"
+#include "design/anchor_layout.h"
 #include "controller/settings_view.h"
 #include "orders/history_periods.h"
 
@@ -47,7 +47,7 @@ enum class ControlKind {
   kSplitterBar,  // drags the height of the control docked below it
   kTileBox,      // a scrolling area of thumbnail tiles in rows that wrap
   kRadio,        // one choice of a group of choices (the controls of one parent in a row)
-  kChart,        // an area that paints a chart's geometry (controller/history_chart.h)
+  kChart,        // an area that paints a chart's geometry (chart/history_chart.h)
   kTable,        // a read-only grid of text rows whose columns the window's design gives
 };
 

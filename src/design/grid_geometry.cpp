@@ -1,4 +1,4 @@
-#include "controller/grid_geometry.h"
+#include "design/grid_geometry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "controller/chart_svg.h"
+#include "chart/chart_svg.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "controller/anchor_layout.h"
+#include "design/anchor_layout.h"
 
 #include <algorithm>
 #include <cstdint>

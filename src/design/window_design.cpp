@@ -1,4 +1,4 @@
-#include "controller/window_design.h"
+#include "design/window_design.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // Where the window goes for the placements Config.ini may hold, hostile ones
 // included, on one or two screens.
-#include "controller/window_placement.h"
+#include "design/window_placement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "controller/anchor_layout.h"
+#include "design/anchor_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "controller/window_design.h"
+#include "design/window_design.h"
 
 namespace tovane {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/window_design.h"
+#include "design/window_design.h"
 
 namespace tovane {
 namespace {

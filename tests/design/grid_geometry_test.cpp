@@ -2,7 +2,7 @@
 // far the grid scrolls and where the keys move the current row and the
 // selection. The Win32 grid asks this class everything; the Wine test checks
 // the window paints and answers by it.
-#include "controller/grid_geometry.h"
+#include "design/grid_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "controller/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 
 #include <algorithm>
 #include <cstdint>

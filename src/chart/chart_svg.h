@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "controller/history_chart.h"
+#include "chart/history_chart.h"
 
 namespace tovane {
 

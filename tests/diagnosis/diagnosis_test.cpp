@@ -1,5 +1,5 @@
 // The diagnosis a window shows: each setting's verdict from real folders.
-#include "controller/diagnosis.h"
+#include "diagnosis/diagnosis.h"
 
 #include <gtest/gtest.h>
 

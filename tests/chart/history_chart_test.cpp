@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "controller/chart_svg.h"
-#include "controller/history_chart.h"
+#include "chart/chart_svg.h"
+#include "chart/history_chart.h"
 
 namespace tovane {
 namespace {
