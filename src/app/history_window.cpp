@@ -114,9 +114,12 @@ void HistoryWindow::BuildControls() {
 }
 
 void HistoryWindow::SaveCsvClick() {
-  const QString path = QFileDialog::getSaveFileName(this, "Save as CSV",
+  QStringList filters;
+  for (const FileFilterDesign& f : kCsvFileFilters)
+    filters << QString::fromLatin1(f.name) + " (" + QString::fromLatin1(f.pattern) + ")";
+  const QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8(kSaveCsvTitle),
                                                     QString::fromStdString(controller_->SuggestedCsvName()),
-                                                    "CSV files (*.csv);;All files (*)");
+                                                    filters.join(";;"));
   if (path.isEmpty()) return;
   controller_->SaveCsv(path.toStdString());
 }

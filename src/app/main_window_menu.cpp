@@ -111,7 +111,7 @@ void MainWindowMenu::ShowMenu(const QPoint& global) {
         break;
       case MainMenuCommand::kAbout:
         connect(action, &QAction::triggered, this, [this] {
-          auto* box = new QMessageBox(QMessageBox::Information, "About", AboutText(), QMessageBox::Ok, &window_);
+          auto* box = new QMessageBox(QMessageBox::Information, QString::fromUtf8(kAboutTitle), AboutText(), QMessageBox::Ok, &window_);
           box->setObjectName("AboutBox");
           box->setAttribute(Qt::WA_DeleteOnClose);
           box->open();

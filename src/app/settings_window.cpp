@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/colors.h"
 #include "app/design_widgets.h"
 #include "common/paths.h"
 #include "controller/window_design.h"
@@ -14,23 +15,9 @@ namespace tovane::app {
 
 namespace {
 
-// The check's colour: what works green, what is missing or unreadable red,
-// a warning in the olive of the status line.
-QString CheckStyle(CheckState state) {
-  switch (state) {
-    case CheckState::kFine:
-      return "color: #006000;";
-    case CheckState::kWarning:
-      return "color: #806000;";
-    case CheckState::kMissing:
-    case CheckState::kUnreadable:
-      break;
-  }
-  return "color: #b00000;";
-}
-
-// A check whose text changed and is being looked at anew.
-constexpr const char* kCheckingStyle = "color: #606060;";
+// A sentence in the design's colour (a style sheet: a label's palette gives
+// way to the style's own text colour on some styles).
+QString TextStyle(uint32_t colour) { return "color: " + FromBgr(colour).name() + ";"; }
 
 }  // namespace
 
@@ -91,7 +78,7 @@ void SettingsWindow::BuildControls() {
   }
   refusal_ = qobject_cast<QLabel*>(controls_.value("lbRefusal"));
   general_ = qobject_cast<QLabel*>(controls_.value("lbGeneralCheck"));
-  refusal_->setStyleSheet(CheckStyle(CheckState::kMissing));
+  refusal_->setStyleSheet(TextStyle(DesignOf(design, "lbRefusal").text_colour));
   ok_ = qobject_cast<QPushButton*>(controls_.value("btOK"));
   cancel_ = qobject_cast<QPushButton*>(controls_.value("btCancel"));
   ok_->setDefault(true);
@@ -124,9 +111,9 @@ void SettingsWindow::ShowCheck(SettingsField field, const Verdict& verdict) { Sh
 
 void SettingsWindow::ShowChecking(SettingsField field) {
   QLabel* check = Check(field);
-  check->setText(QStringLiteral("Checking\u2026"));
+  check->setText(QString::fromUtf8(kCheckingText));
   check->setToolTip(QString());
-  check->setStyleSheet(kCheckingStyle);
+  check->setStyleSheet(TextStyle(kCheckingColour));
   Relayout();
 }
 
@@ -161,7 +148,7 @@ void SettingsWindow::ShowGeneralCheck(const Verdict& verdict) { ShowVerdict(gene
 void SettingsWindow::ShowVerdict(QLabel* check, const Verdict& verdict) {
   check->setText(QString::fromStdString(verdict.sentence));
   check->setToolTip(check->text());
-  check->setStyleSheet(CheckStyle(verdict.state));
+  check->setStyleSheet(TextStyle(CheckColourOf(verdict.state)));
   Relayout();
 }
 

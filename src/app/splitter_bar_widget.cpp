@@ -2,11 +2,13 @@
 
 #include <QMouseEvent>
 
+#include "controller/window_design.h"
+
 namespace tovane::app {
 
 SplitterBar::SplitterBar(QWidget* below, QWidget* parent) : QWidget(parent), below_(below) {
   setCursor(Qt::SizeVerCursor);
-  setFixedHeight(8);
+  setFixedHeight(DesignOf(MainWindowDesign(), "Splitter").rect.height);
 }
 
 void SplitterBar::mousePressEvent(QMouseEvent* event) {
@@ -19,12 +21,8 @@ void SplitterBar::mousePressEvent(QMouseEvent* event) {
 void SplitterBar::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_) return;
   const int dy = event->globalPosition().toPoint().y() - press_y_;
-  // Room the column has for the panel: everything but the bar and the
-  // smallest room left above it.
-  int room = below_->height() + y();
-  if (parentWidget()) room = parentWidget()->height() - height() - kMinSize;
-  const int h = qBound(qMin(kMinSize, press_height_), press_height_ - dy, qMax(kMinSize, room));
-  below_->setFixedHeight(h);
+  const int column = parentWidget() ? parentWidget()->height() : below_->height() + y() + height();
+  below_->setFixedHeight(DraggedPanelHeight(press_height_, dy, column, height()));
 }
 
 void SplitterBar::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }

@@ -1,6 +1,6 @@
 #pragma once
 // The bar above the splitter-group panel: dragging it changes that panel's
-// height, the value kept as "Splitter" in Config.ini. The panel's height is
+// height (DraggedPanelHeight), the value kept as "Splitter" in Config.ini. The panel's height is
 // set exactly (a fixed height in its column layout), so a stored value comes
 // back unchanged; the grid above takes the rest.
 #include <QWidget>
@@ -13,9 +13,6 @@ class SplitterBar : public QWidget {
  public:
   // `below` is the panel whose height the bar controls.
   SplitterBar(QWidget* below, QWidget* parent = nullptr);
-
-  // The smallest room the bar leaves the controls above it and the panel.
-  static constexpr int kMinSize = 30;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -90,7 +90,8 @@ constexpr std::array kMainControls{
                   Arial(9, true), kDesignBlack, kTransparent, TextAlign::kCentre, false, "REFRESH",
                   "Refresh list"},
     ControlDesign{"sgOrders", ControlKind::kOrdersGrid, "Panel1", {0, 30, 188, 402}, kAnchorAll, Dock::kFill,
-                  DesignFont{"Tahoma", 11}},
+                  DesignFont{"Tahoma", 11}, kDesignBlack, kTransparent, TextAlign::kLeftCentre, false, "", "", true,
+                  kOrdersColumnDesigns},
     ControlDesign{"Panel2", ControlKind::kPanel, "Panel1", {0, 440, 188, 142}, kLTR, Dock::kBottom, Arial(11),
                   kDesignBlack, kDesignSilver},
     ControlDesign{"Splitter", ControlKind::kSplitterBar, "Panel1", {0, 432, 188, 8}, kLTR, Dock::kBottom, {},
@@ -101,7 +102,8 @@ constexpr std::array kMainControls{
                   Arial(11, true), kDesignWhite, kGroupLabelColour, TextAlign::kCentre, false, "",
                   "Total printed"},
     ControlDesign{"sgTotals", ControlKind::kTotalsGrid, "Panel6", {1, 19, 186, 92}, kAnchorAll, Dock::kFill,
-                  DesignFont{"Tahoma", 11}},
+                  DesignFont{"Tahoma", 11}, kDesignBlack, kTransparent, TextAlign::kLeftCentre, false, "", "", true,
+                  kTotalsColumnDesigns},
     ControlDesign{"Panel5", ControlKind::kRaisedPanel, "Panel6", {1, 111, 186, 30}, kLTR, Dock::kBottom,
                   Arial(11), kDesignBlack, kDesignSilver},
     ControlDesign{"edBreakName", ControlKind::kEdit, "Panel5", {3, 5, 114, 20}, kLTR, Dock::kNone, Arial(11),
@@ -208,7 +210,7 @@ constexpr std::array kSettingsControls{
     ControlDesign{"lbGeneralCheck", ControlKind::kLabel, "", {12, 10 + kSettingsRows * kFieldRow, 508, 18},
                   kLTR, Dock::kNone, Arial(11), kDesignBlack, kTransparent, TextAlign::kLeftTop, false, ""},
     ControlDesign{"lbRefusal", ControlKind::kLabel, "", {12, 30 + kSettingsRows * kFieldRow, 508, 18},
-                  kLTR, Dock::kNone, Arial(11, true), kDesignMaroon, kTransparent, TextAlign::kLeftTop, false, ""},
+                  kLTR, Dock::kNone, Arial(11, true), kCheckRefusedColour, kTransparent, TextAlign::kLeftTop, false, ""},
     ControlDesign{"btOK", ControlKind::kButton, "", {356, 56 + kSettingsRows * kFieldRow, 80, 26},
                   kAnchorRight | kAnchorBottom, Dock::kNone, Arial(11), kDesignBlack, kTransparent,
                   TextAlign::kCentre, false, "OK", "Store the settings and watch these folders"},
@@ -252,7 +254,7 @@ constexpr std::array kHistoryControls{
     ControlDesign{"lbHistoryStatus", ControlKind::kLabel, "", {8, 343, 624, 30}, kLRB, Dock::kNone, Arial(11),
                   kDesignMaroon, kTransparent, TextAlign::kLeftTop, false, ""},
     ControlDesign{"sgHistoryFormats", ControlKind::kTable, "", {8, 376, 624, 136}, kLRB, Dock::kNone, Arial(11),
-                  kDesignBlack, kDesignWhite, TextAlign::kLeftCentre, false, ""},
+                  kDesignBlack, kDesignWhite, TextAlign::kLeftCentre, false, "", "", true, kHistoryColumnDesigns},
 };
 // clang-format on
 
@@ -289,6 +291,31 @@ std::span<const MenuItemDesign> MainMenuDesign() {
       {MainMenuCommand::kAbout, "About", true},
   };
   return kItems;
+}
+
+std::optional<uint32_t> LampFillOf(uint8_t state) {
+  for (const LampFill& fill : kLampFills) {
+    if (fill.state == state) return fill.colour;
+  }
+  return std::nullopt;
+}
+
+int DraggedPanelHeight(int start, int dy, int column, int bar_height) {
+  const int room = column - bar_height - kSplitterMinRoom;
+  return std::clamp(start - dy, std::min(kSplitterMinRoom, start), std::max(kSplitterMinRoom, room));
+}
+
+uint32_t CheckColourOf(CheckState state) {
+  switch (state) {
+    case CheckState::kFine:
+      return kCheckFineColour;
+    case CheckState::kWarning:
+      return kCheckWarningColour;
+    case CheckState::kMissing:
+    case CheckState::kUnreadable:
+      break;
+  }
+  return kCheckRefusedColour;
 }
 
 SettingsFieldControls SettingsControlsOf(SettingsField field) {
