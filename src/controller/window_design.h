@@ -154,6 +154,11 @@ inline constexpr const char* kCheckingText = "Checking\u2026";
 // needs SettingsExtraHeight more client height than designed to hold it.
 std::vector<LayoutRect> LayOutSettingsWindow(LayoutSize client, int dpi, std::span<const int> check_heights);
 int SettingsExtraHeight(std::span<const int> check_heights);
+// The same for another design of the settings window with the same fields
+// (a window built from a copy of the design with more in it).
+std::vector<LayoutRect> LayOutSettingsWindow(const WindowDesign& window, LayoutSize client, int dpi,
+                                             std::span<const int> check_heights);
+int SettingsExtraHeight(const WindowDesign& window, std::span<const int> check_heights);
 
 // The main window's context menu (and, on Windows, the additions to its
 // system menu), in order. History... stays disabled until there is a history
