@@ -16,6 +16,7 @@
 
 #include "common/grid_columns.h"
 #include "controller/anchor_layout.h"
+#include "controller/monitor_view.h"
 #include "controller/settings_view.h"
 #include "monitoring/mon_dir_thread.h"
 #include "orders/history_periods.h"
@@ -165,6 +166,20 @@ struct MenuItemDesign {
   bool enabled;
 };
 std::span<const MenuItemDesign> MainMenuDesign();
+// The monitors' lamps on the printer state panel, in MonitorKind's order.
+struct MonitorLampDesign {
+  MonitorKind monitor;
+  const char* control;
+};
+inline constexpr std::array<MonitorLampDesign, 3> kMonitorLamps{{
+    {MonitorKind::kOrders, "shpOrderMonitor"},
+    {MonitorKind::kStorage, "shpStorageMonitor"},
+    {MonitorKind::kState, "shpStateMonitor"},
+}};
+inline constexpr const char* LampControl(MonitorKind monitor) {
+  return kMonitorLamps[static_cast<size_t>(monitor)].control;
+}
+
 // The About box's title (its text is the controller's AboutText).
 inline constexpr const char* kAboutTitle = "About";
 

@@ -329,7 +329,7 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
 
   void configHasAllKeysAfterExit() {
     Start();
-    mf_->Panel2->setFixedHeight(180);
+    mf_->Form().SetDockedHeight("Panel2", 180);
     mf_->sgOrders->setColumnWidth(2, 140);
     mf_.reset();
     const std::string ini = (world_->AppDir() + "Config.ini").toStdString();
@@ -550,7 +550,7 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
       QTRY_VERIFY((s = mf_->findChild<SettingsWindow*>()) != nullptr);
       QTest::mouseClick(s->CancelButton(), Qt::LeftButton);
       QTRY_VERIFY(mf_->findChild<SettingsWindow*>() == nullptr);
-      mf_->Panel2->setFixedHeight(170 + start);
+      mf_->Form().SetDockedHeight("Panel2", 170 + start);
       mf_.reset();  // the close
       QDir::setCurrent(old_cwd_);
       tovane::IniFile ini(config.toStdString());
