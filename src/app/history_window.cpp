@@ -18,8 +18,9 @@
 
 namespace tovane::app {
 
-HistoryWindow::HistoryWindow(QWidget* main, IUiServices& ui, TMonitorController& monitor, const CalendarDate& day)
-    : QWidget(main) {
+HistoryWindow::HistoryWindow(QWidget* main, IUiServices& ui, TMonitorController& monitor, const CalendarDate& day,
+                             const WindowDesign& design)
+    : QWidget(main), form_(this, design) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);

@@ -28,8 +28,10 @@ class HistoryWindow : public QWidget, public IHistoryView {
 
  public:
   // A window of `main` (closed with it) on the month of `day`, reading the
-  // days where `monitor` reads them.
-  HistoryWindow(QWidget* main, IUiServices& ui, TMonitorController& monitor, const CalendarDate& day);
+  // days where `monitor` reads them, built from `design` (the history
+  // window's, or a copy with more in it).
+  HistoryWindow(QWidget* main, IUiServices& ui, TMonitorController& monitor, const CalendarDate& day,
+                const WindowDesign& design = HistoryWindowDesign());
   ~HistoryWindow() override;
 
   THistoryController& Controller() { return *controller_; }
@@ -49,7 +51,7 @@ class HistoryWindow : public QWidget, public IHistoryView {
   TOVANE_HISTORY_VIEW_OVERRIDES
 
  private:
-  DesignForm form_{this, HistoryWindowDesign()};
+  DesignForm form_;
   ChartWidget* const chart_ = form_.Get<ChartWidget>("pbChart");
   QTableWidget* const formats_ = form_.Get<QTableWidget>("sgHistoryFormats");
   std::unique_ptr<THistoryController> controller_;

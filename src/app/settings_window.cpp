@@ -12,8 +12,9 @@
 namespace tovane::app {
 
 SettingsWindow::SettingsWindow(QWidget* parent, IUiServices& ui, const std::string& app_dir,
-                               const Settings& current, std::function<void(const Settings&)> on_ok)
-    : QDialog(parent) {
+                               const Settings& current, std::function<void(const Settings&)> on_ok,
+                               const WindowDesign& design)
+    : QDialog(parent), form_(this, design) {
   setAttribute(Qt::WA_DeleteOnClose);
   ok_->setDefault(true);
   controller_ = std::make_unique<TSettingsController>(*this, ui, app_dir, current, std::move(on_ok));
@@ -76,7 +77,7 @@ std::vector<LayoutRect> SettingsWindow::LayOut(LayoutSize client) {
   const int needed = design.client.height + SettingsExtraHeight(heights);
   setMinimumHeight(design.min_size.height - kFrameHeight + SettingsExtraHeight(heights));
   if (height() < needed) resize(width(), needed);
-  return LayOutSettingsWindow({width(), height()}, DesignForm::kDpi, heights);
+  return LayOutSettingsWindow(design, {width(), height()}, DesignForm::kDpi, heights);
 }
 
 void SettingsWindow::ShowGeneralCheck(const Verdict& verdict) { ShowVerdict(general_, verdict); }

@@ -23,9 +23,10 @@ class SettingsWindow : public QDialog, public ISettingsView {
 
  public:
   // `on_ok` gets the paths once Config.ini holds them. The window deletes
-  // itself when it closes.
+  // itself when it closes. Built from `design`: the settings window's, or a
+  // copy with more in it.
   SettingsWindow(QWidget* parent, IUiServices& ui, const std::string& app_dir, const Settings& current,
-                 std::function<void(const Settings&)> on_ok);
+                 std::function<void(const Settings&)> on_ok, const WindowDesign& design = SettingsWindowDesign());
   ~SettingsWindow() override;
 
   TSettingsController& Controller() { return *controller_; }
@@ -57,7 +58,7 @@ class SettingsWindow : public QDialog, public ISettingsView {
   void PickFolder(SettingsField field);
   void ShowVerdict(QLabel* check, const Verdict& verdict);
 
-  DesignForm form_{this, SettingsWindowDesign()};
+  DesignForm form_;
   QLabel* const refusal_ = form_.Get<QLabel>("lbRefusal");
   QLabel* const general_ = form_.Get<QLabel>("lbGeneralCheck");
   QPushButton* const ok_ = form_.Get<QPushButton>("btOK");

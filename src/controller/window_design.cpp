@@ -335,11 +335,11 @@ SettingsFieldControls SettingsControlsOf(SettingsField field) {
 namespace {
 
 // How much taller than designed each field's check is to be, by field index.
-std::array<int, 4> CheckGrowth(std::span<const int> check_heights) {
+std::array<int, 4> CheckGrowth(const WindowDesign& window, std::span<const int> check_heights) {
   std::array<int, 4> growth{};
   for (SettingsField field : SettingsFields()) {
     const size_t i = static_cast<size_t>(field);
-    const int designed = DesignOf(kSettingsWindow, SettingsControlsOf(field).check).rect.height;
+    const int designed = DesignOf(window, SettingsControlsOf(field).check).rect.height;
     if (i < check_heights.size()) growth[i] = std::max(0, check_heights[i] - designed);
   }
   return growth;
@@ -349,24 +349,29 @@ std::array<int, 4> CheckGrowth(std::span<const int> check_heights) {
 
 int SettingsExtraHeight(std::span<const int> check_heights) {
   int extra = 0;
-  for (const int g : CheckGrowth(check_heights)) extra += g;
+  for (const int g : CheckGrowth(kSettingsWindow, check_heights)) extra += g;
   return extra;
 }
 
 std::vector<LayoutRect> LayOutSettingsWindow(LayoutSize client, int dpi, std::span<const int> check_heights) {
-  const std::array<int, 4> growth = CheckGrowth(check_heights);
+  return LayOutSettingsWindow(kSettingsWindow, client, dpi, check_heights);
+}
+
+std::vector<LayoutRect> LayOutSettingsWindow(const WindowDesign& window, LayoutSize client, int dpi,
+                                             std::span<const int> check_heights) {
+  const std::array<int, 4> growth = CheckGrowth(window, check_heights);
   const int extra = ScaleToDpi(SettingsExtraHeight(check_heights), dpi);
   // Laid out as designed in what is left, then moved down past the taller
   // checks above each control.
-  std::vector<LayoutRect> rects = LayOutWindow(kSettingsWindow, {client.width, client.height - extra}, dpi);
+  std::vector<LayoutRect> rects = LayOutWindow(window, {client.width, client.height - extra}, dpi);
   for (size_t c = 0; c < rects.size(); ++c) {
-    const LayoutRect& designed = kSettingsWindow.controls[c].rect;
+    const LayoutRect& designed = window.controls[c].rect;
     int shift = 0;
     for (SettingsField field : SettingsFields()) {
       const size_t i = static_cast<size_t>(field);
-      const ControlDesign& check = DesignOf(kSettingsWindow, SettingsControlsOf(field).check);
+      const ControlDesign& check = DesignOf(window, SettingsControlsOf(field).check);
       if (designed.y >= check.rect.y + check.rect.height) shift += growth[i];
-      if (std::string_view(kSettingsWindow.controls[c].name) == check.name)
+      if (std::string_view(window.controls[c].name) == check.name)
         rects[c].height += ScaleToDpi(growth[i], dpi);
     }
     rects[c].y += ScaleToDpi(shift, dpi);

@@ -154,6 +154,10 @@ inline constexpr const char* kCheckingText = "Checking\u2026";
 // everything under a taller check moved down by as much; the window then
 // needs SettingsExtraHeight more client height than designed to hold it.
 std::vector<LayoutRect> LayOutSettingsWindow(LayoutSize client, int dpi, std::span<const int> check_heights);
+// The same for a window designed as the settings window with controls of its
+// own besides (a label added to it lies where its rectangle and anchors say).
+std::vector<LayoutRect> LayOutSettingsWindow(const WindowDesign& window, LayoutSize client, int dpi,
+                                             std::span<const int> check_heights);
 int SettingsExtraHeight(std::span<const int> check_heights);
 
 // The main window's context menu (and, on Windows, the additions to its
