@@ -2,27 +2,20 @@
 
 #include <QMouseEvent>
 
-#include "controller/window_design.h"
-
 namespace tovane::app {
 
-SplitterBar::SplitterBar(QWidget* below, QWidget* parent) : QWidget(parent), below_(below) {
-  setCursor(Qt::SizeVerCursor);
-  setFixedHeight(DesignOf(MainWindowDesign(), "Splitter").rect.height);
-}
+SplitterBar::SplitterBar(QWidget* parent) : QWidget(parent) { setCursor(Qt::SizeVerCursor); }
 
 void SplitterBar::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
+  if (event->button() != Qt::LeftButton || !pressed_) return;
   dragging_ = true;
   press_y_ = event->globalPosition().toPoint().y();
-  press_height_ = below_->height();
+  press_height_ = pressed_();
 }
 
 void SplitterBar::mouseMoveEvent(QMouseEvent* event) {
-  if (!dragging_) return;
-  const int dy = event->globalPosition().toPoint().y() - press_y_;
-  const int column = parentWidget() ? parentWidget()->height() : below_->height() + y() + height();
-  below_->setFixedHeight(DraggedPanelHeight(press_height_, dy, column, height()));
+  if (!dragging_ || !moved_) return;
+  moved_(press_height_, event->globalPosition().toPoint().y() - press_y_);
 }
 
 void SplitterBar::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }

@@ -348,12 +348,8 @@ std::array<int, 4> CheckGrowth(const WindowDesign& window, std::span<const int> 
 }  // namespace
 
 int SettingsExtraHeight(std::span<const int> check_heights) {
-  return SettingsExtraHeight(kSettingsWindow, check_heights);
-}
-
-int SettingsExtraHeight(const WindowDesign& window, std::span<const int> check_heights) {
   int extra = 0;
-  for (const int g : CheckGrowth(window, check_heights)) extra += g;
+  for (const int g : CheckGrowth(kSettingsWindow, check_heights)) extra += g;
   return extra;
 }
 
@@ -364,7 +360,7 @@ std::vector<LayoutRect> LayOutSettingsWindow(LayoutSize client, int dpi, std::sp
 std::vector<LayoutRect> LayOutSettingsWindow(const WindowDesign& window, LayoutSize client, int dpi,
                                              std::span<const int> check_heights) {
   const std::array<int, 4> growth = CheckGrowth(window, check_heights);
-  const int extra = ScaleToDpi(SettingsExtraHeight(window, check_heights), dpi);
+  const int extra = ScaleToDpi(SettingsExtraHeight(check_heights), dpi);
   // Laid out as designed in what is left, then moved down past the taller
   // checks above each control.
   std::vector<LayoutRect> rects = LayOutWindow(window, {client.width, client.height - extra}, dpi);

@@ -16,6 +16,7 @@
 
 #include "common/grid_columns.h"
 #include "controller/anchor_layout.h"
+#include "controller/monitor_view.h"
 #include "controller/settings_view.h"
 #include "monitoring/mon_dir_thread.h"
 #include "orders/history_periods.h"
@@ -153,12 +154,11 @@ inline constexpr const char* kCheckingText = "Checking\u2026";
 // everything under a taller check moved down by as much; the window then
 // needs SettingsExtraHeight more client height than designed to hold it.
 std::vector<LayoutRect> LayOutSettingsWindow(LayoutSize client, int dpi, std::span<const int> check_heights);
-int SettingsExtraHeight(std::span<const int> check_heights);
-// The same for another design of the settings window with the same fields
-// (a window built from a copy of the design with more in it).
+// The same for a window designed as the settings window with controls of its
+// own besides (a label added to it lies where its rectangle and anchors say).
 std::vector<LayoutRect> LayOutSettingsWindow(const WindowDesign& window, LayoutSize client, int dpi,
                                              std::span<const int> check_heights);
-int SettingsExtraHeight(const WindowDesign& window, std::span<const int> check_heights);
+int SettingsExtraHeight(std::span<const int> check_heights);
 
 // The main window's context menu (and, on Windows, the additions to its
 // system menu), in order. History... stays disabled until there is a history
@@ -170,6 +170,20 @@ struct MenuItemDesign {
   bool enabled;
 };
 std::span<const MenuItemDesign> MainMenuDesign();
+// The monitors' lamps on the printer state panel, in MonitorKind's order.
+struct MonitorLampDesign {
+  MonitorKind monitor;
+  const char* control;
+};
+inline constexpr std::array<MonitorLampDesign, 3> kMonitorLamps{{
+    {MonitorKind::kOrders, "shpOrderMonitor"},
+    {MonitorKind::kStorage, "shpStorageMonitor"},
+    {MonitorKind::kState, "shpStateMonitor"},
+}};
+inline constexpr const char* LampControl(MonitorKind monitor) {
+  return kMonitorLamps[static_cast<size_t>(monitor)].control;
+}
+
 // The About box's title (its text is the controller's AboutText).
 inline constexpr const char* kAboutTitle = "About";
 

@@ -29,20 +29,6 @@ const WindowDesign& kDesign = MainWindowDesign();
 constexpr DWORD kStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
-// The monitors' lamps by name in the window's design.
-constexpr std::pair<MonitorKind, const char*> kLamps[] = {
-    {MonitorKind::kOrders, "shpOrderMonitor"},
-    {MonitorKind::kStorage, "shpStorageMonitor"},
-    {MonitorKind::kState, "shpStateMonitor"},
-};
-
-const char* LampOf(MonitorKind monitor) {
-  for (const auto& [kind, name] : kLamps) {
-    if (kind == monitor) return name;
-  }
-  throw std::logic_error("no lamp for a monitor");
-}
-
 // A table's rows as the string grid takes them.
 template <size_t N>
 std::vector<std::vector<std::string>> GridRows(const std::vector<std::array<std::string, N>>& table) {
@@ -176,7 +162,8 @@ void MonitorWindow::Bind() {
   d.OnDoubleClick("lbTotalCount", [&c] { c.lbTotalCountDblClick(); });
   d.OnClick("URL", [this] { OpenPublisherLink(); });
   // A red lamp's click opens the settings at its field.
-  for (const auto& [kind, lamp] : kLamps) d.OnClick(lamp, [&c, kind] { c.LampClicked(kind); });
+  for (const MonitorLampDesign& lamp : kMonitorLamps)
+    d.OnClick(lamp.control, [&c, monitor = lamp.monitor] { c.LampClicked(monitor); });
 }
 
 void MonitorWindow::DragSplitter(int dy_pixels) {
@@ -321,11 +308,11 @@ void MonitorWindow::ShowPrinterState(const PrinterStatePanel& panel) {
 }
 
 void MonitorWindow::ShowLamp(MonitorKind monitor, uint8_t state) {
-  ShowLampState(Control(LampOf(monitor)), state);
+  ShowLampState(Control(LampControl(monitor)), state);
 }
 
 void MonitorWindow::ShowLampHint(MonitorKind monitor, const std::string& hint) {
-  SetLampHint(Control(LampOf(monitor)), designed_->Tooltips(), hwnd_, Wide(hint));
+  SetLampHint(Control(LampControl(monitor)), designed_->Tooltips(), hwnd_, Wide(hint));
 }
 
 void MonitorWindow::OpenSettings(SettingsField field) {

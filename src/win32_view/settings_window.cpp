@@ -144,7 +144,7 @@ void SettingsWindow::Relayout() {
   ReleaseDC(hwnd_, dc);
   const Dpi& scale = designed_->Scale();
   const LayoutSize client{scale(design_.client.width),
-                          scale(design_.client.height + SettingsExtraHeight(design_, heights))};
+                          scale(design_.client.height + SettingsExtraHeight(heights))};
   RECT outer{0, 0, client.width, client.height};
   AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
   SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
