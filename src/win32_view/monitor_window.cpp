@@ -138,32 +138,45 @@ MonitorWindow::~MonitorWindow() {
 
 void MonitorWindow::Bind() {
   DesignedWindow& d = *designed_;
-  TMonitorController& c = *controller_;
-  d.OnClick("btRefresh", [&c] { c.btRefreshClick(); });
-  d.OnClick("btCreateBreak", [&c] { c.btCreateBreakClick(); });
-  d.OnClick("btDeleteBreak", [&c] { c.btDeleteBreakClick(); });
-  d.OnNotify("dtOrders", DTN_DATETIMECHANGE, [this, &c] {
-    if (!setting_date_) c.dtOrdersEdited();
-  });
+  // Each behaviour reaches the controller only while it lives: the window's
+  // last messages (a focus lost as it goes) may come after it.
+  const auto to = [this](auto behaviour) {
+    return [this, behaviour] {
+      if (controller_) behaviour(*controller_);
+    };
+  };
+  d.OnClick("btRefresh", to([](TMonitorController& c) { c.btRefreshClick(); }));
+  d.OnClick("btCreateBreak", to([](TMonitorController& c) { c.btCreateBreakClick(); }));
+  d.OnClick("btDeleteBreak", to([](TMonitorController& c) { c.btDeleteBreakClick(); }));
+  d.OnNotify("dtOrders", DTN_DATETIMECHANGE, to([this](TMonitorController& c) {
+               if (!setting_date_) c.dtOrdersEdited();
+             }));
   // The picked day counts when the calendar closes, on Enter, and when the
   // focus leaves the picker (not when it only moved to the picker's own
   // calendar, which closes up with DTN_CLOSEUP).
-  d.OnNotify("dtOrders", DTN_CLOSEUP, [&c] { c.dtOrdersCommitted(); });
-  d.OnKeyDown("dtOrders", VK_RETURN, [&c] { c.dtOrdersCommitted(); });
-  d.OnFocusLost("dtOrders", [&c] { c.dtOrdersCommitted(); });
-  for (const char key : {TMonitorController::kKeyEscape, TMonitorController::kKeyEnter})
-    d.OnChar("edBreakName", static_cast<unsigned char>(key), [&c, key] { c.edBreakNameKeyPress(key); });
+  const auto committed = to([](TMonitorController& c) { c.dtOrdersCommitted(); });
+  d.OnNotify("dtOrders", DTN_CLOSEUP, committed);
+  d.OnKeyDown("dtOrders", VK_RETURN, committed);
+  d.OnFocusLost("dtOrders", committed);
+  for (const char key : {TMonitorController::kKeyEscape, TMonitorController::kKeyEnter}) {
+    d.OnChar("edBreakName", static_cast<unsigned char>(key),
+             to([key](TMonitorController& c) { c.edBreakNameKeyPress(key); }));
+  }
   d.BindGrid(
       "sgOrders", [this](const StringGrid::CellContext& cell) { PaintOrdersCell(cell); },
-      [&c] { c.TestAndSelected(); }, [&c](int row) { c.sgOrdersDblClick(row); });
+      to([](TMonitorController& c) { c.TestAndSelected(); }),
+      [this](int row) {
+        if (controller_) controller_->sgOrdersDblClick(row);
+      });
   d.BindSplitter(
       "Splitter", [this] { drag_start_height_ = panel2_height_; }, [this](int dy) { DragSplitter(dy); });
   // A double click on the day's total opens the history of its month.
-  d.OnDoubleClick("lbTotalCount", [&c] { c.lbTotalCountDblClick(); });
+  d.OnDoubleClick("lbTotalCount", to([](TMonitorController& c) { c.lbTotalCountDblClick(); }));
   d.OnClick("URL", [this] { OpenPublisherLink(); });
   // A red lamp's click opens the settings at its field.
-  for (const MonitorLampDesign& lamp : kMonitorLamps)
-    d.OnClick(lamp.control, [&c, monitor = lamp.monitor] { c.LampClicked(monitor); });
+  for (const MonitorLampDesign& lamp : kMonitorLamps) {
+    d.OnClick(lamp.control, to([monitor = lamp.monitor](TMonitorController& c) { c.LampClicked(monitor); }));
+  }
 }
 
 void MonitorWindow::DragSplitter(int dy_pixels) {
