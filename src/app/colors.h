@@ -12,10 +12,4 @@ inline QColor FromBgr(uint32_t bbggrr) {
                 static_cast<int>((bbggrr >> 16) & 0xFF));
 }
 
-// The named colours the lamps use.
-inline constexpr uint32_t kClLime = 0x00FF00;
-inline constexpr uint32_t kClYellow = 0x00FFFF;
-inline constexpr uint32_t kClRed = 0x0000FF;
-inline constexpr uint32_t kClGray = 0x808080;
-
 }  // namespace tovane::app

@@ -3,10 +3,16 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 namespace tovane::app {
 
-DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {}
+DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+void DatePicker::wheelEvent(QWheelEvent* event) {
+  // A notch over the picker on the way elsewhere picks nothing.
+  if (hasFocus()) QDateEdit::wheelEvent(event);
+}
 
 void DatePicker::focusInEvent(QFocusEvent* event) {
   QDateEdit::focusInEvent(event);

@@ -9,6 +9,8 @@
 // Disabling it (while its day's table is built) hands the focus to the next
 // widget, not to its own next section.
 //
+// The wheel steps the day only in a picker that has the keyboard focus.
+//
 // Typing over the whole text (Ctrl+A, then a date in the picker's format)
 // enters that date section by section from the first; a plain date edit
 // would put the digits into the section the cursor was left in.
@@ -26,6 +28,7 @@ class DatePicker : public QDateEdit {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
  private:

@@ -5,21 +5,22 @@
 // read, when, and what is shown is THistoryController's. It follows the
 // main window's rebuilt days while it is open, and deletes itself when it
 // closes.
-#include <QHash>
+#include <QTableWidget>
 #include <QWidget>
 #include <memory>
 
+#include "app/chart_widget.h"
+#include "app/design_form.h"
 #include "app/ui_services_qt.h"
 #include "controller/history_controller.h"
 #include "controller/monitor_controller.h"
+#include "design/window_design.h"
 
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
 
 namespace tovane::app {
 
-class ChartWidget;
 class TextLabel;
 
 class HistoryWindow : public QWidget, public IHistoryView {
@@ -27,8 +28,10 @@ class HistoryWindow : public QWidget, public IHistoryView {
 
  public:
   // A window of `main` (closed with it) on the month of `day`, reading the
-  // days where `monitor` reads them.
-  HistoryWindow(QWidget* main, IUiServices& ui, TMonitorController& monitor, const CalendarDate& day);
+  // days where `monitor` reads them, built from `design` (the history
+  // window's, or a copy with more in it).
+  HistoryWindow(QWidget* main, IUiServices& ui, TMonitorController& monitor, const CalendarDate& day,
+                const WindowDesign& design = HistoryWindowDesign());
   ~HistoryWindow() override;
 
   THistoryController& Controller() { return *controller_; }
@@ -39,7 +42,8 @@ class HistoryWindow : public QWidget, public IHistoryView {
   void SaveCsvClick();
 
   // Controls, by their design names (tests).
-  QWidget* Control(const char* name) const { return controls_.value(QString::fromLatin1(name)); }
+  QWidget* Control(const char* name) const { return form_.Control(name); }
+  DesignForm& Form() { return form_; }
   ChartWidget* Chart() const { return chart_; }
   QTableWidget* Formats() const { return formats_; }
 
@@ -47,11 +51,9 @@ class HistoryWindow : public QWidget, public IHistoryView {
   TOVANE_HISTORY_VIEW_OVERRIDES
 
  private:
-  void BuildControls();
-
-  QHash<QString, QWidget*> controls_;
-  ChartWidget* chart_ = nullptr;
-  QTableWidget* formats_ = nullptr;
+  DesignForm form_;
+  ChartWidget* const chart_ = form_.Get<ChartWidget>("pbChart");
+  QTableWidget* const formats_ = form_.Get<QTableWidget>("sgHistoryFormats");
   std::unique_ptr<THistoryController> controller_;
 };
 

@@ -3,10 +3,11 @@
 #include <QPainter>
 
 #include "app/colors.h"
+#include "design/window_design.h"
 
 namespace tovane::app {
 
-LampWidget::LampWidget(QWidget* parent) : QWidget(parent) {}
+LampWidget::LampWidget(QWidget* parent) : QWidget(parent), fill_(FromBgr(kLampUnreported)) {}
 
 void LampWidget::SetFill(const QColor& fill) {
   fill_ = fill;
@@ -15,13 +16,8 @@ void LampWidget::SetFill(const QColor& fill) {
 
 void LampWidget::ShowState(int state) {
   tag_ = state;
-  switch (state) {
-    case 0: SetFill(FromBgr(kClYellow)); break;
-    case 1: SetFill(FromBgr(kClLime)); break;
-    case 2: SetFill(FromBgr(kClGray)); break;
-    case 3: SetFill(FromBgr(kClRed)); break;
-    default: break;
-  }
+  if (state < 0 || state > 255) return;
+  if (const std::optional<uint32_t> fill = LampFillOf(static_cast<uint8_t>(state))) SetFill(FromBgr(*fill));
 }
 
 void LampWidget::paintEvent(QPaintEvent*) {

@@ -1,7 +1,7 @@
 #pragma once
 // A watcher's status lamp: a small filled rectangle whose Tag is the state
-// code its watcher reported last (0 starting, 1 watching, 2 stopped, 3
-// failed) and whose fill shows it. White until the first report.
+// code its watcher reported last and whose fill shows it, as the design's
+// kLampFills give it (white until the first report).
 #include <QColor>
 #include <QWidget>
 
@@ -20,7 +20,8 @@ class LampWidget : public QWidget {
   QColor Fill() const { return fill_; }
   void SetFill(const QColor& fill);
 
-  // Tag and fill from a reported state; a code outside 0..3 keeps the fill.
+  // Tag and fill from a reported state; a code the design has no fill for
+  // keeps the fill.
   void ShowState(int state);
 
  protected:
@@ -28,7 +29,7 @@ class LampWidget : public QWidget {
 
  private:
   int tag_ = 0;
-  QColor fill_ = Qt::white;
+  QColor fill_;
 };
 
 }  // namespace tovane::app

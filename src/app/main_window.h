@@ -5,47 +5,39 @@
 // every behaviour (scheduler, monitors, rebuilds, report, Config.ini,
 // selection, splitters) is the controller's, to which it forwards events.
 #include <QDate>
-#include <QPointer>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QWidget>
-#include <exception>
 #include <memory>
 #include <string>
 
+#include "app/design_form.h"
 #include "app/design_widgets.h"
-#include "app/string_grid_model.h"
+#include "app/grid_models.h"
+#include "app/lamp_widget.h"
+#include "app/run_guarded.h"
+#include "app/splitter_bar_widget.h"
+#include "app/text_label.h"
 #include "app/ui_services_qt.h"
 #include "controller/monitor_controller.h"
 #include "controller/monitor_view.h"
 #include "design/window_design.h"
-#include "monitoring/mon_dir_thread.h"
-#include "orders/orders_table.h"
-#include "orders/selection.h"
-
-class QDateEdit;
-class QPushButton;
-class QLineEdit;
-class QTableView;
-class QTimer;
-class QFrame;
 
 namespace tovane::app {
 
-class LampWidget;
-class TextLabel;
 class OrdersDelegate;
-class SplitterBar;
 class MainWindowMenu;
-
-// The totals grid as the core's group totals give it, header row first.
-struct TotalsTable {
-  std::vector<TotalsRow> rows;
-};
-
-using OrdersModel = StringGridModel<OrdersTable, kOrdersColumns>;
-using TotalsModel = StringGridModel<TotalsTable, kTotalsColumns>;
 
 class TMF : public QWidget, public IMonitorView {
   Q_OBJECT
+
+  // Declared first: the controls below are the form's, and every guarded
+  // callback's error comes here while the window lives.
+  DesignForm form_{this, MainWindowDesign()};
+  ErrorSink errors_{[this] { AEException(); }};
 
  public:
   // Builds the controls and runs the controller's start-up (FormCreate).
@@ -73,45 +65,46 @@ class TMF : public QWidget, public IMonitorView {
   // IMonitorView.
   TOVANE_MONITOR_VIEW_OVERRIDES
 
-  // Controls, named as the window was designed.
-  QFrame* Panel3 = nullptr;
-  TextLabel* lbCurrentWidthRoll = nullptr;
-  TextLabel* lbCurrentSurface = nullptr;
-  LampWidget* shpOrderMonitor = nullptr;
-  LampWidget* shpStorageMonitor = nullptr;
-  LampWidget* shpStateMonitor = nullptr;
-  TextLabel* Label1 = nullptr;
-  TextLabel* lbCurrentPaperChannel = nullptr;
-  TextLabel* Label2 = nullptr;
-  TextLabel* lbCurrentEmulseNumber = nullptr;
-  TextLabel* Label3 = nullptr;
-  TextLabel* lbCurrentRemainLenght = nullptr;
-  TextLabel* Label4 = nullptr;
-  TextLabel* lbMasterChanellEST = nullptr;
-  TextLabel* Label7 = nullptr;
-  TextLabel* lbCurrentChanellEST = nullptr;
-  QFrame* Panel1 = nullptr;
-  QFrame* Panel4 = nullptr;
-  QDateEdit* dtOrders = nullptr;
-  QPushButton* btRefresh = nullptr;
-  QTableView* sgOrders = nullptr;
-  SplitterBar* Splitter = nullptr;
-  QFrame* Panel2 = nullptr;
-  QFrame* Panel6 = nullptr;
-  TextLabel* lbSelectedSplitter = nullptr;
-  QTableView* sgTotals = nullptr;
-  QFrame* Panel5 = nullptr;
-  QLineEdit* edBreakName = nullptr;
-  QPushButton* btCreateBreak = nullptr;
-  QPushButton* btDeleteBreak = nullptr;
-  TextLabel* lbTotalCount = nullptr;
-  TextLabel* URL = nullptr;
-  TextLabel* lbSelectedSort = nullptr;
-  TextLabel* lbSelectedCount = nullptr;
+  // Controls, named as the window was designed; the form built them.
+  QFrame* Panel3 = form_.Get<QFrame>("Panel3");
+  TextLabel* lbCurrentWidthRoll = form_.Get<TextLabel>("lbCurrentWidthRoll");
+  TextLabel* lbCurrentSurface = form_.Get<TextLabel>("lbCurrentSurface");
+  LampWidget* shpOrderMonitor = form_.Get<LampWidget>("shpOrderMonitor");
+  LampWidget* shpStorageMonitor = form_.Get<LampWidget>("shpStorageMonitor");
+  LampWidget* shpStateMonitor = form_.Get<LampWidget>("shpStateMonitor");
+  TextLabel* Label1 = form_.Get<TextLabel>("Label1");
+  TextLabel* lbCurrentPaperChannel = form_.Get<TextLabel>("lbCurrentPaperChannel");
+  TextLabel* Label2 = form_.Get<TextLabel>("Label2");
+  TextLabel* lbCurrentEmulseNumber = form_.Get<TextLabel>("lbCurrentEmulseNumber");
+  TextLabel* Label3 = form_.Get<TextLabel>("Label3");
+  TextLabel* lbCurrentRemainLenght = form_.Get<TextLabel>("lbCurrentRemainLenght");
+  TextLabel* Label4 = form_.Get<TextLabel>("Label4");
+  TextLabel* lbMasterChanellEST = form_.Get<TextLabel>("lbMasterChanellEST");
+  TextLabel* Label7 = form_.Get<TextLabel>("Label7");
+  TextLabel* lbCurrentChanellEST = form_.Get<TextLabel>("lbCurrentChanellEST");
+  QFrame* Panel1 = form_.Get<QFrame>("Panel1");
+  QFrame* Panel4 = form_.Get<QFrame>("Panel4");
+  QDateEdit* dtOrders = form_.Get<QDateEdit>("dtOrders");
+  QPushButton* btRefresh = form_.Get<QPushButton>("btRefresh");
+  QTableView* sgOrders = form_.Get<QTableView>("sgOrders");
+  SplitterBar* Splitter = form_.Get<SplitterBar>("Splitter");
+  QFrame* Panel2 = form_.Get<QFrame>("Panel2");
+  QFrame* Panel6 = form_.Get<QFrame>("Panel6");
+  TextLabel* lbSelectedSplitter = form_.Get<TextLabel>("lbSelectedSplitter");
+  QTableView* sgTotals = form_.Get<QTableView>("sgTotals");
+  QFrame* Panel5 = form_.Get<QFrame>("Panel5");
+  QLineEdit* edBreakName = form_.Get<QLineEdit>("edBreakName");
+  QPushButton* btCreateBreak = form_.Get<QPushButton>("btCreateBreak");
+  QPushButton* btDeleteBreak = form_.Get<QPushButton>("btDeleteBreak");
+  TextLabel* lbTotalCount = form_.Get<TextLabel>("lbTotalCount");
+  TextLabel* URL = form_.Get<TextLabel>("URL");
+  TextLabel* lbSelectedSort = form_.Get<TextLabel>("lbSelectedSort");
+  TextLabel* lbSelectedCount = form_.Get<TextLabel>("lbSelectedCount");
 
   OrdersModel* OrdersGrid() const { return orders_model_; }
   MainWindowMenu* Menu() const { return menu_; }
   TotalsModel* TotalsGrid() const { return totals_model_; }
+  DesignForm& Form() { return form_; }
 
   static inline const char* kTitle = kMainTitle;
   static inline const char* kPublisherUrl = tovane::kPublisherUrl;
@@ -121,27 +114,11 @@ class TMF : public QWidget, public IMonitorView {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Runs `f`; an error that escapes it goes to AEException. The window's own
-  // event handlers are wrapped in this so that no exception ever travels
-  // through the toolkit's frames.
-  template <class F>
-  void Guarded(F&& f) {
-    try {
-      f();
-    } catch (...) {
-      AEException();
-    }
-  }
-
-  void BuildControls();
-  void BuildGrid(QTableView* grid, int header_height);
-  // One control of the design, of its kind, in `parent`; a splitter bar
-  // controls `docked_below`.
-  QWidget* MakeControl(const ControlDesign& d, QWidget* parent, QWidget* docked_below);
   void ConnectEvents();
 
-  OrdersModel* orders_model_ = nullptr;
-  TotalsModel* totals_model_ = nullptr;
+  // The models the form gave the grids.
+  OrdersModel* const orders_model_ = static_cast<OrdersModel*>(sgOrders->model());
+  TotalsModel* const totals_model_ = static_cast<TotalsModel*>(sgTotals->model());
   OrdersDelegate* orders_delegate_ = nullptr;
   MainWindowMenu* menu_ = nullptr;
   QString app_dir_;

@@ -8,8 +8,8 @@
 #include <QTableView>
 
 #include "app/history_window.h"
-#include "app/lamp_widget.h"
 #include "app/main_window.h"
+#include "app/run_guarded.h"
 #include "app/settings_window.h"
 #include "app/text_label.h"
 #include "design/window_design.h"
@@ -52,30 +52,8 @@ bool MainWindowMenu::eventFilter(QObject* watched, QEvent* event) {
       (watched == window_.lbTotalCount ||
        (watched == &window_ &&
         TotalCounterTarget().contains(static_cast<QMouseEvent*>(event)->position().toPoint())))) {
-    try {
-      window_.Controller().lbTotalCountDblClick();
-    } catch (...) {
-      window_.AEException();
-    }
+    RunGuarded([this] { window_.Controller().lbTotalCountDblClick(); });
     return true;
-  }
-  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    const struct {
-      QObject* lamp;
-      MonitorKind monitor;
-    } lamps[] = {{window_.shpOrderMonitor, MonitorKind::kOrders},
-                 {window_.shpStorageMonitor, MonitorKind::kStorage},
-                 {window_.shpStateMonitor, MonitorKind::kState}};
-    for (const auto& l : lamps) {
-      if (watched == l.lamp) {
-        try {
-          window_.Controller().LampClicked(l.monitor);
-        } catch (...) {
-          window_.AEException();
-        }
-        return true;
-      }
-    }
   }
   return false;
 }
@@ -89,29 +67,17 @@ void MainWindowMenu::ShowMenu(const QPoint& global) {
     action->setEnabled(item.enabled);
     switch (item.command) {
       case MainMenuCommand::kSettings:
-        connect(action, &QAction::triggered, this, [this] { OpenSettings(); });
+        connect(action, &QAction::triggered, this, Guarded([this] { OpenSettings(); }));
         break;
       case MainMenuCommand::kHistory:
-        connect(action, &QAction::triggered, this, [this] {
-          try {
-            window_.Controller().HistoryMenuClick();
-          } catch (...) {
-            window_.AEException();
-          }
-        });
+        connect(action, &QAction::triggered, this, Guarded([this] { window_.Controller().HistoryMenuClick(); }));
         break;
       case MainMenuCommand::kOpenWorkingFolder:
-        connect(action, &QAction::triggered, this, [this] {
-          try {
-            window_.Controller().OpenWorkingFolder();
-          } catch (...) {
-            window_.AEException();
-          }
-        });
+        connect(action, &QAction::triggered, this, Guarded([this] { window_.Controller().OpenWorkingFolder(); }));
         break;
       case MainMenuCommand::kAbout:
         connect(action, &QAction::triggered, this, [this] {
-          auto* box = new QMessageBox(QMessageBox::Information, "About", AboutText(), QMessageBox::Ok, &window_);
+          auto* box = new QMessageBox(QMessageBox::Information, QString::fromUtf8(kAboutTitle), AboutText(), QMessageBox::Ok, &window_);
           box->setObjectName("AboutBox");
           box->setAttribute(Qt::WA_DeleteOnClose);
           box->open();
@@ -157,11 +123,7 @@ SettingsWindow* MainWindowMenu::OpenSettings() {
   TMF* window = &window_;
   auto* settings = new SettingsWindow(window, window->Services(), window->Controller().AppDir(),
                                       window->Controller().Paths(), [window](const Settings& paths) {
-                                        try {
-                                          window->Controller().ApplyPaths(paths);
-                                        } catch (...) {
-                                          window->AEException();
-                                        }
+                                        RunGuarded([&] { window->Controller().ApplyPaths(paths); });
                                       });
   settings->show();
   return settings;

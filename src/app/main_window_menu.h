@@ -1,9 +1,8 @@
 #pragma once
 // What the main window offers beyond its designed controls: the context menu
 // (right click on the printer panel, the status line or the grids' empty
-// area), the settings and history windows, the lamps that open the settings
-// when red, the total counter that opens the history on a double click, and
-// About.
+// area), the settings and history windows, the total counter that opens
+// the history on a double click, and About.
 // An event filter on the window's widgets, so the window's layout and its
 // own handlers stay as designed.
 #include <QObject>

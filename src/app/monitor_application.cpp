@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 
 #include "app/main_window.h"
+#include "app/run_guarded.h"
 
 namespace tovane::app {
 
@@ -20,12 +21,11 @@ MonitorApplication::MonitorApplication(int& argc, char** argv) : QApplication(ar
 }
 
 bool MonitorApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (...) {
-    if (TMF* mf = MF()) mf->AEException();
-    return false;
-  }
+  // The last guard, for what reaches the view without a guarded binding
+  // (posted results, timers): the error goes where every other one goes.
+  bool handled = false;
+  RunGuarded([&] { handled = QApplication::notify(receiver, event); });
+  return handled;
 }
 
 }  // namespace tovane::app

@@ -4,24 +4,19 @@
 #include <QTableView>
 
 #include "app/colors.h"
+#include "app/run_guarded.h"
 #include "orders/cell_rules.h"
 
 namespace tovane::app {
 
-OrdersDelegate::OrdersDelegate(TableSource table, std::function<void()> after_cell, std::function<void()> on_error,
-                               QObject* parent)
+OrdersDelegate::OrdersDelegate(TableSource table, std::function<void()> after_cell, QObject* parent)
     : QStyledItemDelegate(parent),
       table_(std::move(table)),
-      after_cell_(std::move(after_cell)),
-      on_error_(std::move(on_error)) {}
+      after_cell_(std::move(after_cell)) {}
 
 void OrdersDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   painter->save();
-  try {
-    PaintCell(painter, option, index);
-  } catch (...) {
-    on_error_();
-  }
+  RunGuarded([&] { PaintCell(painter, option, index); });
   painter->restore();
 }
 

@@ -23,8 +23,8 @@ class OrdersDelegate : public QStyledItemDelegate {
 
  public:
   using TableSource = std::function<const OrdersTable&()>;
-  OrdersDelegate(TableSource table, std::function<void()> after_cell, std::function<void()> on_error,
-                 QObject* parent = nullptr);
+  // A cell's error is dropped the view's way (RunGuarded).
+  OrdersDelegate(TableSource table, std::function<void()> after_cell, QObject* parent = nullptr);
 
   // Becomes `view`'s delegate and spans every splitter row's columns 0 to 2,
   // again after each reset of the view's model.
@@ -40,7 +40,6 @@ class OrdersDelegate : public QStyledItemDelegate {
 
   TableSource table_;
   std::function<void()> after_cell_;
-  std::function<void()> on_error_;
 };
 
 }  // namespace tovane::app

@@ -2,111 +2,45 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 
+#include "app/colors.h"
 #include "app/design_widgets.h"
+#include "app/run_guarded.h"
+#include "app/text_label.h"
 #include "common/paths.h"
-#include "design/window_design.h"
 
 namespace tovane::app {
 
-namespace {
-
-// The check's colour: what works green, what is missing or unreadable red,
-// a warning in the olive of the status line.
-QString CheckStyle(CheckState state) {
-  switch (state) {
-    case CheckState::kFine:
-      return "color: #006000;";
-    case CheckState::kWarning:
-      return "color: #806000;";
-    case CheckState::kMissing:
-    case CheckState::kUnreadable:
-      break;
-  }
-  return "color: #b00000;";
-}
-
-// A check whose text changed and is being looked at anew.
-constexpr const char* kCheckingStyle = "color: #606060;";
-
-}  // namespace
-
 SettingsWindow::SettingsWindow(QWidget* parent, IUiServices& ui, const std::string& app_dir,
-                               const Settings& current, std::function<void(const Settings&)> on_ok)
-    : QDialog(parent) {
-  setObjectName(QString::fromLatin1(SettingsWindowDesign().name));
+                               const Settings& current, std::function<void(const Settings&)> on_ok,
+                               const WindowDesign& design)
+    : QDialog(parent), form_(this, design) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QString::fromLatin1(SettingsWindowDesign().title));
-  BuildControls();
+  ok_->setDefault(true);
   controller_ = std::make_unique<TSettingsController>(*this, ui, app_dir, current, std::move(on_ok));
   for (SettingsField field : SettingsFields()) {
-    QLineEdit* edit = Edit(field);
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, field](const QString& text) { controller_->FieldEdited(field, text.toStdString()); });
-    connect(edit, &QLineEdit::editingFinished, this, [this, field] { controller_->FieldFinished(field); });
-    if (QPushButton* browse = Browse(field)) {
-      connect(browse, &QPushButton::clicked, this, [this, field] { PickFolder(field); });
-    }
+    const SettingsFieldControls c = SettingsControlsOf(field);
+    form_.OnTextEdited(c.edit, [this, field](const QString& text) { controller_->FieldEdited(field, text.toStdString()); });
+    form_.OnEditingFinished(c.edit, [this, field] { controller_->FieldFinished(field); });
+    if (*c.browse) form_.OnClick(c.browse, [this, field] { PickFolder(field); });
   }
-  connect(ok_, &QPushButton::clicked, this, [this] { controller_->OkClick(); });
-  connect(cancel_, &QPushButton::clicked, this, [this] { controller_->CancelClick(); });
+  form_.OnClick("btOK", [this] { controller_->OkClick(); });
+  form_.OnClick("btCancel", [this] { controller_->CancelClick(); });
+  form_.SetLayout([this](LayoutSize client) { return LayOut(client); });
   controller_->Open();
 }
 
 SettingsWindow::~SettingsWindow() = default;
 
-void SettingsWindow::BuildControls() {
-  const WindowDesign& design = SettingsWindowDesign();
-  setFont(PixelFont(design.font));
-  resize(design.client.width, design.client.height);
-  setMinimumSize(design.min_size.width, design.min_size.height);
-  for (const ControlDesign& d : design.controls) {
-    QWidget* w = nullptr;
-    const QString caption = QString::fromLatin1(d.caption);
-    switch (d.kind) {
-      case ControlKind::kButton:
-        w = new QPushButton(caption, this);
-        break;
-      case ControlKind::kEdit:
-        w = new QLineEdit(caption, this);
-        break;
-      default: {
-        auto* label = new QLabel(caption, this);
-        label->setWordWrap(d.align == TextAlign::kLeftTop);
-        label->setAlignment(d.align == TextAlign::kLeftTop ? Qt::AlignLeft | Qt::AlignTop
-                                                           : Qt::AlignLeft | Qt::AlignVCenter);
-        w = label;
-        break;
-      }
-    }
-    w->setObjectName(QString::fromLatin1(d.name));
-    w->setFont(PixelFont(d.font));
-    if (*d.hint) w->setToolTip(QString::fromLatin1(d.hint));
-    w->setGeometry(d.rect.x, d.rect.y, d.rect.width, d.rect.height);
-    controls_.insert(w->objectName(), w);
-    in_design_order_.push_back(w);
-  }
-  refusal_ = qobject_cast<QLabel*>(controls_.value("lbRefusal"));
-  general_ = qobject_cast<QLabel*>(controls_.value("lbGeneralCheck"));
-  refusal_->setStyleSheet(CheckStyle(CheckState::kMissing));
-  ok_ = qobject_cast<QPushButton*>(controls_.value("btOK"));
-  cancel_ = qobject_cast<QPushButton*>(controls_.value("btCancel"));
-  ok_->setDefault(true);
-}
-
 QLineEdit* SettingsWindow::Edit(SettingsField field) const {
-  return qobject_cast<QLineEdit*>(controls_.value(QString::fromLatin1(SettingsControlsOf(field).edit)));
+  return form_.Get<QLineEdit>(SettingsControlsOf(field).edit);
 }
 
-QLabel* SettingsWindow::Check(SettingsField field) const {
-  return qobject_cast<QLabel*>(controls_.value(QString::fromLatin1(SettingsControlsOf(field).check)));
-}
+QLabel* SettingsWindow::Check(SettingsField field) const { return form_.Get<QLabel>(SettingsControlsOf(field).check); }
 
 QPushButton* SettingsWindow::Browse(SettingsField field) const {
-  return qobject_cast<QPushButton*>(controls_.value(QString::fromLatin1(SettingsControlsOf(field).browse)));
+  const char* browse = SettingsControlsOf(field).browse;
+  return *browse ? form_.Get<QPushButton>(browse) : nullptr;
 }
 
 void SettingsWindow::PickFolder(SettingsField field) {
@@ -123,37 +57,27 @@ void SettingsWindow::ShowValue(SettingsField field, const std::string& value) {
 void SettingsWindow::ShowCheck(SettingsField field, const Verdict& verdict) { ShowVerdict(Check(field), verdict); }
 
 void SettingsWindow::ShowChecking(SettingsField field) {
-  QLabel* check = Check(field);
-  check->setText(QStringLiteral("Checking\u2026"));
+  auto* check = form_.Get<TextLabel>(SettingsControlsOf(field).check);
+  check->setText(QString::fromUtf8(kCheckingText));
   check->setToolTip(QString());
-  check->setStyleSheet(kCheckingStyle);
-  Relayout();
+  check->SetForeground(FromBgr(kCheckingColour));
+  form_.Relayout();
 }
 
-void SettingsWindow::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  Relayout();
-}
-
-void SettingsWindow::Relayout() {
-  if (laying_out_ || in_design_order_.empty()) return;
-  laying_out_ = true;
-  const WindowDesign& design = SettingsWindowDesign();
+std::vector<LayoutRect> SettingsWindow::LayOut(LayoutSize client) {
+  const WindowDesign& design = form_.Design();
   // The checks' widths come from the window's width alone; their heights
   // from their wrapped sentences at those widths.
-  const std::vector<LayoutRect> plain = LayOutWindow(design, {width(), height()}, 96);
+  const std::vector<LayoutRect> plain = LayOutWindow(design, client, DesignForm::kDpi);
   std::vector<int> heights(4, 0);
   for (SettingsField field : SettingsFields()) {
     const size_t c = IndexOf(design, SettingsControlsOf(field).check);
     heights[static_cast<size_t>(field)] = Check(field)->heightForWidth(plain[c].width);
   }
   const int needed = design.client.height + SettingsExtraHeight(heights);
-  setMinimumHeight(design.min_size.height + SettingsExtraHeight(heights));
+  setMinimumHeight(design.min_size.height - kFrameHeight + SettingsExtraHeight(heights));
   if (height() < needed) resize(width(), needed);
-  const std::vector<LayoutRect> rects = LayOutSettingsWindow({width(), height()}, 96, heights);
-  for (size_t i = 0; i < rects.size() && i < in_design_order_.size(); ++i)
-    in_design_order_[i]->setGeometry(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-  laying_out_ = false;
+  return LayOutSettingsWindow(design, {width(), height()}, DesignForm::kDpi, heights);
 }
 
 void SettingsWindow::ShowGeneralCheck(const Verdict& verdict) { ShowVerdict(general_, verdict); }
@@ -161,8 +85,8 @@ void SettingsWindow::ShowGeneralCheck(const Verdict& verdict) { ShowVerdict(gene
 void SettingsWindow::ShowVerdict(QLabel* check, const Verdict& verdict) {
   check->setText(QString::fromStdString(verdict.sentence));
   check->setToolTip(check->text());
-  check->setStyleSheet(CheckStyle(verdict.state));
-  Relayout();
+  qobject_cast<TextLabel*>(check)->SetForeground(FromBgr(CheckColourOf(verdict.state)));
+  form_.Relayout();
 }
 
 void SettingsWindow::ShowRefusal(const std::string& reason) { refusal_->setText(QString::fromStdString(reason)); }
@@ -172,7 +96,7 @@ void SettingsWindow::CloseSettings() { done(QDialog::Accepted); }
 void SettingsWindow::reject() {
   // Escape and the title bar's close button are Cancel; after OK or Cancel
   // the controller is closed and the dialog only goes.
-  controller_->CancelClick();
+  RunGuarded([this] { controller_->CancelClick(); });
   if (isVisible()) QDialog::reject();
 }
 

@@ -4,17 +4,17 @@
 // behaviour (checks, separators, Config.ini, the restart) is
 // TSettingsController's.
 #include <QDialog>
-#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "app/design_form.h"
 #include "app/ui_services_qt.h"
 #include "controller/settings_controller.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "design/window_design.h"
 
 namespace tovane::app {
 
@@ -23,9 +23,10 @@ class SettingsWindow : public QDialog, public ISettingsView {
 
  public:
   // `on_ok` gets the paths once Config.ini holds them. The window deletes
-  // itself when it closes.
+  // itself when it closes. Built from `design`: the settings window's, or a
+  // copy with more in it.
   SettingsWindow(QWidget* parent, IUiServices& ui, const std::string& app_dir, const Settings& current,
-                 std::function<void(const Settings&)> on_ok);
+                 std::function<void(const Settings&)> on_ok, const WindowDesign& design = SettingsWindowDesign());
   ~SettingsWindow() override;
 
   TSettingsController& Controller() { return *controller_; }
@@ -36,6 +37,7 @@ class SettingsWindow : public QDialog, public ISettingsView {
   QLabel* GeneralCheck() const { return general_; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
+  DesignForm& Form() { return form_; }
 
   // ISettingsView.
   void ShowValue(SettingsField field, const std::string& value) override;
@@ -48,25 +50,19 @@ class SettingsWindow : public QDialog, public ISettingsView {
  public slots:
   void reject() override;
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
-  void BuildControls();
-  // Places every control for the window's size, each check as tall as its
+  // Every control's place for the window's size, each check as tall as its
   // wrapped sentence (LayOutSettingsWindow); grows the window when the
   // checks need more room than it has.
-  void Relayout();
+  std::vector<LayoutRect> LayOut(LayoutSize client);
   void PickFolder(SettingsField field);
   void ShowVerdict(QLabel* check, const Verdict& verdict);
 
-  QHash<QString, QWidget*> controls_;
-  std::vector<QWidget*> in_design_order_;
-  bool laying_out_ = false;
-  QLabel* refusal_ = nullptr;
-  QLabel* general_ = nullptr;
-  QPushButton* ok_ = nullptr;
-  QPushButton* cancel_ = nullptr;
+  DesignForm form_;
+  QLabel* const refusal_ = form_.Get<QLabel>("lbRefusal");
+  QLabel* const general_ = form_.Get<QLabel>("lbGeneralCheck");
+  QPushButton* const ok_ = form_.Get<QPushButton>("btOK");
+  QPushButton* const cancel_ = form_.Get<QPushButton>("btCancel");
   std::unique_ptr<TSettingsController> controller_;
 };
 

@@ -4,27 +4,18 @@
 
 namespace tovane::app {
 
-SplitterBar::SplitterBar(QWidget* below, QWidget* parent) : QWidget(parent), below_(below) {
-  setCursor(Qt::SizeVerCursor);
-  setFixedHeight(8);
-}
+SplitterBar::SplitterBar(QWidget* parent) : QWidget(parent) { setCursor(Qt::SizeVerCursor); }
 
 void SplitterBar::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
+  if (event->button() != Qt::LeftButton || !pressed_) return;
   dragging_ = true;
   press_y_ = event->globalPosition().toPoint().y();
-  press_height_ = below_->height();
+  press_height_ = pressed_();
 }
 
 void SplitterBar::mouseMoveEvent(QMouseEvent* event) {
-  if (!dragging_) return;
-  const int dy = event->globalPosition().toPoint().y() - press_y_;
-  // Room the column has for the panel: everything but the bar and the
-  // smallest room left above it.
-  int room = below_->height() + y();
-  if (parentWidget()) room = parentWidget()->height() - height() - kMinSize;
-  const int h = qBound(qMin(kMinSize, press_height_), press_height_ - dy, qMax(kMinSize, room));
-  below_->setFixedHeight(h);
+  if (!dragging_ || !moved_) return;
+  moved_(press_height_, event->globalPosition().toPoint().y() - press_y_);
 }
 
 void SplitterBar::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }

@@ -1,9 +1,11 @@
 #pragma once
 // The bar above the splitter-group panel: dragging it changes that panel's
-// height, the value kept as "Splitter" in Config.ini. The panel's height is
-// set exactly (a fixed height in its column layout), so a stored value comes
-// back unchanged; the grid above takes the rest.
+// height (DraggedPanelHeight), the value kept as "Splitter" in Config.ini.
+// The bar only reports the drag; its form keeps the panel's height and lays
+// the column out again, so a stored value comes back unchanged and the grid
+// above takes the rest.
 #include <QWidget>
+#include <functional>
 
 namespace tovane::app {
 
@@ -11,11 +13,14 @@ class SplitterBar : public QWidget {
   Q_OBJECT
 
  public:
-  // `below` is the panel whose height the bar controls.
-  SplitterBar(QWidget* below, QWidget* parent = nullptr);
+  explicit SplitterBar(QWidget* parent = nullptr);
 
-  // The smallest room the bar leaves the controls above it and the panel.
-  static constexpr int kMinSize = 30;
+  // `pressed` gives the panel's height when the drag starts; `moved` gets
+  // it with the distance dragged since (down positive).
+  void OnDrag(std::function<int()> pressed, std::function<void(int start, int dy)> moved) {
+    pressed_ = std::move(pressed);
+    moved_ = std::move(moved);
+  }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -23,7 +28,8 @@ class SplitterBar : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  QWidget* below_;
+  std::function<int()> pressed_;
+  std::function<void(int, int)> moved_;
   int press_y_ = 0;
   int press_height_ = 0;
   bool dragging_ = false;

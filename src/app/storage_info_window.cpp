@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLabel>
 #include <QLocale>
 #include <QScreen>
 #include <QScrollArea>
@@ -13,10 +12,7 @@
 #include <QShortcut>
 #include <vector>
 
-#include "app/anchors.h"
-#include "app/colors.h"
 #include "app/design_widgets.h"
-#include "app/flow_panel_widget.h"
 #include "app/main_window.h"
 #include "app/thumbnail_tile_widget.h"
 #include "design/window_placement.h"
@@ -42,19 +38,6 @@ class QtPoster final : public IUiPoster {
 };
 
 namespace {
-
-// A label of the design, at its place and sized to its text.
-QLabel* DesignLabel(QWidget* parent, const ControlDesign& d, const QString& text) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(QString::fromLatin1(d.name));
-  l->setFont(PixelFont(d.font));
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, FromBgr(d.text_colour));
-  l->setPalette(pal);
-  l->move(d.rect.x, d.rect.y);
-  l->adjustSize();
-  return l;
-}
 
 // The locale's long time format without its time-zone field: the window shows
 // local time, and a zone name there is at best noise and at worst wrong (the
@@ -99,34 +82,9 @@ TStorageInfoForm::TStorageInfoForm(const OrdersContext& ctx, int sort, QWidget* 
   // Escape closes it, as it closes the history window: the operator opens
   // one for a glance at an order and goes back to the grid.
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
-  const WindowDesign& design = StorageInfoWindowDesign();
-  ApplyWindowDesign(this, design);
-  for (const ControlDesign& d : design.controls) {
-    const QString name = QString::fromLatin1(d.name);
-    if (d.kind == ControlKind::kLabel) {
-      QLabel* label =
-          DesignLabel(this, d, name == "lbSort" ? QString::number(sort) : QString::fromLatin1(d.caption));
-      if (name == "lbSort") lbSort = label;
-      if (name == "lbTime") lbTime = label;
-    } else if (d.kind == ControlKind::kTileBox) {
-      SB = new QScrollArea(this);
-      SB->setObjectName(name);
-      SB->setFrameShape(QFrame::NoFrame);
-      SB->setWidgetResizable(false);
-      SB->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-      QPalette box = SB->palette();
-      box.setColor(QPalette::Window, FromBgr(static_cast<uint32_t>(d.background)));
-      SB->setPalette(box);
-      SB->setAutoFillBackground(true);
-      Anchors::Of(this)->Place(SB, RectOf(d.rect), d.anchors);
-    }
-  }
-  FP = new FlowPanelWidget;
+  lbSort->SetText(QString::number(sort));
   FP->setObjectName("FP");
-  FP->setPalette(SB->palette());
-  FP->setAutoFillBackground(true);
-  FP->resize(219, 551);
-  SB->setWidget(FP);
+  FP->resize(SB->viewport()->size());
   SB->viewport()->installEventFilter(this);
 
   // A program that quits stops every listing; no post reaches a window of a
@@ -173,8 +131,7 @@ void TStorageInfoForm::PlaceBeside(const QWidget* owner) {
 }
 
 void TStorageInfoForm::ShowHeader(const StorageInfoHeader& header) {
-  lbTime->setText(FormatDirDateTime(header.created));
-  lbTime->adjustSize();
+  lbTime->SetText(FormatDirDateTime(header.created));
 }
 
 void TStorageInfoForm::AddTile(StorageInfoTile&& tile) {

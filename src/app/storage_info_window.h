@@ -8,25 +8,28 @@
 // window adds what the loader posts: the UI thread never waits for a listing
 // or a thumbnail, however slow the share. Closing the window (or the program
 // quitting) cancels the listing; nothing of it arrives afterwards.
+#include <QScrollArea>
 #include <QWidget>
 #include <memory>
 #include <string>
 
+#include "app/design_form.h"
+#include "app/flow_panel_widget.h"
+#include "app/text_label.h"
 #include "controller/storage_info_loader.h"
 #include "design/window_placement.h"
 #include "orders/orders_context.h"
 
-class QLabel;
 class QLocale;
-class QScrollArea;
 
 namespace tovane::app {
 
-class FlowPanelWidget;
 class QtPoster;
 
 class TStorageInfoForm : public QWidget {
   Q_OBJECT
+
+  DesignForm form_{this, StorageInfoWindowDesign()};
 
  public:
   // Opens on order `sort` of the day `ctx` names (both taken now) and starts
@@ -47,10 +50,11 @@ class TStorageInfoForm : public QWidget {
   // How far each new window steps right and down past an open one.
   static constexpr int kCascadeStep = tovane::kCascadeStep;
 
-  QLabel* lbSort = nullptr;
-  QLabel* lbTime = nullptr;
-  QScrollArea* SB = nullptr;
-  FlowPanelWidget* FP = nullptr;
+  TextLabel* const lbSort = form_.Get<TextLabel>("lbSort");
+  TextLabel* const lbTime = form_.Get<TextLabel>("lbTime");
+  QScrollArea* const SB = form_.Get<QScrollArea>("SB");
+  // The box's panel of tiles.
+  FlowPanelWidget* const FP = qobject_cast<FlowPanelWidget*>(SB->widget());
 
  signals:
   // The listing ended: `ended_early` when a thumbnail could not be shown (the

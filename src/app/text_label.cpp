@@ -1,7 +1,5 @@
 #include "app/text_label.h"
 
-#include "app/anchors.h"
-
 namespace tovane::app {
 
 TextLabel::TextLabel(QWidget* parent) : QLabel(parent) {
@@ -53,9 +51,7 @@ void TextLabel::FitToText() {
   }
   g.setHeight(h);
   setGeometry(g);
-  if (parentWidget()) {
-    if (auto* a = parentWidget()->findChild<Anchors*>("anchors", Qt::FindDirectChildrenOnly)) a->Remember(this);
-  }
+  if (fitted_) fitted_();
 }
 
 }  // namespace tovane::app

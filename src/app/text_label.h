@@ -1,9 +1,11 @@
 #pragma once
 // A label as the window was designed with them: a font, text and background
 // colour, and optionally sized to its text. A label sized to its text keeps
-// its left edge when the text changes, or its right edge when right-aligned.
+// its left edge when the text changes, or its right edge when right-aligned,
+// and tells its form, which places its neighbours anew.
 #include <QColor>
 #include <QLabel>
+#include <functional>
 
 namespace tovane::app {
 
@@ -20,11 +22,14 @@ class TextLabel : public QLabel {
   void SetText(const QString& text);
   // The size the label takes when sized to `text`.
   QSize FittedSize(const QString& text) const;
+  // Called after a label sized to its text took a new text's size.
+  void OnFitted(std::function<void()> fitted) { fitted_ = std::move(fitted); }
 
  private:
   void FitToText();
   bool auto_size_ = false;
   QColor background_;
+  std::function<void()> fitted_;
 };
 
 }  // namespace tovane::app

@@ -33,7 +33,7 @@ TTMB::TTMB(QWidget* parent) : QFrame(parent) {
   setFrameShadow(QFrame::Raised);
   setLineWidth(1);
   QFont f = font();
-  f.setPointSize(6);
+  f.setPointSize(kStorageTile.font_points);
   setFont(f);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);

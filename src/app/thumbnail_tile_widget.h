@@ -1,10 +1,12 @@
 #pragma once
-// TTMB: one tile of the storage info window, 96 x 96 pixels inside a raised
-// edge: the copies and paper collection on top, the thumbnail in the middle
+// TTMB: one tile of the storage info window (the design's kStorageTile), a
+// square inside a raised edge: the copies and paper collection on top, the thumbnail in the middle
 // (scaled down to fit, proportions kept, centred), the image's file name at
 // the bottom, both texts cut to the room inside the edge.
 #include <QFrame>
 #include <QImage>
+
+#include "design/window_design.h"
 
 class QLabel;
 
@@ -41,9 +43,8 @@ class TTMB : public QFrame {
   FittedImageWidget* Image = nullptr;
   QLabel* LabelBottom = nullptr;
 
-  static constexpr int kSize = 96;
-  // Blank pixels inside the tile's edge.
-  static constexpr int kMargin = 1;
+  static constexpr int kSize = kStorageTile.size;
+  static constexpr int kMargin = kStorageTile.margin;
 
  protected:
   void changeEvent(QEvent* event) override;

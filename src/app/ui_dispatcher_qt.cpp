@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "app/run_guarded.h"
+
 namespace tovane::app {
 
 UiDispatcherQt::UiDispatcherQt() : receiver_(new QObject(QCoreApplication::instance())) {}
@@ -12,10 +14,7 @@ void UiDispatcherQt::RunAndWait(std::function<void()> task) {
   auto run = [this, task = std::move(task)] {
     if (closed_.load()) return;
     // A handler's error never travels back into the watcher.
-    try {
-      task();
-    } catch (...) {
-    }
+    RunGuarded(task);
   };
   if (QThread::currentThread() == receiver_->thread()) {
     run();  // never wait for ourselves

@@ -56,7 +56,7 @@ void LoadSettings(const std::string& path, Settings& s) {
   s.top = integer("Window", "Top", s.top);
   s.width = integer("Window", "Width", s.width);
   s.height = integer("Window", "Height", s.height);
-  s.splitter = integer("Window", "Splitter", 235);
+  s.splitter = integer("Window", "Splitter", Settings::kDefaultSplitter);
   s.order_path = text("Path", "Order", kDefaultOrderPath);
   s.storage_path = text("Path", "Storage", kDefaultStoragePath);
   s.machine_network_name = text("Path", "MachineNetworkName", kDefaultMachineNetworkName);

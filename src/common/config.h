@@ -18,7 +18,10 @@ struct Settings {
   int top = 0;
   int width = 220;
   int height = 769;
-  int splitter = 235;  // height of the splitter-group panel
+  // Height of the splitter-group panel; the operator drags it, and a first
+  // start shows it at kDefaultSplitter whatever the window was designed with.
+  int splitter = kDefaultSplitter;
+  static constexpr int kDefaultSplitter = 235;
 
   // Path section, used exactly as stored (see paths.h).
   std::string order_path;

@@ -307,7 +307,6 @@ void TMonitorController::SaveSession() {
 void TMonitorController::LoadCFG() {
   Settings s;
   view_.ReadLayout(s);
-  s.splitter = 235;
   LoadSettings(options_.app_dir + "Config.ini", s);
   view_.ApplyLayout(s);
   ctx_.OrderPath = s.order_path;

@@ -26,9 +26,9 @@ class IMonitorView {
 
   // --- The printer state panel ---------------------------------------------
   virtual void ShowPrinterState(const PrinterStatePanel& panel) = 0;
-  // The lamp of `monitor` shows the state its watcher reported last (0
-  // starting yellow, 1 watching green, 2 stopped / 3 failed red). Lamps are
-  // white until their first report.
+  // The lamp of `monitor` shows the state its watcher reported last, in the
+  // design's fill for it (kLampFills). Lamps are white until their first
+  // report.
   virtual void ShowLamp(MonitorKind monitor, uint8_t state) = 0;
   // The lamp's tooltip: its folder and, while it is red, what is wrong there
   // and what to do.

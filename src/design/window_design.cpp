@@ -90,7 +90,8 @@ constexpr std::array kMainControls{
                   Arial(9, true), kDesignBlack, kTransparent, TextAlign::kCentre, false, "REFRESH",
                   "Refresh list"},
     ControlDesign{"sgOrders", ControlKind::kOrdersGrid, "Panel1", {0, 30, 188, 402}, kAnchorAll, Dock::kFill,
-                  DesignFont{"Tahoma", 11}},
+                  DesignFont{"Tahoma", 11}, kDesignBlack, kTransparent, TextAlign::kLeftCentre, false, "", "", true,
+                  kOrdersColumnDesigns},
     ControlDesign{"Panel2", ControlKind::kPanel, "Panel1", {0, 440, 188, 142}, kLTR, Dock::kBottom, Arial(11),
                   kDesignBlack, kDesignSilver},
     ControlDesign{"Splitter", ControlKind::kSplitterBar, "Panel1", {0, 432, 188, 8}, kLTR, Dock::kBottom, {},
@@ -101,7 +102,8 @@ constexpr std::array kMainControls{
                   Arial(11, true), kDesignWhite, kGroupLabelColour, TextAlign::kCentre, false, "",
                   "Total printed"},
     ControlDesign{"sgTotals", ControlKind::kTotalsGrid, "Panel6", {1, 19, 186, 92}, kAnchorAll, Dock::kFill,
-                  DesignFont{"Tahoma", 11}},
+                  DesignFont{"Tahoma", 11}, kDesignBlack, kTransparent, TextAlign::kLeftCentre, false, "", "", true,
+                  kTotalsColumnDesigns},
     ControlDesign{"Panel5", ControlKind::kRaisedPanel, "Panel6", {1, 111, 186, 30}, kLTR, Dock::kBottom,
                   Arial(11), kDesignBlack, kDesignSilver},
     ControlDesign{"edBreakName", ControlKind::kEdit, "Panel5", {3, 5, 114, 20}, kLTR, Dock::kNone, Arial(11),
@@ -208,7 +210,7 @@ constexpr std::array kSettingsControls{
     ControlDesign{"lbGeneralCheck", ControlKind::kLabel, "", {12, 10 + kSettingsRows * kFieldRow, 508, 18},
                   kLTR, Dock::kNone, Arial(11), kDesignBlack, kTransparent, TextAlign::kLeftTop, false, ""},
     ControlDesign{"lbRefusal", ControlKind::kLabel, "", {12, 30 + kSettingsRows * kFieldRow, 508, 18},
-                  kLTR, Dock::kNone, Arial(11, true), kDesignMaroon, kTransparent, TextAlign::kLeftTop, false, ""},
+                  kLTR, Dock::kNone, Arial(11, true), kCheckRefusedColour, kTransparent, TextAlign::kLeftTop, false, ""},
     ControlDesign{"btOK", ControlKind::kButton, "", {356, 56 + kSettingsRows * kFieldRow, 80, 26},
                   kAnchorRight | kAnchorBottom, Dock::kNone, Arial(11), kDesignBlack, kTransparent,
                   TextAlign::kCentre, false, "OK", "Store the settings and watch these folders"},
@@ -252,7 +254,7 @@ constexpr std::array kHistoryControls{
     ControlDesign{"lbHistoryStatus", ControlKind::kLabel, "", {8, 343, 624, 30}, kLRB, Dock::kNone, Arial(11),
                   kDesignMaroon, kTransparent, TextAlign::kLeftTop, false, ""},
     ControlDesign{"sgHistoryFormats", ControlKind::kTable, "", {8, 376, 624, 136}, kLRB, Dock::kNone, Arial(11),
-                  kDesignBlack, kDesignWhite, TextAlign::kLeftCentre, false, ""},
+                  kDesignBlack, kDesignWhite, TextAlign::kLeftCentre, false, "", "", true, kHistoryColumnDesigns},
 };
 // clang-format on
 
@@ -291,6 +293,31 @@ std::span<const MenuItemDesign> MainMenuDesign() {
   return kItems;
 }
 
+std::optional<uint32_t> LampFillOf(uint8_t state) {
+  for (const LampFill& fill : kLampFills) {
+    if (fill.state == state) return fill.colour;
+  }
+  return std::nullopt;
+}
+
+int DraggedPanelHeight(int start, int dy, int column, int bar_height) {
+  const int room = column - bar_height - kSplitterMinRoom;
+  return std::clamp(start - dy, std::min(kSplitterMinRoom, start), std::max(kSplitterMinRoom, room));
+}
+
+uint32_t CheckColourOf(CheckState state) {
+  switch (state) {
+    case CheckState::kFine:
+      return kCheckFineColour;
+    case CheckState::kWarning:
+      return kCheckWarningColour;
+    case CheckState::kMissing:
+    case CheckState::kUnreadable:
+      break;
+  }
+  return kCheckRefusedColour;
+}
+
 SettingsFieldControls SettingsControlsOf(SettingsField field) {
   switch (field) {
     case SettingsField::kOrder:
@@ -308,11 +335,11 @@ SettingsFieldControls SettingsControlsOf(SettingsField field) {
 namespace {
 
 // How much taller than designed each field's check is to be, by field index.
-std::array<int, 4> CheckGrowth(std::span<const int> check_heights) {
+std::array<int, 4> CheckGrowth(const WindowDesign& window, std::span<const int> check_heights) {
   std::array<int, 4> growth{};
   for (SettingsField field : SettingsFields()) {
     const size_t i = static_cast<size_t>(field);
-    const int designed = DesignOf(kSettingsWindow, SettingsControlsOf(field).check).rect.height;
+    const int designed = DesignOf(window, SettingsControlsOf(field).check).rect.height;
     if (i < check_heights.size()) growth[i] = std::max(0, check_heights[i] - designed);
   }
   return growth;
@@ -322,24 +349,29 @@ std::array<int, 4> CheckGrowth(std::span<const int> check_heights) {
 
 int SettingsExtraHeight(std::span<const int> check_heights) {
   int extra = 0;
-  for (const int g : CheckGrowth(check_heights)) extra += g;
+  for (const int g : CheckGrowth(kSettingsWindow, check_heights)) extra += g;
   return extra;
 }
 
 std::vector<LayoutRect> LayOutSettingsWindow(LayoutSize client, int dpi, std::span<const int> check_heights) {
-  const std::array<int, 4> growth = CheckGrowth(check_heights);
+  return LayOutSettingsWindow(kSettingsWindow, client, dpi, check_heights);
+}
+
+std::vector<LayoutRect> LayOutSettingsWindow(const WindowDesign& window, LayoutSize client, int dpi,
+                                             std::span<const int> check_heights) {
+  const std::array<int, 4> growth = CheckGrowth(window, check_heights);
   const int extra = ScaleToDpi(SettingsExtraHeight(check_heights), dpi);
   // Laid out as designed in what is left, then moved down past the taller
   // checks above each control.
-  std::vector<LayoutRect> rects = LayOutWindow(kSettingsWindow, {client.width, client.height - extra}, dpi);
+  std::vector<LayoutRect> rects = LayOutWindow(window, {client.width, client.height - extra}, dpi);
   for (size_t c = 0; c < rects.size(); ++c) {
-    const LayoutRect& designed = kSettingsWindow.controls[c].rect;
+    const LayoutRect& designed = window.controls[c].rect;
     int shift = 0;
     for (SettingsField field : SettingsFields()) {
       const size_t i = static_cast<size_t>(field);
-      const ControlDesign& check = DesignOf(kSettingsWindow, SettingsControlsOf(field).check);
+      const ControlDesign& check = DesignOf(window, SettingsControlsOf(field).check);
       if (designed.y >= check.rect.y + check.rect.height) shift += growth[i];
-      if (std::string_view(kSettingsWindow.controls[c].name) == check.name)
+      if (std::string_view(window.controls[c].name) == check.name)
         rects[c].height += ScaleToDpi(growth[i], dpi);
     }
     rects[c].y += ScaleToDpi(shift, dpi);

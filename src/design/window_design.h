@@ -9,13 +9,16 @@
 // from. A parent is named; the window itself is the empty name.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "common/grid_columns.h"
 #include "design/anchor_layout.h"
+#include "controller/monitor_view.h"
 #include "controller/settings_view.h"
+#include "monitoring/mon_dir_thread.h"
 #include "orders/history_periods.h"
 
 namespace tovane {
@@ -28,10 +31,14 @@ inline constexpr uint32_t kDesignYellow = 0x00FFFF;
 inline constexpr uint32_t kDesignAqua = 0xFFFF00;
 inline constexpr uint32_t kDesignOlive = 0x008080;
 inline constexpr uint32_t kDesignMaroon = 0x000080;
+inline constexpr uint32_t kDesignGray = 0x808080;
+inline constexpr uint32_t kDesignRed = 0x0000FF;
 inline constexpr int64_t kTransparent = -1;
 
 // The grids' header row font and row height (the header is one pixel taller).
 inline constexpr int kGridRowHeight = 16;
+// A read-only table's rows (kTable), with room for a cell's focus frame.
+inline constexpr int kTableRowHeight = kGridRowHeight + 2;
 
 enum class ControlKind {
   kPanel,        // a plain area in its colour
@@ -86,6 +93,9 @@ struct ControlDesign {
   const char* caption = "";
   const char* hint = "";  // the tooltip; "" for none
   bool enabled = true;
+  // A grid's or table's columns, left to right (kOrdersGrid, kTotalsGrid,
+  // kTable); empty for every other kind.
+  std::span<const ColumnDesign> columns = {};
 };
 
 struct WindowDesign {
@@ -125,6 +135,18 @@ struct SettingsFieldControls {
 };
 SettingsFieldControls SettingsControlsOf(SettingsField field);
 
+// A check's sentence colour by its verdict: what works green, a warning
+// brown, what is missing or unreadable in the refusal colour (the refusal
+// line lbRefusal is drawn in it too), and grey while a changed text is being
+// checked again.
+inline constexpr uint32_t kCheckFineColour = 0x006000;
+inline constexpr uint32_t kCheckWarningColour = 0x006080;
+inline constexpr uint32_t kCheckRefusedColour = 0x0000B0;
+inline constexpr uint32_t kCheckingColour = 0x606060;
+uint32_t CheckColourOf(CheckState state);
+// What a check shows while its field's changed text is checked again.
+inline constexpr const char* kCheckingText = "Checking\u2026";
+
 // A check's sentence wraps, and may need more lines than the one the design
 // gives it. `check_heights[i]`: the height (design pixels) the check of the
 // field with index i needs for its wrapped sentence (0 or less: the designed
@@ -132,6 +154,10 @@ SettingsFieldControls SettingsControlsOf(SettingsField field);
 // everything under a taller check moved down by as much; the window then
 // needs SettingsExtraHeight more client height than designed to hold it.
 std::vector<LayoutRect> LayOutSettingsWindow(LayoutSize client, int dpi, std::span<const int> check_heights);
+// The same for a window designed as the settings window with controls of its
+// own besides (a label added to it lies where its rectangle and anchors say).
+std::vector<LayoutRect> LayOutSettingsWindow(const WindowDesign& window, LayoutSize client, int dpi,
+                                             std::span<const int> check_heights);
 int SettingsExtraHeight(std::span<const int> check_heights);
 
 // The main window's context menu (and, on Windows, the additions to its
@@ -144,6 +170,52 @@ struct MenuItemDesign {
   bool enabled;
 };
 std::span<const MenuItemDesign> MainMenuDesign();
+// The monitors' lamps on the printer state panel, in MonitorKind's order.
+struct MonitorLampDesign {
+  MonitorKind monitor;
+  const char* control;
+};
+inline constexpr std::array<MonitorLampDesign, 3> kMonitorLamps{{
+    {MonitorKind::kOrders, "shpOrderMonitor"},
+    {MonitorKind::kStorage, "shpStorageMonitor"},
+    {MonitorKind::kState, "shpStateMonitor"},
+}};
+inline constexpr const char* LampControl(MonitorKind monitor) {
+  return kMonitorLamps[static_cast<size_t>(monitor)].control;
+}
+
+// The About box's title (its text is the controller's AboutText).
+inline constexpr const char* kAboutTitle = "About";
+
+// A watcher's lamp: white until its watcher's first report, then filled by
+// the state it reported last (TMonDirThread's codes). A stopped watcher is
+// grey, not red: it was stopped on purpose (a new day, new settings) and
+// comes back by itself; only a failed one needs the operator.
+inline constexpr uint32_t kLampUnreported = kDesignWhite;
+struct LampFill {
+  uint8_t state;
+  uint32_t colour;
+};
+inline constexpr std::array<LampFill, 4> kLampFills{{
+    {kMonStarting, kDesignYellow},
+    {kMonWatching, kDesignLime},
+    {kMonStopped, kDesignGray},
+    {kMonFailed, kDesignRed},
+}};
+// The fill for a reported state; nothing for a code the table lacks (the
+// lamp then keeps the fill it has).
+std::optional<uint32_t> LampFillOf(uint8_t state);
+
+// The splitter bar above the group panel: its own height is its designed
+// rectangle's; dragged, it leaves at least kSplitterMinRoom pixels (design
+// units) to the panel and to the controls above it. The panel's height at a
+// first start (no Config.ini value) is Settings::kDefaultSplitter.
+inline constexpr int kSplitterMinRoom = 30;
+// The group panel's height after the bar was dragged by `dy` (down
+// positive) from where the panel was `start` high, in a column `column`
+// high (the orders area). Never below the least room unless it started
+// there; never so tall that the bar and the controls above lose theirs.
+int DraggedPanelHeight(int start, int dy, int column, int bar_height);
 
 // The history window: the month of a day with buttons for the month before
 // and after, a day/week/month switch, the bar chart, a line for what is
@@ -166,12 +238,39 @@ inline constexpr std::array<ColumnDesign, 5> kHistoryColumnDesigns{{
 }};
 // The switch's choices, by grouping.
 const char* HistoryGroupingControl(HistoryGrouping grouping);
+// The save dialog of "Save as CSV…": its title and the kinds of file it
+// offers, the first chosen at first. "All files" is every name on Windows
+// only as *.* and everywhere else as *.
+inline constexpr const char* kSaveCsvTitle = "Save as CSV";
+struct FileFilterDesign {
+  const char* name;
+  const char* pattern;
+};
+inline constexpr std::array<FileFilterDesign, 2> kCsvFileFilters{{
+    {"CSV files", "*.csv"},
+#if defined(_WIN32)
+    {"All files", "*.*"},
+#else
+    {"All files", "*"},
+#endif
+}};
 
 // The storage info window: an order's sort, its folder's creation time and a
 // box of its thumbnails' tiles. The labels are sized to their text.
 const WindowDesign& StorageInfoWindowDesign();
 
 inline constexpr const char* kStorageInfoTitle = "Storage Info";
+
+// One thumbnail tile of the storage info box: a square inside a raised
+// one-pixel edge with a blank margin inside it, its two texts in a small
+// font of the window's family, in points (the size the tile was drawn with
+// on every screen).
+struct TileDesign {
+  int size;
+  int margin;
+  int font_points;
+};
+inline constexpr TileDesign kStorageTile{96, 1, 6};
 
 // The control called `name`; throws std::out_of_range when there is none.
 const ControlDesign& DesignOf(const WindowDesign& window, std::string_view name);

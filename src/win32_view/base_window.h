@@ -16,6 +16,8 @@
 // then get the system's default handling.
 #include <windows.h>
 
+#include "win32_view/run_guarded.h"
+
 namespace tovane::win32 {
 
 // What a window class looks like; everything else is the system's default.
@@ -101,15 +103,15 @@ class BaseWindow {
   // The error guard: a message whose handler threw gets the system's default
   // handling, and the owner hears of the error (its hook may throw too).
   static LRESULT Guarded(T* self, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-    try {
-      return self->HandleMessage(msg, wparam, lparam);
-    } catch (...) {
-      try {
-        self->OnError();
-      } catch (...) {
-      }
-    }
-    return DefWindowProcW(hwnd, msg, wparam, lparam);
+    LRESULT result = 0;
+    bool handled = false;
+    RunGuarded(
+        [&] {
+          result = self->HandleMessage(msg, wparam, lparam);
+          handled = true;
+        },
+        [self] { self->OnError(); });
+    return handled ? result : DefWindowProcW(hwnd, msg, wparam, lparam);
   }
 };
 

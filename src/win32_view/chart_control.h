@@ -30,6 +30,8 @@ class ChartControl : public BaseWindow<ChartControl> {
   // The control is created with its window and deleted with it. `family`:
   // the texts' font face; `background`: what the area shows behind the shapes.
   static HWND Create(HWND parent, int id, const wchar_t* family, COLORREF background, Callbacks callbacks);
+  // Replaces the callbacks given at creation (the window binds them later).
+  void SetCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
 
   // Replaces the chart shown; painted once, whole, at the next paint.
   void SetChart(HistoryChart chart);

@@ -5,31 +5,38 @@
 // read, when, and what is shown is THistoryController's. One at a time,
 // owned by the main window; it follows the main window's rebuilt days while
 // it is open, and goes before the main window's controller does.
+//
+// Built by the loader from its design; what is its own here is the binder
+// (which control calls which behaviour), the per-format table's cells and
+// the save dialog.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "controller/history_controller.h"
 #include "controller/monitor_controller.h"
 #include "win32_view/base_window.h"
-#include "win32_view/design_fonts.h"
-#include "win32_view/win32_util.h"
+#include "win32_view/designed_window.h"
 
 namespace tovane::win32 {
 
-class ChartControl;
-class StringGrid;
-
 class HistoryWindow final : public IHistoryView, public BaseWindow<HistoryWindow> {
  public:
+  using ControllerFactory = std::function<std::unique_ptr<THistoryController>(IHistoryView& view)>;
+
   // Brings the open window forward, or opens one over `owner` on the month
   // of `day`, reading the days where `controller` reads them now.
   static void OpenFor(HWND owner, IUiServices& ui, TMonitorController& controller, const CalendarDate& day);
-  // The open window, or null: the message loop gives it the dialog keys.
+  // The same for any design of the window (the history's own, or a copy
+  // with more in it) and the controller `make` gives; errors go to
+  // `on_error`.
+  static void Open(HWND owner, const WindowDesign& design, const ControllerFactory& make,
+                   std::function<void()> on_error);
+  // The open window, or null.
   static HWND Current();
   // Closes the open window (the main window is closing).
   static void CloseAll();
@@ -39,28 +46,20 @@ class HistoryWindow final : public IHistoryView, public BaseWindow<HistoryWindow
 
  private:
   friend class BaseWindow<HistoryWindow>;
-  explicit HistoryWindow(TMonitorController& monitor) : monitor_(monitor) {}
+  HistoryWindow(const WindowDesign& design, std::function<void()> on_error)
+      : design_(design), on_error_(std::move(on_error)) {}
   ~HistoryWindow() override = default;
   static WindowClass Class();
   LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
   void OnError();
   void OnNcDestroy();
-  void CreateControls();
-  void Layout();
+  void Bind();
   void SaveCsvClick();
-  void PaintFormatsCell(const void* context);
-  // The control of the design called `name`; throws when there is none (the
-  // controller's names are the design's).
-  HWND ByName(std::string_view name) const;
+  void PaintFormatsCell(const StringGrid::CellContext& c);
 
-  TMonitorController& monitor_;
-  Dpi dpi_;
-  std::unique_ptr<DesignFonts> fonts_;
-  GdiObject<HBRUSH> background_;
-  std::vector<std::pair<const char*, HWND>> controls_;  // in the design's order
-  ChartControl* chart_ = nullptr;
-  StringGrid* formats_ = nullptr;
-  HWND tooltips_ = nullptr;
+  const WindowDesign& design_;
+  std::function<void()> on_error_;
+  std::unique_ptr<DesignedWindow> designed_;
   std::unique_ptr<THistoryController> controller_;
 };
 

@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <optional>
 
+#include "design/window_design.h"
 #include "win32_view/base_window.h"
 #include "win32_view/view_messages.h"
 #include "win32_view/win32_util.h"
@@ -35,12 +37,14 @@ class LabelWindow : public BaseWindow<LabelWindow> {
 
 class LampWindow : public BaseWindow<LampWindow> {
  public:
+  explicit LampWindow(COLORREF outline_colour) : outline(outline_colour) {}
   static HWND Create(LampWindow* self, const std::wstring& hint, HWND parent, int id) {
     return CreateFor(self, 0, hint.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, parent,
                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
   }
+  COLORREF outline;
   uint8_t state = 255;
-  COLORREF fill = RGB(255, 255, 255);
+  COLORREF fill = kLampUnreported;
 
  private:
   friend class BaseWindow<LampWindow>;
@@ -134,10 +138,10 @@ LRESULT LampWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       HDC dc = BeginPaint(hwnd, &ps);
       RECT r;
       GetClientRect(hwnd, &r);
-      // A shape's default pen: a one-pixel black outline around the fill.
-      FillSolid(dc, r, RGB(0, 0, 0));
+      // A shape's pen: a one-pixel outline around the fill.
+      FillSolid(dc, r, data ? data->outline : kDesignBlack);
       InflateRect(&r, -1, -1);
-      FillSolid(dc, r, data ? data->fill : RGB(255, 255, 255));
+      FillSolid(dc, r, data ? data->fill : kLampUnreported);
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -161,6 +165,14 @@ LRESULT LampWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
 HWND CreateLabel(HWND parent, int id, const std::wstring& text, LabelStyle style) {
   // Owned by its window from WM_NCCREATE on (deleted at WM_NCDESTROY).
   return LabelWindow::Create(new LabelWindow(std::move(style)), text, parent, id);
+}
+
+void SetLabelClick(HWND label, std::function<void()> on_click) {
+  if (auto* data = LabelWindow::From(label)) data->style.on_click = std::move(on_click);
+}
+
+void SetLabelDoubleClick(HWND label, std::function<void()> on_double_click) {
+  if (auto* data = LabelWindow::From(label)) data->style.on_double_click = std::move(on_double_click);
 }
 
 void SetLabelBackground(HWND label, COLORREF background) {
@@ -188,8 +200,8 @@ void SetLabelText(HWND label, const std::wstring& text) {
   if (WindowText(label) != text) SetWindowTextW(label, text.c_str());
 }
 
-HWND CreateLamp(HWND parent, int id, const std::wstring& hint) {
-  return LampWindow::Create(new LampWindow(), hint, parent, id);
+HWND CreateLamp(HWND parent, int id, const std::wstring& hint, COLORREF outline) {
+  return LampWindow::Create(new LampWindow(outline), hint, parent, id);
 }
 
 void SetLampHint(HWND lamp, HWND tooltips, HWND owner, const std::wstring& hint) {
@@ -210,22 +222,9 @@ void ShowLampState(HWND lamp, uint8_t state) {
   auto* data = LampWindow::From(lamp);
   if (!data) return;
   data->state = state;
-  switch (state) {
-    case 0:
-      data->fill = RGB(255, 255, 0);
-      break;  // clYellow
-    case 1:
-      data->fill = RGB(0, 255, 0);
-      break;  // clLime
-    case 2:
-      data->fill = RGB(128, 128, 128);
-      break;  // clGray
-    case 3:
-      data->fill = RGB(255, 0, 0);
-      break;  // clRed
-    default:
-      return;
-  }
+  const std::optional<uint32_t> fill = LampFillOf(state);
+  if (!fill) return;
+  data->fill = *fill;
   InvalidateRect(lamp, nullptr, FALSE);
   UpdateWindow(lamp);
 }

@@ -23,6 +23,10 @@ struct LabelStyle {
 };
 
 HWND CreateLabel(HWND parent, int id, const std::wstring& text, LabelStyle style);
+// What a left click released over the label does (it becomes a link, with a
+// hand cursor), and what a double click does; the callers guard them.
+void SetLabelClick(HWND label, std::function<void()> on_click);
+void SetLabelDoubleClick(HWND label, std::function<void()> on_double_click);
 // Changes a label's background (the remaining length's colour).
 void SetLabelBackground(HWND label, COLORREF background);
 // Changes a label's text colour.
@@ -33,12 +37,14 @@ void SetLabelFont(HWND label, HFONT font);
 void SetLabelText(HWND label, const std::wstring& text);
 
 // A lamp's click reaches its parent as WM_COMMAND with STN_CLICKED.
-HWND CreateLamp(HWND parent, int id, const std::wstring& hint);
+// `outline`: the colour around its fill (the lamp's designed text colour).
+HWND CreateLamp(HWND parent, int id, const std::wstring& hint, COLORREF outline);
 // The lamp's tooltip in `tooltips` (registered for it with `owner`) and its
 // window text, so that it reads back with WM_GETTEXT; lines end in '\n'.
 void SetLampHint(HWND lamp, HWND tooltips, HWND owner, const std::wstring& hint);
-// The lamp's fill follows the state: 0 yellow, 1 lime, 2 grey, 3 red; any
-// other code keeps the fill. White until the first state.
+// The lamp's fill follows the state as the design's lamp fills give it
+// (LampFillOf); a code they lack keeps the fill. kLampUnreported until the
+// first state.
 void ShowLampState(HWND lamp, uint8_t state);
 
 }  // namespace tovane::win32

@@ -10,9 +10,8 @@
 #include <commctrl.h>
 // clang-format on
 
-#include "win32_view/history_window.h"
+#include "win32_view/designed_window.h"
 #include "win32_view/monitor_window.h"
-#include "win32_view/settings_window.h"
 #include "win32_view/win32_ui_services.h"
 #include "win32_view/win32_util.h"
 
@@ -29,15 +28,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
     tovane::win32::MonitorWindow window(ui, show);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      // Tab moves between the controls as in a dialog.
-      if (window.hwnd() && IsDialogMessageW(window.hwnd(), &msg)) continue;
-      // The settings window's Tab, Enter (OK) and Escape (Cancel).
-      if (const HWND settings = tovane::win32::SettingsWindow::Current(); settings && IsDialogMessageW(settings, &msg))
-        continue;
-      // The history window's Tab, the switch's arrows and Escape.
-      if (const HWND history = tovane::win32::HistoryWindow::Current();
-          history && IsDialogMessageW(history, &msg))
-        continue;
+      // Tab moves between the controls as in a dialog, in every window that
+      // takes the dialog keys (the main window, the settings' Enter and
+      // Escape, the history's switch and Escape).
+      if (tovane::win32::DesignedWindow::TakeDialogKeys(msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

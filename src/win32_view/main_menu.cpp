@@ -59,12 +59,11 @@ MainMenu::Callbacks MainMenu::For(HWND window, IUiServices& ui, TMonitorControll
         controller.OpenWorkingFolder();
         break;
       case MainMenuCommand::kAbout:
-        MessageBoxW(window, Wide(controller.AboutText(TOVANE_VERSION)).c_str(), L"About",
+        MessageBoxW(window, Wide(controller.AboutText(TOVANE_VERSION)).c_str(), Wide(kAboutTitle).c_str(),
                     MB_OK | MB_ICONINFORMATION);
         break;
     }
   };
-  c.lamp_clicked = [&controller](MonitorKind monitor) { controller.LampClicked(monitor); };
   c.grid_empty_at = [](HWND grid, POINT client) {
     const LRESULT rows = SendMessageW(grid, kGmRowCount, 0, 0);
     const LRESULT last_top = SendMessageW(grid, kGmRowTop, static_cast<WPARAM>(rows - 1), 0);
@@ -113,21 +112,6 @@ bool MainMenu::Handle(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
     }
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
-      if (HIWORD(wparam) == STN_CLICKED && lparam && callbacks_.lamp_clicked) {
-        const struct {
-          int id;
-          MonitorKind monitor;
-        } lamps[] = {{kIdOrderLamp, MonitorKind::kOrders},
-                     {kIdStorageLamp, MonitorKind::kStorage},
-                     {kIdStateLamp, MonitorKind::kState}};
-        for (const auto& l : lamps) {
-          if (l.id == id) {
-            callbacks_.lamp_clicked(l.monitor);
-            result = 0;
-            return true;
-          }
-        }
-      }
       if (lparam == 0 && CommandOf(static_cast<UINT>(id), command)) {
         callbacks_.run(command);
         result = 0;

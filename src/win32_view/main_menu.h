@@ -18,7 +18,6 @@ class MainMenu {
  public:
   struct Callbacks {
     std::function<void(MainMenuCommand)> run;
-    std::function<void(MonitorKind)> lamp_clicked;
     // Whether a right click at `client` (the grid's client coordinates) falls
     // below the grid's last row.
     std::function<bool(HWND grid, POINT client)> grid_empty_at;
@@ -28,8 +27,7 @@ class MainMenu {
   MainMenu(HWND window, Callbacks callbacks);
 
   // What the main window's commands do with its controller: the settings
-  // window, the working folder in the system's file manager, About, and a
-  // red lamp's click.
+  // window, the working folder in the system's file manager, About.
   static Callbacks For(HWND window, IUiServices& ui, TMonitorController& controller);
 
   // Handles `msg` when it is one of ours; false leaves it to the window.

@@ -5,12 +5,11 @@
 #include <shobjidl.h>
 // clang-format on
 
-#include <algorithm>
-#include <string_view>
 #include <vector>
 
 #include "common/paths.h"
 #include "design/window_design.h"
+#include "win32_view/label_control.h"
 #include "win32_view/view_messages.h"
 
 namespace tovane::win32 {
@@ -24,47 +23,17 @@ SettingsWindow* g_open = nullptr;
 constexpr UINT kSmDestroy = WM_APP + 0x160;
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-
-int IdOf(const char* name) {
-  for (SettingsField field : SettingsFields()) {
-    const SettingsFieldControls c = SettingsControlsOf(field);
-    const int f = static_cast<int>(field);
-    if (std::string_view(name) == c.label) return kIdFieldLabel + f;
-    if (std::string_view(name) == c.edit) return kIdFieldEdit + f;
-    if (std::string_view(name) == c.browse) return kIdFieldBrowse + f;
-    if (std::string_view(name) == c.check) return kIdFieldCheck + f;
-  }
-  if (std::string_view(name) == "btOK") return IDOK;
-  if (std::string_view(name) == "btCancel") return IDCANCEL;
-  if (std::string_view(name) == "lbGeneralCheck") return kIdGeneralCheck;
-  return kIdRefusal;
-}
-
-COLORREF CheckColour(CheckState state) {
-  switch (state) {
-    case CheckState::kFine:
-      return RGB(0, 96, 0);
-    case CheckState::kWarning:
-      return RGB(128, 96, 0);
-    case CheckState::kMissing:
-    case CheckState::kUnreadable:
-      break;
-  }
-  return RGB(176, 0, 0);
-}
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
 }  // namespace
 
 WindowClass SettingsWindow::Class() { return WindowClass{kSettingsClass}; }
 
 void SettingsWindow::OpenFor(HWND owner, IUiServices& ui, TMonitorController& controller) {
-  Open(owner, ui, controller.AppDir(), controller.Paths(), [&controller](const Settings& paths) {
-    try {
-      controller.ApplyPaths(paths);
-    } catch (...) {
-      controller.AEException();
-    }
-  });
+  Open(
+      owner, SettingsWindowDesign(), ui, controller.AppDir(), controller.Paths(),
+      [&controller](const Settings& paths) { controller.ApplyPaths(paths); },
+      [&controller] { controller.AEException(); });
 }
 
 HWND SettingsWindow::Current() { return g_open ? g_open->hwnd_ : nullptr; }
@@ -73,127 +42,126 @@ void SettingsWindow::CloseAll() {
   if (g_open && g_open->hwnd_) DestroyWindow(g_open->hwnd_);
 }
 
-void SettingsWindow::Open(HWND owner, IUiServices& ui, const std::string& app_dir, const Settings& current,
-                          std::function<void(const Settings&)> on_ok) {
+void SettingsWindow::FocusField(SettingsField field) {
+  if (g_open && g_open->designed_) SetFocus(g_open->designed_->Control(SettingsControlsOf(field).edit));
+}
+
+void SettingsWindow::Open(HWND owner, const WindowDesign& design, IUiServices& ui, const std::string& app_dir,
+                          const Settings& current, std::function<void(const Settings&)> on_ok,
+                          std::function<void()> on_error) {
   if (g_open && g_open->hwnd_) {
     ShowWindow(g_open->hwnd_, SW_SHOWNORMAL);
     SetForegroundWindow(g_open->hwnd_);
     return;
   }
-  auto* self = new SettingsWindow();
-  self->dpi_.dpi = DpiOf(owner);
-  const WindowDesign& design = SettingsWindowDesign();
-  RECT r{0, 0, self->dpi_(design.client.width), self->dpi_(design.client.height)};
+  auto* self = new SettingsWindow(design, std::move(on_error));
+  const Dpi dpi{DpiOf(owner)};
+  RECT r{0, 0, dpi(design.client.width), dpi(design.client.height)};
   AdjustWindowRectEx(&r, kStyle, FALSE, 0);
   // Over the main window: centred on it, kept on its screen.
   const int w = r.right - r.left, h = r.bottom - r.top;
   const POINT at = CentredOver(owner, w, h);
-  if (!CreateFor(self, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, Wide(design.title).c_str(), kStyle, at.x,
-                 at.y, w, h, owner, nullptr)) {
+  if (!CreateFor(self, kExStyle, Wide(design.title).c_str(), kStyle, at.x, at.y, w, h, owner, nullptr)) {
     delete self;
     return;
   }
   g_open = self;
-  self->font_.Reset(MakeFont(L"Arial", self->dpi_(11)));
-  self->bold_.Reset(MakeFont(L"Arial", self->dpi_(11), true));
-  self->background_.Reset(CreateSolidBrush(design.colour));
-  self->CreateControls();
-  self->controller_ = std::make_unique<TSettingsController>(*self, ui, app_dir, current, std::move(on_ok));
+  self->designed_ = std::make_unique<DesignedWindow>(
+      self->hwnd_, design, [self] { self->OnError(); }, true);
+  self->designed_->LayOut();
+  // OK hands the paths on under the window's guard.
+  self->controller_ = std::make_unique<TSettingsController>(
+      *self, ui, app_dir, current, [self, on_ok = std::move(on_ok)](const Settings& paths) {
+        self->designed_->Guarded([&] { on_ok(paths); });
+      });
+  self->Bind();
   self->controller_->Open();
   ShowWindow(self->hwnd_, SW_SHOWNORMAL);
-  SetFocus(self->Control(kIdFieldEdit));
+  SetFocus(self->designed_->Control(SettingsControlsOf(SettingsFields().front()).edit));
 }
 
-void SettingsWindow::CreateControls() {
-  for (const ControlDesign& d : SettingsWindowDesign().controls) {
-    const int id = IdOf(d.name);
-    const wchar_t* cls = L"STATIC";
-    DWORD style = WS_CHILD | WS_VISIBLE;
-    DWORD ex = 0;
-    switch (d.kind) {
-      case ControlKind::kEdit:
-        cls = L"EDIT";
-        style |= WS_TABSTOP | ES_AUTOHSCROLL;
-        ex = WS_EX_CLIENTEDGE;
-        break;
-      case ControlKind::kButton:
-        cls = L"BUTTON";
-        style |= WS_TABSTOP | (id == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        break;
-      default:
-        style |= SS_NOPREFIX | (d.align == TextAlign::kLeftTop ? SS_LEFT : SS_LEFTNOWORDWRAP);
-        break;
-    }
-    const HWND control =
-        CreateWindowExW(ex, cls, Wide(d.caption).c_str(), style, dpi_(d.rect.x), dpi_(d.rect.y), dpi_(d.rect.width),
-                        dpi_(d.rect.height), hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                        GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(d.font.bold ? bold_.get() : font_.get()), FALSE);
+void SettingsWindow::Bind() {
+  DesignedWindow& d = *designed_;
+  for (const SettingsField field : SettingsFields()) {
+    const SettingsFieldControls c = SettingsControlsOf(field);
+    d.OnCommand(c.edit, EN_CHANGE, [this, field, edit = d.Control(c.edit)] {
+      if (!showing_value_) controller_->FieldEdited(field, Utf8(WindowText(edit)));
+    });
+    d.OnCommand(c.edit, EN_KILLFOCUS, [this, field] { controller_->FieldFinished(field); });
+    if (*c.browse != '\0') d.OnClick(c.browse, [this, field] { PickFolder(field); });
   }
+  d.OnClick("btOK", [this] { controller_->OkClick(); });
+  d.SetDefaultButton("btOK");
+  d.OnClick("btCancel", [this] { controller_->CancelClick(); });
+  // Escape and the close box cancel, as Cancel does.
+  d.OnEscape([this] { controller_->CancelClick(); });
 }
 
 void SettingsWindow::ShowValue(SettingsField field, const std::string& value) {
   showing_value_ = true;
-  SetWindowTextW(Control(kIdFieldEdit + static_cast<int>(field)), Wide(value).c_str());
+  SetWindowTextW(designed_->Control(SettingsControlsOf(field).edit), Wide(value).c_str());
   showing_value_ = false;
 }
 
 void SettingsWindow::ShowCheck(SettingsField field, const Verdict& verdict) {
-  ShowVerdict(kIdFieldCheck + static_cast<int>(field), check_colours_[static_cast<int>(field)], verdict);
+  ShowVerdict(SettingsControlsOf(field).check, verdict, CheckColourOf(verdict.state));
 }
 
 void SettingsWindow::ShowChecking(SettingsField field) {
-  ShowVerdict(kIdFieldCheck + static_cast<int>(field), check_colours_[static_cast<int>(field)],
-              Verdict{CheckState::kWarning, "Checking\u2026"});
-  check_colours_[static_cast<int>(field)] = RGB(96, 96, 96);
+  ShowVerdict(SettingsControlsOf(field).check, Verdict{CheckState::kWarning, kCheckingText}, kCheckingColour);
+}
+
+void SettingsWindow::ShowGeneralCheck(const Verdict& verdict) {
+  ShowVerdict("lbGeneralCheck", verdict, CheckColourOf(verdict.state));
+}
+
+void SettingsWindow::ShowVerdict(const char* check, const Verdict& verdict, uint32_t colour) {
+  const HWND label = designed_->Control(check);
+  SetLabelColour(label, colour);
+  SetLabelText(label, Wide(verdict.sentence));
+  Relayout();
 }
 
 void SettingsWindow::Relayout() {
-  const WindowDesign& design = SettingsWindowDesign();
   std::vector<int> heights(4, 0);
   const HDC dc = GetDC(hwnd_);
-  const HGDIOBJ old = SelectObject(dc, font_.get());
-  for (SettingsField field : SettingsFields()) {
-    const HWND check = Control(kIdFieldCheck + static_cast<int>(field));
+  for (const SettingsField field : SettingsFields()) {
+    const char* name = SettingsControlsOf(field).check;
+    const HWND check = designed_->Control(name);
+    const HGDIOBJ old = SelectObject(dc, designed_->Font(DesignOf(design_, name).font));
     RECT box{};
     GetClientRect(check, &box);
     const std::wstring text = WindowText(check);
     RECT need{0, 0, box.right, 0};
     if (!text.empty())
-      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need,
+                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
     // In design pixels, rounded up.
-    heights[static_cast<size_t>(field)] = (need.bottom * 96 + dpi_.dpi - 1) / dpi_.dpi;
+    const int dpi = designed_->Scale().dpi;
+    heights[static_cast<size_t>(field)] = (need.bottom * 96 + dpi - 1) / dpi;
   }
-  SelectObject(dc, old);
   ReleaseDC(hwnd_, dc);
-  const LayoutSize client{dpi_(design.client.width), dpi_(design.client.height + SettingsExtraHeight(heights))};
+  const Dpi& scale = designed_->Scale();
+  const LayoutSize client{scale(design_.client.width),
+                          scale(design_.client.height + SettingsExtraHeight(heights))};
   RECT outer{0, 0, client.width, client.height};
-  AdjustWindowRectEx(&outer, kStyle, FALSE, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT);
+  AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
   SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  const std::vector<LayoutRect> rects = LayOutSettingsWindow(client, dpi_.dpi, heights);
-  for (size_t i = 0; i < rects.size(); ++i) {
-    SetWindowPos(Control(IdOf(design.controls[i].name)), nullptr, rects[i].x, rects[i].y, rects[i].width,
-                 rects[i].height, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  designed_->Place(LayOutSettingsWindow(design_, client, scale.dpi, heights));
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void SettingsWindow::ShowGeneralCheck(const Verdict& verdict) { ShowVerdict(kIdGeneralCheck, general_colour_, verdict); }
-
-void SettingsWindow::ShowVerdict(int id, COLORREF& colour, const Verdict& verdict) {
-  colour = CheckColour(verdict.state);
-  const HWND check = Control(id);
-  SetWindowTextW(check, Wide(verdict.sentence).c_str());
-  InvalidateRect(check, nullptr, TRUE);
-  Relayout();
-}
-
 void SettingsWindow::ShowRefusal(const std::string& reason) {
-  SetWindowTextW(Control(kIdRefusal), Wide(reason).c_str());
+  SetLabelText(designed_->Control("lbRefusal"), Wide(reason));
 }
 
 void SettingsWindow::CloseSettings() { PostMessageW(hwnd_, kSmDestroy, 0, 0); }
+
+void SettingsWindow::OnError() {
+  if (on_error_) on_error_();
+}
 
 void SettingsWindow::OnNcDestroy() {
   if (g_open == this) g_open = nullptr;
@@ -232,60 +200,10 @@ void SettingsWindow::PickFolder(SettingsField field) {
 }
 
 LRESULT SettingsWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
-  switch (msg) {
-    case WM_ERASEBKGND: {
-      RECT r;
-      GetClientRect(hwnd_, &r);
-      FillRect(reinterpret_cast<HDC>(wparam), &r, background_);
-      return 1;
-    }
-    case WM_CTLCOLORSTATIC: {
-      const HDC dc = reinterpret_cast<HDC>(wparam);
-      const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lparam));
-      SetBkMode(dc, TRANSPARENT);
-      if (id >= kIdFieldCheck && id < kIdFieldCheck + 4) {
-        SetTextColor(dc, check_colours_[id - kIdFieldCheck]);
-      } else if (id == kIdRefusal) {
-        SetTextColor(dc, refusal_colour_);
-      } else if (id == kIdGeneralCheck) {
-        SetTextColor(dc, general_colour_);
-      }
-      return reinterpret_cast<LRESULT>(background_.get());
-    }
-    case WM_COMMAND: {
-      const int id = LOWORD(wparam);
-      const int code = HIWORD(wparam);
-      if (!controller_) break;
-      if (id == IDOK && code == BN_CLICKED) {
-        controller_->OkClick();
-        return 0;
-      }
-      if (id == IDCANCEL) {
-        controller_->CancelClick();
-        return 0;
-      }
-      if (id >= kIdFieldEdit && id < kIdFieldEdit + 4) {
-        const auto field = static_cast<SettingsField>(id - kIdFieldEdit);
-        if (code == EN_CHANGE && !showing_value_) {
-          controller_->FieldEdited(field, Utf8(WindowText(reinterpret_cast<HWND>(lparam))));
-        }
-        if (code == EN_KILLFOCUS) controller_->FieldFinished(field);
-        return 0;
-      }
-      if (id >= kIdFieldBrowse && id < kIdFieldBrowse + 4 && code == BN_CLICKED) {
-        PickFolder(static_cast<SettingsField>(id - kIdFieldBrowse));
-        return 0;
-      }
-      break;
-    }
-    case WM_CLOSE:
-      if (controller_) controller_->CancelClick();
-      return 0;
-    case kSmDestroy:
-      DestroyWindow(hwnd_);
-      return 0;
-    default:
-      break;
+  if (LRESULT result = 0; designed_ && designed_->Handle(msg, wparam, lparam, result)) return result;
+  if (msg == kSmDestroy) {
+    DestroyWindow(hwnd_);
+    return 0;
   }
   return DefWindowProcW(hwnd_, msg, wparam, lparam);
 }

@@ -3,6 +3,10 @@
 // folder dialog beside each folder and the live check under each field. A
 // view only: the behaviour (checks, separators, Config.ini, the restart) is
 // TSettingsController's. One at a time, owned by the main window.
+//
+// Built by the loader from its design; what is its own here is the binder
+// (each field's edit, Browse... and check, OK and Cancel), the checks'
+// wrapped lines and the folder dialog.
 #include <windows.h>
 
 #include <functional>
@@ -12,22 +16,27 @@
 #include "controller/monitor_controller.h"
 #include "controller/settings_controller.h"
 #include "win32_view/base_window.h"
-#include "win32_view/win32_util.h"
+#include "win32_view/designed_window.h"
 
 namespace tovane::win32 {
 
 class SettingsWindow final : public ISettingsView, public BaseWindow<SettingsWindow> {
  public:
-  // Opens the window over `owner`, or brings the open one forward. `on_ok`
-  // gets the paths once Config.ini holds them.
-  static void Open(HWND owner, IUiServices& ui, const std::string& app_dir, const Settings& current,
-                   std::function<void(const Settings&)> on_ok);
+  // Opens the window over `owner` from `design` (the settings window's, or a
+  // copy with more in it), or brings the open one forward. `on_ok` gets the
+  // paths once Config.ini holds them; `on_error`: where an error that
+  // escaped a callback goes.
+  static void Open(HWND owner, const WindowDesign& design, IUiServices& ui, const std::string& app_dir,
+                   const Settings& current, std::function<void(const Settings&)> on_ok,
+                   std::function<void()> on_error = {});
   // The same for the main window's controller: its paths, its working
   // folder, and OK restarting its monitors.
   static void OpenFor(HWND owner, IUiServices& ui, TMonitorController& controller);
-  // The open window, or null: the message loop gives it the dialog keys.
+  // The open window, or null.
   static HWND Current();
   static void CloseAll();
+  // The keyboard into the open window's field.
+  static void FocusField(SettingsField field);
 
   // ISettingsView.
   void ShowValue(SettingsField field, const std::string& value) override;
@@ -39,28 +48,24 @@ class SettingsWindow final : public ISettingsView, public BaseWindow<SettingsWin
 
  private:
   friend class BaseWindow<SettingsWindow>;
-  SettingsWindow() = default;
+  SettingsWindow(const WindowDesign& design, std::function<void()> on_error)
+      : design_(design), on_error_(std::move(on_error)) {}
   ~SettingsWindow() override = default;
   static WindowClass Class();
   LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
-  void OnError() {}
+  void OnError();
   void OnNcDestroy();
-  void CreateControls();
+  void Bind();
   void PickFolder(SettingsField field);
-  HWND Control(int id) const { return GetDlgItem(hwnd_, id); }
-  void ShowVerdict(int id, COLORREF& colour, const Verdict& verdict);
+  void ShowVerdict(const char* check, const Verdict& verdict, uint32_t colour);
   // Gives each check the lines its wrapped sentence needs
   // (LayOutSettingsWindow): the controls under it move down, and the window
   // grows by as much.
   void Relayout();
 
-  Dpi dpi_;
-  GdiObject<HFONT> font_;
-  GdiObject<HFONT> bold_;
-  GdiObject<HBRUSH> background_;
-  COLORREF check_colours_[4] = {};
-  COLORREF general_colour_ = 0;
-  COLORREF refusal_colour_ = RGB(128, 0, 0);
+  const WindowDesign& design_;
+  std::function<void()> on_error_;
+  std::unique_ptr<DesignedWindow> designed_;
   bool showing_value_ = false;  // a value set by the controller is no edit
   std::unique_ptr<TSettingsController> controller_;
 };

@@ -23,6 +23,8 @@ class SplitterBar : public BaseWindow<SplitterBar> {
 
   // The bar is created with its window and deleted with it.
   static HWND Create(HWND parent, int id, COLORREF colour, Callbacks callbacks);
+  // Replaces the callbacks given at creation (the window binds them later).
+  void SetCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
   bool Dragging() const { return dragging_; }
 
  private:

@@ -17,8 +17,9 @@
 #include "design/window_placement.h"
 #include "storage_viewer/date_time.h"
 #include "win32_view/base_window.h"
-#include "win32_view/design_fonts.h"
+#include "win32_view/designed_window.h"
 #include "win32_view/label_control.h"
+#include "win32_view/tile_panel.h"
 #include "win32_view/view_messages.h"
 #include "win32_view/win32_util.h"
 
@@ -27,7 +28,6 @@ namespace tovane::win32 {
 namespace {
 
 const WindowDesign& kDesign = StorageInfoWindowDesign();
-constexpr int kTileSize = 96;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
 
 // The folder's creation time in the system's short date and long time
@@ -66,28 +66,6 @@ struct Tile {
   std::vector<uint8_t> dib;  // bottom-up rows not needed: a top-down DIB, rows padded to 4 bytes
 };
 
-class InfoWindow;
-
-// The tiles' scrolling area: a child window whose messages its storage info
-// window handles. It lives as long as its window.
-class TilePanel : public BaseWindow<TilePanel> {
- public:
-  static HWND Create(InfoWindow& owner, HWND parent, int id) {
-    return CreateFor(new TilePanel(owner), 0, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 1, 1, parent,
-                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
-  }
-
- private:
-  friend class BaseWindow<TilePanel>;
-  explicit TilePanel(InfoWindow& owner) : owner_(owner) {}
-  static WindowClass Class() { return WindowClass{kTilePanelClass}; }
-  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
-  void OnError();
-  void OnNcDestroy() { delete this; }
-
-  InfoWindow& owner_;  // the parent window's, which outlives its children
-};
-
 class InfoWindow : public BaseWindow<InfoWindow> {
  public:
   InfoWindow(IUiPoster& ui, std::function<void()> on_error, HWND over, int sort, const OrdersContext& ctx);
@@ -101,7 +79,6 @@ class InfoWindow : public BaseWindow<InfoWindow> {
 
  private:
   friend class BaseWindow<InfoWindow>;
-  friend class TilePanel;
   static WindowClass Class() { return WindowClass{kStorageInfoClass}; }
   LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
   void OnError();
@@ -110,8 +87,7 @@ class InfoWindow : public BaseWindow<InfoWindow> {
     Destroyed();
     delete this;
   }
-  LRESULT HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam);
-  void Layout();
+  bool HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result);
   void PaintPanel(HDC dc, const RECT& client);
   RECT TileRect(size_t index) const;  // panel client coordinates, scroll included
   int TilesPerRow() const;
@@ -122,17 +98,12 @@ class InfoWindow : public BaseWindow<InfoWindow> {
   void SetScroll(int y);
   void AddTile(StorageInfoTile&& tile);
   std::wstring TileTexts() const;
-  template <class F>
-  void Guarded(F&& f);
 
+  std::unique_ptr<DesignedWindow> designed_;
   HWND panel_ = nullptr;
-  HWND sort_label_ = nullptr;
-  HWND time_label_ = nullptr;
-  std::vector<std::pair<const ControlDesign*, HWND>> labels_;  // every label of the design
   HWND tooltips_ = nullptr;  // each tile's full file name, which the tile may cut short
   size_t tools_ = 0;         // tiles that have their tooltip
   Dpi dpi_;
-  std::unique_ptr<DesignFonts> fonts_;
   GdiObject<HFONT> tile_font_;
   std::function<void()> on_error_;
   std::unique_ptr<StorageInfoLoader> loader_;
@@ -142,28 +113,8 @@ class InfoWindow : public BaseWindow<InfoWindow> {
   bool listing_ = true;
 };
 
-template <class F>
-void InfoWindow::Guarded(F&& f) {
-  try {
-    f();
-  } catch (...) {
-    try {
-      OnError();
-    } catch (...) {
-    }
-  }
-}
-
 void InfoWindow::OnError() {
   if (on_error_) on_error_();
-}
-
-void TilePanel::OnError() { owner_.OnError(); }
-
-LRESULT TilePanel::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
-  // Before the owner knows its panel, and at the very end, the system's way.
-  if (msg == WM_NCDESTROY || !owner_.panel_) return DefWindowProcW(hwnd_, msg, wparam, lparam);
-  return owner_.HandlePanel(msg, wparam, lparam);
 }
 
 InfoWindow::InfoWindow(IUiPoster& ui, std::function<void()> on_error, HWND over, int sort,
@@ -194,36 +145,34 @@ InfoWindow::InfoWindow(IUiPoster& ui, std::function<void()> on_error, HWND over,
   CreateFor(this, 0, Wide(kDesign.title).c_str(), kStyle, at.left, at.top, at.width, at.height, nullptr,
             nullptr);
   dpi_.dpi = DpiOf(hwnd_);
-  fonts_ = std::make_unique<DesignFonts>(dpi_.dpi);
-  // The tiles' 6 points.
-  tile_font_.Reset(MakeFont(L"Tahoma", MulDiv(6, dpi_.dpi, 72)));
-
-  for (const ControlDesign& d : kDesign.controls) {
-    if (d.kind != ControlKind::kLabel) continue;
-    const std::string_view name = d.name;
-    const int id = name == "lbSort" ? kIdSort : name == "lbTime" ? kIdTime : 0;
-    const HWND label =
-        CreateLabel(hwnd_, id, Wide(d.caption), DesignLabelStyle(kDesign, d, fonts_->For(d.font)));
-    labels_.emplace_back(&d, label);
-    if (id == kIdSort) sort_label_ = label;
-    if (id == kIdTime) time_label_ = label;
-  }
-  panel_ = TilePanel::Create(*this, hwnd_, kIdTilePanel);
+  // The tiles' texts in their points, whatever the screen.
+  tile_font_.Reset(
+      MakeFont(Wide(kDesign.font.family).c_str(), MulDiv(kStorageTile.font_points, dpi_.dpi, 72)));
+  designed_ = std::make_unique<DesignedWindow>(
+      hwnd_, kDesign, [this] { OnError(); }, false);
+  panel_ = designed_->Control("SB");
+  designed_->Tiles("SB").SetHandler(
+      [this](UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+        return HandlePanel(msg, wparam, lparam, result);
+      },
+      [this] { OnError(); });
   tooltips_ = CreateWindowExW(
       WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
-  Layout();
+  designed_->LayOut();
   All().insert(this);
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   UpdateWindow(hwnd_);
 
   StorageInfoCallbacks callbacks;
   callbacks.OnHeader = [this](const StorageInfoHeader& header) {
-    SetLabelText(sort_label_, std::to_wstring(header.sort));
-    SetLabelText(time_label_, FormatDirDateTime(header.created));
-    Layout();
+    SetLabelText(designed_->Control("lbSort"), std::to_wstring(header.sort));
+    SetLabelText(designed_->Control("lbTime"), FormatDirDateTime(header.created));
+    designed_->LayOut();
   };
-  callbacks.OnTile = [this](StorageInfoTile&& tile) { Guarded([&] { AddTile(std::move(tile)); }); };
+  callbacks.OnTile = [this](StorageInfoTile&& tile) {
+    designed_->Guarded([&] { AddTile(std::move(tile)); });
+  };
   callbacks.OnDone = [this](bool ended_early) {
     listing_ = false;
     // A thumbnail that could not be shown ended the listing: that error goes
@@ -239,29 +188,15 @@ void InfoWindow::Destroyed() {
   All().erase(this);
 }
 
-void InfoWindow::Layout() {
-  RECT c;
-  GetClientRect(hwnd_, &c);
-  const std::vector<LayoutRect> rects =
-      LayOutWindow(kDesign, {static_cast<int>(c.right), static_cast<int>(c.bottom)}, dpi_.dpi);
-  for (const auto& [d, label] : labels_) {
-    const LayoutRect& r = rects[static_cast<size_t>(d - kDesign.controls.data())];
-    const SIZE size = MeasureText(fonts_->For(d->font), WindowText(label));
-    SetWindowPos(label, nullptr, r.x, r.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  const LayoutRect& box = rects[IndexOf(kDesign, "SB")];
-  SetWindowPos(panel_, nullptr, box.x, box.y, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 int InfoWindow::TilesPerRow() const {
   RECT c;
   GetClientRect(panel_, &c);
-  return std::max(1, static_cast<int>(c.right) / dpi_(kTileSize));
+  return std::max(1, static_cast<int>(c.right) / dpi_(kStorageTile.size));
 }
 
 RECT InfoWindow::TileRect(size_t index) const {
   const int per_row = TilesPerRow();
-  const int size = dpi_(kTileSize);
+  const int size = dpi_(kStorageTile.size);
   const int x = static_cast<int>(index % static_cast<size_t>(per_row)) * size;
   const int y = static_cast<int>(index / static_cast<size_t>(per_row)) * size - scroll_y_;
   return RECT{x, y, x + size, y + size};
@@ -275,7 +210,7 @@ int InfoWindow::LastTileTop() const {
 void InfoWindow::FitPanel(bool after_new_tile) {
   // While tiles arrive the scroll range reaches one tile further than the
   // last; a resize trims it to the last tile's bottom.
-  if (!tiles_.empty()) content_height_ = LastTileTop() + (after_new_tile ? 2 : 1) * dpi_(kTileSize);
+  if (!tiles_.empty()) content_height_ = LastTileTop() + (after_new_tile ? 2 : 1) * dpi_(kStorageTile.size);
   UpdateScroll();
 }
 
@@ -359,7 +294,7 @@ void InfoWindow::PaintPanel(HDC dc, const RECT& client) {
     FillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
     DrawRaisedBevel(dc, r);
     RECT inner = r;
-    InflateRect(&inner, -1, -1);
+    InflateRect(&inner, -kStorageTile.margin, -kStorageTile.margin);
     RECT top{inner.left, inner.top, inner.right, inner.top + label_height};
     RECT bottom{inner.left, inner.bottom - label_height, inner.right, inner.bottom};
     DrawTextW(dc, t.top.c_str(), static_cast<int>(t.top.size()), &top,
@@ -388,21 +323,11 @@ void InfoWindow::PaintPanel(HDC dc, const RECT& client) {
 }
 
 LRESULT InfoWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (LRESULT result = 0; designed_ && designed_->Handle(msg, wparam, lparam, result)) return result;
   switch (msg) {
-    case WM_ERASEBKGND: {
-      RECT c;
-      GetClientRect(hwnd_, &c);
-      FillSolid(reinterpret_cast<HDC>(wparam), c, kDesign.colour);
-      return 1;
-    }
     case WM_SIZE:
-      if (panel_) Layout();
+      if (designed_) designed_->LayOut();
       return 0;
-    case WM_GETMINMAXINFO: {
-      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-      info->ptMinTrackSize = POINT{dpi_(kDesign.min_size.width), dpi_(kDesign.min_size.height)};
-      return 0;
-    }
     case WM_KEYDOWN:
       // Escape closes it, as it closes the history window: the operator
       // opens one for a glance at an order and goes back to the grid.
@@ -423,20 +348,26 @@ LRESULT InfoWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(hwnd_, msg, wparam, lparam);
 }
 
-LRESULT InfoWindow::HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam) {
+bool InfoWindow::HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
   switch (msg) {
     case WM_KEYDOWN:
       // The tiles with the focus: Escape is the window's.
-      if (wparam == VK_ESCAPE) return HandleMessage(msg, wparam, lparam);
+      if (wparam == VK_ESCAPE) {
+        result = HandleMessage(msg, wparam, lparam);
+        return true;
+      }
       break;
     case WM_ERASEBKGND:
-      return 1;
+      result = 1;
+      return true;
     case WM_PAINT:
       PaintDoubleBuffered(panel_, [this](HDC mem, const RECT& c) { PaintPanel(mem, c); });
-      return 0;
+      result = 0;
+      return true;
     case WM_SIZE:
       FitPanel(false);
-      return 0;
+      result = 0;
+      return true;
     case WM_VSCROLL: {
       SCROLLINFO si{};
       si.cbSize = sizeof(si);
@@ -470,28 +401,35 @@ LRESULT InfoWindow::HandlePanel(UINT msg, WPARAM wparam, LPARAM lparam) {
           break;
       }
       SetScroll(y);
-      return 0;
+      result = 0;
+      return true;
     }
     case WM_MOUSEWHEEL:
-      SetScroll(scroll_y_ - GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA * dpi_(kTileSize) / 2);
-      return 0;
+      SetScroll(scroll_y_ - GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA * dpi_(kStorageTile.size) / 2);
+      result = 0;
+      return true;
     case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(TileTexts().size());
+      result = static_cast<LRESULT>(TileTexts().size());
+      return true;
     case WM_GETTEXT:
-      return AnswerGetText(TileTexts(), wparam, lparam);
+      result = AnswerGetText(TileTexts(), wparam, lparam);
+      return true;
     case kTmTileCount:
-      return static_cast<LRESULT>(tiles_.size());
+      result = static_cast<LRESULT>(tiles_.size());
+      return true;
     case kTmListing:
-      return listing_ ? 1 : 0;
+      result = listing_ ? 1 : 0;
+      return true;
     case kTmTileSize: {
       const size_t i = static_cast<size_t>(wparam);
       if (i >= tiles_.size()) return 0;
-      return MAKELRESULT(tiles_[i].width, tiles_[i].height);
+      result = MAKELRESULT(tiles_[i].width, tiles_[i].height);
+      return true;
     }
     default:
       break;
   }
-  return DefWindowProcW(panel_, msg, wparam, lparam);
+  return false;
 }
 
 }  // namespace

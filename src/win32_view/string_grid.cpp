@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "win32_view/run_guarded.h"
 #include "win32_view/view_messages.h"
 
 namespace tovane::win32 {
@@ -19,18 +20,11 @@ COLORREF GridLineColour() { return GetSysColor(COLOR_BTNFACE); }
 // rest of the cells still paint.
 template <class F>
 void StringGrid::Guarded(F&& f) {
-  try {
-    f();
-  } catch (...) {
-    OnError();
-  }
+  RunGuarded(std::forward<F>(f), [this] { OnError(); });
 }
 
 void StringGrid::OnError() {
-  try {
-    if (callbacks_.on_error) callbacks_.on_error();
-  } catch (...) {
-  }
+  if (callbacks_.on_error) callbacks_.on_error();
 }
 
 WindowClass StringGrid::Class() { return WindowClass{kGridClass, CS_DBLCLKS}; }

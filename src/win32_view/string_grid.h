@@ -54,6 +54,8 @@ class StringGrid : public BaseWindow<StringGrid> {
   // The grid is created with its window and deleted with it.
   static HWND Create(HWND parent, int id, int columns, HFONT body_font, HFONT body_bold_font,
                      HFONT header_font, Callbacks callbacks);
+  // Replaces the callbacks given at creation (the window binds them later).
+  void SetCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
 
   // Replaces all rows (row 0 the header). The current row and the selection
   // stay where they still fit.

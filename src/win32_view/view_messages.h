@@ -1,6 +1,6 @@
 #pragma once
 // What the Win32 window shows, as other programs can read it: the window
-// classes, the control IDs of the main window's children, and the private
+// classes, the control IDs of the windows' children, and the private
 // messages of the grid, the lamps and the tile panel. Every message here
 // carries integers only, so it works across processes (a test program, an
 // accessibility tool) without shared memory. Texts are read with WM_GETTEXT,
@@ -17,6 +17,10 @@
 //    the first chart arrives.
 #include <windows.h>
 
+#include <string_view>
+
+#include "design/window_design.h"
+
 namespace tovane::win32 {
 
 inline constexpr const wchar_t* kMainWindowClass = L"TovaneMonitorMF";
@@ -29,70 +33,75 @@ inline constexpr const wchar_t* kSettingsClass = L"TovaneSettings";
 inline constexpr const wchar_t* kHistoryClass = L"TovaneHistory";
 inline constexpr const wchar_t* kChartClass = L"TovaneChart";
 
+// A control's id: kDesignIdBase plus its place in its window's design (the
+// loader gives them so, designed_window.h); the same in every window, since
+// an id only has to be unique among its window's children.
+inline constexpr int kDesignIdBase = 100;
+inline int DesignControlId(const WindowDesign& window, std::string_view name) {
+  return kDesignIdBase + static_cast<int>(IndexOf(window, name));
+}
+
 // Children of the main window, named as the window was designed.
-enum ControlId : int {
-  kIdWidthRoll = 101,         // lbCurrentWidthRoll
-  kIdSurface = 102,           // lbCurrentSurface
-  kIdOrderLamp = 103,         // shpOrderMonitor
-  kIdStorageLamp = 104,       // shpStorageMonitor
-  kIdStateLamp = 105,         // shpStateMonitor
-  kIdLabel1 = 106,            // "P-CHANNEL"
-  kIdPaperChannel = 107,      // lbCurrentPaperChannel
-  kIdLabel2 = 108,            // "EMULSION"
-  kIdEmulseNumber = 109,      // lbCurrentEmulseNumber
-  kIdLabel3 = 110,            // "LENGHT"
-  kIdRemainLength = 111,      // lbCurrentRemainLenght
-  kIdLabel4 = 112,            // "EST-M"
-  kIdMasterEst = 113,         // lbMasterChanellEST
-  kIdLabel7 = 114,            // "EST-CH"
-  kIdChannelEst = 115,        // lbCurrentChanellEST
-  kIdDatePicker = 120,        // dtOrders (SysDateTimePick32)
-  kIdRefresh = 121,           // btRefresh
-  kIdOrdersGrid = 122,        // sgOrders
-  kIdSelectedSplitter = 123,  // lbSelectedSplitter
-  kIdTotalsGrid = 124,        // sgTotals
-  kIdBreakName = 125,         // edBreakName
-  kIdCreateBreak = 126,       // btCreateBreak (SPLIT)
-  kIdDeleteBreak = 127,       // btDeleteBreak (DEL)
-  kIdTotalCount = 130,        // lbTotalCount
-  kIdUrl = 131,               // URL
-  kIdSelectedSort = 132,      // lbSelectedSort
-  kIdSelectedCount = 133,     // lbSelectedCount
-  kIdSplitterBar = 134,       // the bar above Panel2
-};
+inline const int kIdWidthRoll = DesignControlId(MainWindowDesign(), "lbCurrentWidthRoll");
+inline const int kIdSurface = DesignControlId(MainWindowDesign(), "lbCurrentSurface");
+inline const int kIdOrderLamp = DesignControlId(MainWindowDesign(), "shpOrderMonitor");
+inline const int kIdStorageLamp = DesignControlId(MainWindowDesign(), "shpStorageMonitor");
+inline const int kIdStateLamp = DesignControlId(MainWindowDesign(), "shpStateMonitor");
+inline const int kIdLabel1 = DesignControlId(MainWindowDesign(), "Label1");  // "P-CHANNEL"
+inline const int kIdPaperChannel = DesignControlId(MainWindowDesign(), "lbCurrentPaperChannel");
+inline const int kIdLabel2 = DesignControlId(MainWindowDesign(), "Label2");  // "EMULSION"
+inline const int kIdEmulseNumber = DesignControlId(MainWindowDesign(), "lbCurrentEmulseNumber");
+inline const int kIdLabel3 = DesignControlId(MainWindowDesign(), "Label3");  // "LENGHT"
+inline const int kIdRemainLength = DesignControlId(MainWindowDesign(), "lbCurrentRemainLenght");
+inline const int kIdLabel4 = DesignControlId(MainWindowDesign(), "Label4");  // "EST-M"
+inline const int kIdMasterEst = DesignControlId(MainWindowDesign(), "lbMasterChanellEST");
+inline const int kIdLabel7 = DesignControlId(MainWindowDesign(), "Label7");  // "EST-CH"
+inline const int kIdChannelEst = DesignControlId(MainWindowDesign(), "lbCurrentChanellEST");
+inline const int kIdDatePicker = DesignControlId(MainWindowDesign(), "dtOrders");  // SysDateTimePick32
+inline const int kIdRefresh = DesignControlId(MainWindowDesign(), "btRefresh");
+inline const int kIdOrdersGrid = DesignControlId(MainWindowDesign(), "sgOrders");
+inline const int kIdSelectedSplitter = DesignControlId(MainWindowDesign(), "lbSelectedSplitter");
+inline const int kIdTotalsGrid = DesignControlId(MainWindowDesign(), "sgTotals");
+inline const int kIdBreakName = DesignControlId(MainWindowDesign(), "edBreakName");
+inline const int kIdCreateBreak = DesignControlId(MainWindowDesign(), "btCreateBreak");  // SPLIT
+inline const int kIdDeleteBreak = DesignControlId(MainWindowDesign(), "btDeleteBreak");  // DEL
+inline const int kIdTotalCount = DesignControlId(MainWindowDesign(), "lbTotalCount");
+inline const int kIdUrl = DesignControlId(MainWindowDesign(), "URL");
+inline const int kIdSelectedSort = DesignControlId(MainWindowDesign(), "lbSelectedSort");
+inline const int kIdSelectedCount = DesignControlId(MainWindowDesign(), "lbSelectedCount");
+inline const int kIdSplitterBar = DesignControlId(MainWindowDesign(), "Splitter");  // above Panel2
 
 // Children of a storage info window.
-enum StorageInfoId : int {
-  kIdSort = 201,       // lbSort
-  kIdTime = 202,       // lbTime
-  kIdTilePanel = 203,  // SB with FP: the tiles
-};
+inline const int kIdSort = DesignControlId(StorageInfoWindowDesign(), "lbSort");
+inline const int kIdTime = DesignControlId(StorageInfoWindowDesign(), "lbTime");
+inline const int kIdTilePanel = DesignControlId(StorageInfoWindowDesign(), "SB");  // the tiles
 
-// Children of the settings window: per field (in the order of
-// SettingsField) its caption, edit, Browse... button and check; OK and
-// Cancel are IDOK and IDCANCEL.
-enum SettingsId : int {
-  kIdFieldLabel = 301,   // + field
-  kIdFieldEdit = 311,    // + field
-  kIdFieldBrowse = 321,  // + field
-  kIdFieldCheck = 331,   // + field
-  kIdRefusal = 340,
-  kIdGeneralCheck = 341,  // Config.ini's own state, the watch limit
-};
+// Children of the settings window: per field its caption, edit, Browse...
+// button and check (SettingsControlsOf); the general check, the refusal,
+// OK and Cancel.
+enum SettingsPart { kIdFieldLabel, kIdFieldEdit, kIdFieldBrowse, kIdFieldCheck };
+inline int SettingsFieldId(SettingsPart part, SettingsField field) {
+  const SettingsFieldControls c = SettingsControlsOf(field);
+  const char* names[] = {c.label, c.edit, c.browse, c.check};
+  return DesignControlId(SettingsWindowDesign(), names[part]);
+}
+inline const int kIdRefusal = DesignControlId(SettingsWindowDesign(), "lbRefusal");
+inline const int kIdGeneralCheck =
+    DesignControlId(SettingsWindowDesign(), "lbGeneralCheck");  // Config.ini, the watch limit
+inline const int kIdSettingsOk = DesignControlId(SettingsWindowDesign(), "btOK");
+inline const int kIdSettingsCancel = DesignControlId(SettingsWindowDesign(), "btCancel");
 
 // Children of the history window, named as the window was designed.
-enum HistoryId : int {
-  kIdPrevMonth = 501,       // btPrevMonth
-  kIdMonth = 502,           // lbMonth
-  kIdNextMonth = 503,       // btNextMonth
-  kIdByDay = 504,           // rbByDay
-  kIdByWeek = 505,          // rbByWeek
-  kIdByMonth = 506,         // rbByMonth
-  kIdSaveCsv = 507,         // btSaveCsv
-  kIdChart = 508,           // pbChart
-  kIdHistoryStatus = 509,   // lbHistoryStatus
-  kIdHistoryFormats = 510,  // sgHistoryFormats
-};
+inline const int kIdPrevMonth = DesignControlId(HistoryWindowDesign(), "btPrevMonth");
+inline const int kIdMonth = DesignControlId(HistoryWindowDesign(), "lbMonth");
+inline const int kIdNextMonth = DesignControlId(HistoryWindowDesign(), "btNextMonth");
+inline const int kIdByDay = DesignControlId(HistoryWindowDesign(), "rbByDay");
+inline const int kIdByWeek = DesignControlId(HistoryWindowDesign(), "rbByWeek");
+inline const int kIdByMonth = DesignControlId(HistoryWindowDesign(), "rbByMonth");
+inline const int kIdSaveCsv = DesignControlId(HistoryWindowDesign(), "btSaveCsv");
+inline const int kIdChart = DesignControlId(HistoryWindowDesign(), "pbChart");
+inline const int kIdHistoryStatus = DesignControlId(HistoryWindowDesign(), "lbHistoryStatus");
+inline const int kIdHistoryFormats = DesignControlId(HistoryWindowDesign(), "sgHistoryFormats");
 
 // The main window's context menu and its system menu's additions, in the
 // order of MainMenuDesign().

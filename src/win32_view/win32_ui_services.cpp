@@ -159,14 +159,7 @@ void Win32UiServices::Close() {
 }
 
 void Win32UiServices::RunGuarded(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (...) {
-    try {
-      OnError();
-    } catch (...) {
-    }
-  }
+  win32::RunGuarded(f, [this] { OnError(); });
 }
 
 void Win32UiServices::OnError() {

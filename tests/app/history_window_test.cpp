@@ -26,6 +26,7 @@
 #include "app/text_label.h"
 #include "design/window_design.h"
 #include "design/window_placement.h"
+#include "design_with_extra_label.h"
 #include "window_test_base.h"
 
 using namespace tovane;
@@ -203,6 +204,32 @@ class HistoryWindowTest : public WindowTestBase {
     QTest::keyClick(h, Qt::Key_Escape);
     QTRY_VERIFY(History() == nullptr);
     Tick();
+  }
+
+  // A label added to the history window's design is in the window, as
+  // designed and following the edges it is anchored to, with no view file
+  // touched; the window works as before around it.
+  void aLabelAddedToTheDesignAppearsInTheWindow() {
+    const QDate today = QDate::currentDate();
+    world_->WriteOrder(today, 1, {"10x15"}, {{"a.jpg", 2, 1}});
+    world_->WritePrintLog(today, {{1, 'F', "10x15", 2}});
+    StartAndBuild();
+    test::DesignWithExtraLabel extended(HistoryWindowDesign());
+    auto* h = new HistoryWindow(mf_.get(), mf_->Services(), mf_->Controller(),
+                                CalendarDate{today.year(), today.month(), today.day()}, extended.window);
+    h->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h));
+    auto* label = qobject_cast<TextLabel*>(h->Control(test::kExtraLabel.name));
+    QVERIFY(label && label->isVisible());
+    QCOMPARE(label->text(), QString::fromUtf8(test::kExtraLabel.caption));
+    QCOMPARE(label->toolTip(), QString::fromUtf8(test::kExtraLabel.hint));
+    QCOMPARE(label->Background(), FromBgr(test::kExtraLabel.background));
+    const QRect at = label->geometry();
+    h->resize(h->width() + 40, h->height() + 25);
+    QTRY_COMPARE(label->geometry(), at.translated(40, 25));
+    QTRY_VERIFY_WITH_TIMEOUT(!h->Controller().Reading() && !h->Chart()->Chart().bars.empty(), 20000);
+    QCOMPARE(Text("lbMonth"), QLocale::c().toString(today, "MMMM yyyy"));
+    delete h;  // before the design it was built from
   }
 };
 

@@ -117,9 +117,11 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
     QVERIFY(!mf_->btDeleteBreak->isEnabled());
     QCOMPARE(mf_->edBreakName->text(), QString("Untitled"));
     QCOMPARE(Rows(), 2);
-    QCOMPARE(mf_->sgOrders->model()->headerData(2, Qt::Horizontal).toString(), QString("FORMAT"));
+    QCOMPARE(mf_->sgOrders->model()->headerData(2, Qt::Horizontal).toString(),
+             QString::fromLatin1(tovane::kOrdersColumnDesigns[2].header));
     QCOMPARE(mf_->TotalsGrid()->GetTable().rows.size(), size_t{2});
-    QCOMPARE(mf_->sgTotals->model()->headerData(1, Qt::Horizontal).toString(), QString("cPRN"));
+    QCOMPARE(mf_->sgTotals->model()->headerData(1, Qt::Horizontal).toString(),
+             QString::fromLatin1(tovane::kTotalsColumnDesigns[1].header));
     QCOMPARE(mf_->lbCurrentSurface->text(), QString("----"));
     QCOMPARE(mf_->lbCurrentPaperChannel->text(), QString("-"));
     QCOMPARE(mf_->lbTotalCount->text(), QString(" 00000 "));
@@ -127,8 +129,8 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
     QVERIFY(mf_->Controller().StateUpdatePending);
     QVERIFY(!mf_->Controller().OrdersUpdatePending);
     QVERIFY(mf_->Controller().OrderMonitorRestartPending && mf_->Controller().StorageMonitorRestartPending && mf_->Controller().StateMonitorRestartPending);
-    QCOMPARE(mf_->sgOrders->columnWidth(2), 125);
-    QCOMPARE(mf_->Panel2->height(), 235);  // no Config.ini value: the default
+    QCOMPARE(mf_->sgOrders->columnWidth(2), tovane::kOrdersColumnDesigns[2].width);
+    QCOMPARE(mf_->Panel2->height(), tovane::Settings::kDefaultSplitter);  // no Config.ini value: the default
     QCOMPARE(mf_->findChild<QWidget*>("lbCurrentRemainLenght"), static_cast<QWidget*>(mf_->lbCurrentRemainLenght));
   }
 
@@ -329,7 +331,7 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
 
   void configHasAllKeysAfterExit() {
     Start();
-    mf_->Panel2->setFixedHeight(180);
+    mf_->Form().SetDockedHeight("Panel2", 180);
     mf_->sgOrders->setColumnWidth(2, 140);
     mf_.reset();
     const std::string ini = (world_->AppDir() + "Config.ini").toStdString();
@@ -550,7 +552,7 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
       QTRY_VERIFY((s = mf_->findChild<SettingsWindow*>()) != nullptr);
       QTest::mouseClick(s->CancelButton(), Qt::LeftButton);
       QTRY_VERIFY(mf_->findChild<SettingsWindow*>() == nullptr);
-      mf_->Panel2->setFixedHeight(170 + start);
+      mf_->Form().SetDockedHeight("Panel2", 170 + start);
       mf_.reset();  // the close
       QDir::setCurrent(old_cwd_);
       tovane::IniFile ini(config.toStdString());

@@ -20,7 +20,9 @@
 #include "app/main_window_menu.h"
 #include "app/settings_window.h"
 #include "app/text_label.h"
+#include "app/colors.h"
 #include "common/config.h"
+#include "design_with_extra_label.h"
 #include "printer_world.h"
 #include "support/setup_faults.h"
 #include "window_test_base.h"
@@ -322,6 +324,28 @@ class SettingsWindowTest : public tovane::app::test::WindowTestBase {
     QVERIFY(about.contains("Orders: " + world_->OrderDir()));
     QVERIFY(about.contains("Storage: " + world_->StorageDir()));
     QVERIFY(about.contains("State: " + world_->QdWatchDir()));
+  }
+
+  // A label added to the settings window's design is in the window, as
+  // designed and following the edges it is anchored to, with no view file
+  // touched; the fields and their checks work as before around it.
+  void aLabelAddedToTheDesignAppearsInTheWindow() {
+    Start();
+    test::DesignWithExtraLabel extended(SettingsWindowDesign());
+    auto* s = new SettingsWindow(mf_.get(), mf_->Services(), mf_->Controller().AppDir(), mf_->Controller().Paths(),
+                                 [](const tovane::Settings&) {}, extended.window);
+    s->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s));
+    auto* label = qobject_cast<TextLabel*>(s->findChild<QWidget*>(test::kExtraLabel.name));
+    QVERIFY(label && label->isVisible());
+    QCOMPARE(label->text(), QString::fromUtf8(test::kExtraLabel.caption));
+    QCOMPARE(label->toolTip(), QString::fromUtf8(test::kExtraLabel.hint));
+    QCOMPARE(label->palette().color(QPalette::WindowText), FromBgr(test::kExtraLabel.text_colour));
+    const QRect at = label->geometry();
+    s->resize(s->width() + 40, s->height() + 25);
+    QTRY_COMPARE(label->geometry(), at.translated(40, 25));
+    QTRY_VERIFY(s->Check(SettingsField::kStorage)->text().contains("is there"));
+    delete s;  // before the design it was built from
   }
 };
 

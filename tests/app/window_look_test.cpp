@@ -40,14 +40,17 @@ class WindowLookTest : public tovane::app::test::WindowTestBase {
 
  private:
 
-  // The selected count's designed distance from the right edge: designed at
-  // x=160 with its designed text " 00000 ".
+  static const tovane::WindowDesign& Design() { return tovane::MainWindowDesign(); }
+  // The selected count's designed distance from the right edge: at its
+  // designed place with its designed text.
   int DesignedCountRightMargin() const {
-    return 204 - (160 + mf_->lbSelectedCount->FittedSize(" 00000 ").width());
+    const tovane::ControlDesign& count = tovane::DesignOf(Design(), "lbSelectedCount");
+    return Design().client.width -
+           (count.rect.x + mf_->lbSelectedCount->FittedSize(QString::fromLatin1(count.caption)).width());
   }
-  // The status line as designed at 204 x 730: each label's distance from the
-  // bottom edge, inside the window, below the orders area, none over another,
-  // the selected count at its designed distance from the right edge.
+  // The status line as designed: each label's distance from the bottom
+  // edge, inside the window, below the orders area, none over another, the
+  // selected count at its designed distance from the right edge.
   void CheckStatusLine(const QString& what) {
     const QList<TextLabel*> line{mf_->lbTotalCount, mf_->URL, mf_->lbSelectedSort, mf_->lbSelectedCount};
     const int line_top = mf_->Panel1->geometry().bottom() + 1;
@@ -56,8 +59,10 @@ class WindowLookTest : public tovane::app::test::WindowTestBase {
       const QString label = what + " " + w->objectName();
       QVERIFY2(mf_->rect().contains(g), qPrintable(label));
       QVERIFY2(g.top() >= line_top, qPrintable(label));
-      // Designed at y=711, 730 high: the same distance from the bottom edge.
-      QVERIFY2(mf_->height() - (g.y() + g.height()) == 730 - (711 + g.height()), qPrintable(label));
+      // The same distance from the bottom edge as designed.
+      const int designed_y = tovane::DesignOf(Design(), w->objectName().toStdString()).rect.y;
+      QVERIFY2(mf_->height() - (g.y() + g.height()) == Design().client.height - (designed_y + g.height()),
+               qPrintable(label));
     }
     for (int i = 0; i < line.size(); ++i) {
       for (int j = i + 1; j < line.size(); ++j) {
@@ -159,7 +164,7 @@ class WindowLookTest : public tovane::app::test::WindowTestBase {
   // bottom edges, and none covers another; the selected count grows left from
   // its designed right edge and the sort beside it gives way.
   void statusLineAfterRestartWithStoredSizes() {
-    const QSize sizes[] = {{300, 900}, {420, 600}, {204, 730}};
+    const QSize sizes[] = {{300, 900}, {420, 600}, {Design().client.width, Design().client.height}};
     for (const QSize& size : sizes) {
       const QString name = QString("%1x%2").arg(size.width()).arg(size.height());
       world_->WriteConfig();
@@ -222,7 +227,7 @@ class WindowLookTest : public tovane::app::test::WindowTestBase {
       QVERIFY2(picker->fontMetrics().horizontalAdvance(picker->text()) <= room,
                qPrintable(QString("%1: %2 px in %3").arg(c.shown).arg(picker->fontMetrics().horizontalAdvance(picker->text())).arg(room)));
     }
-    QCOMPARE(picker->width(), 81);
+    QCOMPARE(picker->width(), tovane::DesignOf(Design(), "dtOrders").rect.width);
     QCOMPARE(QFontInfo(picker->font()).family(), QString("Liberation Sans"));
     if (QFile::exists("/usr/share/wine/fonts/tahoma.ttf")) {
       QCOMPARE(QFontInfo(mf_->sgOrders->font()).family(), QString("Tahoma"));

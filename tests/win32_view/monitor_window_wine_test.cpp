@@ -1670,7 +1670,7 @@ class SettingsWindowTest : public ::testing::Test {
     const auto found = TopWindows(process_.dwProcessId, kSettingsClass);
     return found.empty() ? nullptr : found.front();
   }
-  static HWND Field(int base, SettingsField field) { return GetDlgItem(Settings(), base + static_cast<int>(field)); }
+  static HWND Field(SettingsPart part, SettingsField field) { return GetDlgItem(Settings(), SettingsFieldId(part, field)); }
   // The text of a field as typing leaves it: the edit reports the change.
   static void Type(SettingsField field, const std::string& text) {
     const std::wstring wide = W(text);
@@ -1713,7 +1713,7 @@ TEST_F(SettingsWindowTest, AFirstStartAsksAndOkWithTheSimulatedDayStartsWatching
     // The client area: without a window manager Wine draws no frame.
     EXPECT_TRUE(CaptureRect(ScreenClientRect(Settings()), path)) << path;
   }
-  Press(IDOK);
+  Press(kIdSettingsOk);
   ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
   const auto written = ReadIni(fs::u8path(folder_) / "Config.ini").at("Path");
   EXPECT_EQ(written.at("Storage"), paths.at("Storage"));
@@ -1736,7 +1736,7 @@ TEST_F(SettingsWindowTest, AWrongFolderExplainsItselfUnderItsFieldAndOnItsLamp) 
     return reason.find("does not exist") != std::string::npos;
   })) << reason;
   EXPECT_EQ(reason, wrong + " does not exist: choose the folder where the printer keeps the order folders.");
-  Press(IDOK);
+  Press(kIdSettingsOk);
   ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
   const HWND lamp = GetDlgItem(main_, kIdStorageLamp);
   EXPECT_TRUE(WaitFor([&] { return TextOf(lamp) == "Storage: " + wrong + "\n" + reason; })) << TextOf(lamp);
@@ -1754,7 +1754,7 @@ TEST_F(SettingsWindowTest, AWrongFolderExplainsItselfUnderItsFieldAndOnItsLamp) 
   }, 5s));
   // Back to the day's folder for the tests that follow.
   Type(SettingsField::kStorage, ReadIni(fs::u8path(world_) / "Config.ini").at("Path").at("Storage"));
-  Press(IDOK);
+  Press(kIdSettingsOk);
   ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
   EXPECT_TRUE(WaitFor([&] { return Ask(lamp, kLmState) == 1; }));
 }
@@ -1776,7 +1776,7 @@ TEST_F(SettingsWindowTest, ALongCheckGetsItsLinesAndAnEmptyFieldSaysSo) {
   EXPECT_GE(box.bottom - box.top, 3 * 12) << "the check kept one line for a sentence of three";
   EXPECT_GE(below.top, box.bottom) << "the field under the check did not move down";
   RECT ok{}, client{};
-  GetWindowRect(GetDlgItem(Settings(), IDOK), &ok);
+  GetWindowRect(GetDlgItem(Settings(), kIdSettingsOk), &ok);
   GetClientRect(Settings(), &client);
   MapWindowPoints(Settings(), nullptr, reinterpret_cast<POINT*>(&client), 2);
   EXPECT_LE(ok.bottom, client.bottom) << "OK fell off the window";
@@ -1784,7 +1784,7 @@ TEST_F(SettingsWindowTest, ALongCheckGetsItsLinesAndAnEmptyFieldSaysSo) {
   Type(SettingsField::kOrder, "");
   EXPECT_TRUE(WaitFor([&] { return TextOf(Field(kIdFieldCheck, SettingsField::kOrder)).rfind("No folder given", 0) == 0; }))
       << TextOf(Field(kIdFieldCheck, SettingsField::kOrder));
-  Press(IDCANCEL);
+  Press(kIdSettingsCancel);
   ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
   EXPECT_EQ(ConfigBytes(), before);
 }
@@ -1795,7 +1795,7 @@ TEST_F(SettingsWindowTest, CancelLeavesConfigIniByteForByte) {
   OpenFromTheSystemMenu();
   Type(SettingsField::kOrder, world_ + "\\elsewhere\\");
   Type(SettingsField::kMachineNetworkName, "OTHER-PC");
-  Press(IDCANCEL);
+  Press(kIdSettingsCancel);
   ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
   EXPECT_EQ(ConfigBytes(), before);
   // The window watches what it watched.
@@ -1813,10 +1813,10 @@ TEST_F(SettingsWindowTest, OkKeepsEverySectionButPath) {
   const auto before = ReadIni(fs::u8path(folder_) / "Config.ini");
   OpenFromTheSystemMenu();
   Type(SettingsField::kMachineNetworkName, "\xC5\x81\xC3\xB3" "d\xC5\xBA");
-  Press(IDOK);
+  Press(kIdSettingsOk);
   EXPECT_NE(TextOf(GetDlgItem(Settings(), kIdRefusal)).find("cannot store"), std::string::npos);
   Type(SettingsField::kMachineNetworkName, before.at("Path").at("MachineNetworkName"));
-  Press(IDOK);
+  Press(kIdSettingsOk);
   ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
   const std::string after = ConfigBytes();
   EXPECT_NE(after.find(extra), std::string::npos) << after;

@@ -1,0 +1,237 @@
+// The Win32 loader in this process, under Wine: every design's controls
+// built by name with their ids, a click reaching the control's own callback
+// under the guard, and a label added to a copy of the history and settings
+// designs showing in those real windows with no view file touched.
+#include <gtest/gtest.h>
+// windows.h first: the other system headers build on its types.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "controller/history_controller.h"
+#include "design/window_design.h"
+#include "support/temp_dir.h"
+#include "win32_view/designed_window.h"
+#include "win32_view/history_window.h"
+#include "win32_view/settings_window.h"
+#include "win32_view/view_messages.h"
+#include "win32_view/win32_ui_services.h"
+#include "win32_view/win32_util.h"
+
+namespace tovane::win32 {
+namespace {
+
+// A plain top-level window whose messages go to the loader under test.
+class Host {
+ public:
+  Host() {
+    static const bool registered = [] {
+      INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_DATE_CLASSES | ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+      InitCommonControlsEx(&icc);
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof(wc);
+      wc.lpfnWndProc = &Host::Proc;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"TovaneLoaderTestHost";
+      return RegisterClassExW(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    hwnd = CreateWindowExW(0, L"TovaneLoaderTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                           600, 800, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  ~Host() { DestroyWindow(hwnd); }
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // The client area of the design's size at the window's DPI.
+  void SizeTo(const WindowDesign& design) {
+    const Dpi dpi{DpiOf(hwnd)};
+    RECT r{0, 0, dpi(design.client.width), dpi(design.client.height)};
+    AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  HWND hwnd = nullptr;
+  static inline DesignedWindow* loader = nullptr;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (LRESULT result = 0; loader && loader->Handle(msg, wparam, lparam, result)) return result;
+    return DefWindowProcW(hwnd, msg, wparam, lparam);
+  }
+};
+
+// A control's place in its parent's client area.
+LayoutRect PlaceOf(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+bool Painted(ControlKind kind) { return kind == ControlKind::kPanel || kind == ControlKind::kRaisedPanel; }
+
+bool ShowsCaption(ControlKind kind) {
+  return kind == ControlKind::kLabel || kind == ControlKind::kLink || kind == ControlKind::kButton ||
+         kind == ControlKind::kRadio || kind == ControlKind::kEdit;
+}
+
+// A copy of a design with one more label, the way a developer adds one: a
+// line in the design's list, nothing else.
+struct DesignWithLabel {
+  DesignWithLabel(const WindowDesign& original, LayoutRect rect, unsigned anchors) : design(original) {
+    controls.assign(original.controls.begin(), original.controls.end());
+    controls.push_back(ControlDesign{"lbAddedByTheTest", ControlKind::kLabel, "", rect, anchors, Dock::kNone,
+                                     DesignFont{"Arial", 11, true, false}, kDesignMaroon, kTransparent,
+                                     TextAlign::kLeftCentre, false, "Added to the design only", "Its hint"});
+    design.controls = controls;
+  }
+  std::vector<ControlDesign> controls;
+  WindowDesign design;
+};
+
+const WindowDesign* const kDesigns[] = {&MainWindowDesign(), &StorageInfoWindowDesign(),
+                                        &SettingsWindowDesign(), &HistoryWindowDesign()};
+
+TEST(DesignedWindow, BuildsEveryControlOfEveryDesignByNameWithItsIdCaptionAndPlace) {
+  for (const WindowDesign* design : kDesigns) {
+    SCOPED_TRACE(design->name);
+    Host host;
+    ASSERT_NE(host.hwnd, nullptr);
+    host.SizeTo(*design);
+    DesignedWindow built(
+        host.hwnd, *design, [] {}, false);
+    built.LayOut();
+    RECT client{};
+    GetClientRect(host.hwnd, &client);
+    const std::vector<LayoutRect> want = LayOutWindow(
+        *design, {static_cast<int>(client.right), static_cast<int>(client.bottom)}, DpiOf(host.hwnd));
+    for (size_t i = 0; i < design->controls.size(); ++i) {
+      const ControlDesign& d = design->controls[i];
+      SCOPED_TRACE(d.name);
+      EXPECT_TRUE(built.Built(i));
+      const HWND control = built.Control(d.name);
+      if (Painted(d.kind)) {
+        EXPECT_EQ(control, nullptr) << "a panel is painted by its window";
+        continue;
+      }
+      ASSERT_NE(control, nullptr);
+      EXPECT_EQ(GetParent(control), host.hwnd);
+      EXPECT_EQ(GetDlgCtrlID(control), DesignControlId(*design, d.name));
+      if (ShowsCaption(d.kind)) {
+        EXPECT_EQ(Utf8(WindowText(control)), d.caption);
+      }
+      EXPECT_EQ(IsWindowEnabled(control) != 0, d.enabled);
+      if (!d.auto_size) {
+        const LayoutRect at = PlaceOf(control);
+        EXPECT_EQ(at.x, want[i].x);
+        EXPECT_EQ(at.y, want[i].y);
+        EXPECT_EQ(at.width, want[i].width);
+        EXPECT_EQ(at.height, want[i].height);
+      }
+    }
+    // A name the design does not have is the program's mistake, never a
+    // control that happens to answer.
+    EXPECT_THROW(built.Control("lbNoSuchControl"), std::logic_error);
+    EXPECT_THROW(built.OnClick("btNoSuchButton", [] {}), std::logic_error);
+  }
+}
+
+TEST(DesignedWindow, AClickRunsTheControlsOwnCallbackAndWhatItThrowsGoesToTheWindowsHook) {
+  Host host;
+  host.SizeTo(HistoryWindowDesign());
+  int errors = 0;
+  DesignedWindow built(
+      host.hwnd, HistoryWindowDesign(), [&errors] { ++errors; }, false);
+  Host::loader = &built;
+  std::vector<std::string> clicked;
+  built.OnClick("btPrevMonth", [&] { clicked.push_back("btPrevMonth"); });
+  built.OnClick("rbByWeek", [&] { clicked.push_back("rbByWeek"); });
+  built.OnClick("btNextMonth", [] { throw std::runtime_error("a behaviour failed"); });
+
+  SendMessageW(built.Control("rbByWeek"), BM_CLICK, 0, 0);
+  SendMessageW(built.Control("btPrevMonth"), BM_CLICK, 0, 0);
+  SendMessageW(built.Control("btSaveCsv"), BM_CLICK, 0, 0);  // bound to nothing: nothing runs
+  EXPECT_EQ(clicked, (std::vector<std::string>{"rbByWeek", "btPrevMonth"}));
+  EXPECT_EQ(errors, 0);
+  SendMessageW(built.Control("btNextMonth"), BM_CLICK, 0, 0);
+  EXPECT_EQ(errors, 1) << "the error reached the window's hook, not the system";
+  Host::loader = nullptr;
+}
+
+// The label's text and place in a window built from `design`.
+void ExpectAddedLabel(HWND window, const WindowDesign& design) {
+  ASSERT_NE(window, nullptr);
+  const HWND label = GetDlgItem(window, DesignControlId(design, "lbAddedByTheTest"));
+  ASSERT_NE(label, nullptr) << "the window did not build the label its design gained";
+  wchar_t cls[64] = {};
+  GetClassNameW(label, cls, 64);
+  EXPECT_STREQ(cls, kLabelClass);
+  EXPECT_EQ(Utf8(WindowText(label)), "Added to the design only");
+  EXPECT_TRUE(IsWindowVisible(label));
+  const Dpi dpi{DpiOf(window)};
+  const LayoutRect at = PlaceOf(label);
+  const LayoutRect& designed = DesignOf(design, "lbAddedByTheTest").rect;
+  EXPECT_EQ(at.x, dpi(designed.x));
+  EXPECT_EQ(at.width, dpi(designed.width));
+  EXPECT_EQ(at.height, dpi(designed.height));
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_GE(at.y, 0);
+  EXPECT_LE(at.y + at.height, client.bottom);
+}
+
+TEST(DesignedWindow, ALabelAddedToTheHistoryDesignShowsInTheHistoryWindow) {
+  testing::TempDir dir;
+  Host owner;
+  Win32UiServices ui;
+  // Under the month and the switch, left of "Save as CSV…".
+  const DesignWithLabel copy(HistoryWindowDesign(), {240, 32, 200, 8}, kAnchorLeft | kAnchorTop);
+  int errors = 0;
+  HistoryPlace place;
+  place.orders.StoragePath = dir.str();
+  place.orders.OrderPath = dir.str();
+  place.app_dir = dir.str();
+  HistoryWindow::Open(
+      owner.hwnd, copy.design,
+      [&](IHistoryView& view) {
+        return std::make_unique<THistoryController>(view, ui, place, CalendarDate{2024, 3, 15});
+      },
+      [&errors] { ++errors; });
+  ExpectAddedLabel(HistoryWindow::Current(), copy.design);
+  // What the window had before is still there and working.
+  EXPECT_EQ(Utf8(WindowText(GetDlgItem(HistoryWindow::Current(), DesignControlId(copy.design, "lbMonth")))),
+            MonthCaption(2024, 3));
+  HistoryWindow::CloseAll();
+  EXPECT_EQ(HistoryWindow::Current(), nullptr);
+  EXPECT_EQ(errors, 0);
+  ui.Close();
+}
+
+TEST(DesignedWindow, ALabelAddedToTheSettingsDesignShowsInTheSettingsWindow) {
+  testing::TempDir dir;
+  Host owner;
+  Win32UiServices ui;
+  // Beside OK and Cancel, on their line.
+  const LayoutRect ok = DesignOf(SettingsWindowDesign(), "btOK").rect;
+  const DesignWithLabel copy(SettingsWindowDesign(), {12, ok.y, 300, ok.height}, kAnchorLeft | kAnchorBottom);
+  int errors = 0;
+  SettingsWindow::Open(
+      owner.hwnd, copy.design, ui, dir.str(), Settings{}, [](const Settings&) {}, [&errors] { ++errors; });
+  ExpectAddedLabel(SettingsWindow::Current(), copy.design);
+  const HWND ok_button = GetDlgItem(SettingsWindow::Current(), DesignControlId(copy.design, "btOK"));
+  EXPECT_EQ(Utf8(WindowText(ok_button)), "OK");
+  SettingsWindow::CloseAll();
+  EXPECT_EQ(SettingsWindow::Current(), nullptr);
+  EXPECT_EQ(errors, 0);
+  ui.Close();
+}
+
+}  // namespace
+}  // namespace tovane::win32
