@@ -184,8 +184,13 @@ QWidget* DesignForm::Make(const ControlDesign& d, QWidget* parent) {
       link->setCursor(Qt::PointingHandCursor);
       return link;
     }
-    case ControlKind::kLamp:
-      return new LampWidget(parent);
+    case ControlKind::kLamp: {
+      auto* lamp = new LampWidget(parent);
+      QPalette pal = lamp->palette();
+      pal.setColor(QPalette::WindowText, FromBgr(d.text_colour));
+      lamp->setPalette(pal);
+      return lamp;
+    }
     case ControlKind::kDatePicker:
       return MakeDatePicker(parent);
     case ControlKind::kButton:
@@ -227,8 +232,13 @@ QWidget* DesignForm::Make(const ControlDesign& d, QWidget* parent) {
       return MakeTileBox(parent, d);
     case ControlKind::kRadio:
       return new QRadioButton(Text(d.caption), parent);
-    case ControlKind::kChart:
-      return new ChartWidget(parent);
+    case ControlKind::kChart: {
+      auto* chart = new ChartWidget(parent);
+      QPalette pal = chart->palette();
+      pal.setColor(QPalette::Window, FromBgr(static_cast<uint32_t>(d.background)));
+      chart->setPalette(pal);
+      return chart;
+    }
     case ControlKind::kTable:
       return MakeTable(parent, d);
   }
