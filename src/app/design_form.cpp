@@ -79,7 +79,8 @@ QTableWidget* MakeTable(QWidget* parent, const ControlDesign& d) {
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->verticalHeader()->hide();
   table->verticalHeader()->setDefaultSectionSize(kTableRowHeight);
-  for (size_t c = 0; c < d.columns.size(); ++c) table->setColumnWidth(static_cast<int>(c), d.columns[c].width);
+  for (size_t c = 0; c < d.columns.size(); ++c)
+    table->setColumnWidth(static_cast<int>(c), d.columns[c].width);
   table->horizontalHeader()->setStretchLastSection(true);
   return table;
 }
@@ -121,7 +122,8 @@ bool TakesFont(ControlKind kind) {
 // on it and released over it (dragging off it cancels, as with a button).
 class ReleaseClick : public QObject {
  public:
-  ReleaseClick(QWidget* target, std::function<void()> f) : QObject(target), target_(target), f_(std::move(f)) {
+  ReleaseClick(QWidget* target, std::function<void()> f)
+      : QObject(target), target_(target), f_(std::move(f)) {
     target->installEventFilter(this);
   }
 
@@ -302,7 +304,8 @@ void DesignForm::Relayout() {
   if (laying_out_) return;
   laying_out_ = true;
   const LayoutSize client{window_->width(), window_->height()};
-  const std::vector<LayoutRect> rects = layout_ ? layout_(client) : LayOutWindow(design_, client, kDpi, heights_);
+  const std::vector<LayoutRect> rects =
+      layout_ ? layout_(client) : LayOutWindow(design_, client, kDpi, heights_);
   for (size_t i = 0; i < controls_.size() && i < rects.size(); ++i) {
     const ControlDesign& d = design_.controls[i];
     LayoutRect r = rects[i];

@@ -4,6 +4,8 @@
 // the design lacks and a kind the loader cannot build are errors, never a
 // stand-in; a label added to a design comes out lettered, coloured, hinted
 // and anchored as designed; a bound callback's error goes to the one guard.
+#include "app/design_form.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "app/colors.h"
-#include "app/design_form.h"
 #include "app/monitor_application.h"
 #include "app/run_guarded.h"
 #include "app/text_label.h"
@@ -67,7 +68,8 @@ void CheckBuiltAndPlaced(const DesignForm& form, const WindowDesign& design, con
     if (d.auto_size) {
       QVERIFY2(w->y() == want.y(), qPrintable(name));
     } else {
-      QVERIFY2(w->geometry() == want, qPrintable(name + QString(" at %1x%2").arg(window->width()).arg(window->height())));
+      QVERIFY2(w->geometry() == want,
+               qPrintable(name + QString(" at %1x%2").arg(window->width()).arg(window->height())));
     }
   }
 }
