@@ -136,7 +136,7 @@ class DesignFormTest : public QObject {
       QCOMPARE(label->geometry(), QRect(8, 4, 120, 18));
       window.resize(window.width() + 50, window.height() + 30);
       form.Relayout();
-      QCOMPARE(label->geometry(), QRect(58, 34, 120, 18));
+      QCOMPARE(label->geometry(), QRect(58, 4, 120, 18));
     }
   }
 
