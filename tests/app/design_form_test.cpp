@@ -35,17 +35,6 @@ const NamedDesign kDesigns[] = {
     {"history", &HistoryWindowDesign},
 };
 
-QRect InParent(const WindowDesign& design, const std::vector<LayoutRect>& rects, size_t i) {
-  const ControlDesign& d = design.controls[i];
-  LayoutRect r = rects[i];
-  if (*d.parent) {
-    const LayoutRect& p = rects[IndexOf(design, d.parent)];
-    r.x -= p.x;
-    r.y -= p.y;
-  }
-  return QRect(r.x, r.y, r.width, r.height);
-}
-
 // Every control of `form` built as `design` says, and placed where
 // LayOutWindow puts it at the window's size (a label sized to its text: at
 // its laid-out top edge).
@@ -64,11 +53,13 @@ void CheckBuiltAndPlaced(const DesignForm& form, const WindowDesign& design, con
     QVERIFY2(w->parentWidget() == parent, qPrintable(name));
     QCOMPARE(w->toolTip(), QString::fromUtf8(d.hint));
     QVERIFY2(w->isEnabledTo(const_cast<QWidget*>(window)) == d.enabled, qPrintable(name));
-    const QRect want = InParent(design, rects, i);
+    // Where it lies in the window's client area, whatever its parent.
+    const QRect got(w->mapTo(window, QPoint(0, 0)), w->size());
+    const QRect want(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
     if (d.auto_size) {
-      QVERIFY2(w->y() == want.y(), qPrintable(name));
+      QVERIFY2(got.y() == want.y(), qPrintable(name));
     } else {
-      QVERIFY2(w->geometry() == want,
+      QVERIFY2(got == want,
                qPrintable(name + QString(" at %1x%2").arg(window->width()).arg(window->height())));
     }
   }
