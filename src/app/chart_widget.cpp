@@ -38,7 +38,8 @@ void ChartWidget::resizeEvent(QResizeEvent* event) {
 
 void ChartWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), Qt::white);
+  // The chart's ground is its design's background (its palette's window).
+  p.fillRect(rect(), palette().color(QPalette::Window));
   for (const ChartShape& shape : chart_.shapes) {
     switch (shape.kind) {
       case ChartShape::Kind::kRect: {

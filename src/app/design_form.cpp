@@ -79,7 +79,8 @@ QTableWidget* MakeTable(QWidget* parent, const ControlDesign& d) {
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->verticalHeader()->hide();
   table->verticalHeader()->setDefaultSectionSize(kTableRowHeight);
-  for (size_t c = 0; c < d.columns.size(); ++c) table->setColumnWidth(static_cast<int>(c), d.columns[c].width);
+  for (size_t c = 0; c < d.columns.size(); ++c)
+    table->setColumnWidth(static_cast<int>(c), d.columns[c].width);
   table->horizontalHeader()->setStretchLastSection(true);
   return table;
 }
@@ -121,7 +122,8 @@ bool TakesFont(ControlKind kind) {
 // on it and released over it (dragging off it cancels, as with a button).
 class ReleaseClick : public QObject {
  public:
-  ReleaseClick(QWidget* target, std::function<void()> f) : QObject(target), target_(target), f_(std::move(f)) {
+  ReleaseClick(QWidget* target, std::function<void()> f)
+      : QObject(target), target_(target), f_(std::move(f)) {
     target->installEventFilter(this);
   }
 
@@ -184,8 +186,13 @@ QWidget* DesignForm::Make(const ControlDesign& d, QWidget* parent) {
       link->setCursor(Qt::PointingHandCursor);
       return link;
     }
-    case ControlKind::kLamp:
-      return new LampWidget(parent);
+    case ControlKind::kLamp: {
+      auto* lamp = new LampWidget(parent);
+      QPalette pal = lamp->palette();
+      pal.setColor(QPalette::WindowText, FromBgr(d.text_colour));
+      lamp->setPalette(pal);
+      return lamp;
+    }
     case ControlKind::kDatePicker:
       return MakeDatePicker(parent);
     case ControlKind::kButton:
@@ -227,8 +234,13 @@ QWidget* DesignForm::Make(const ControlDesign& d, QWidget* parent) {
       return MakeTileBox(parent, d);
     case ControlKind::kRadio:
       return new QRadioButton(Text(d.caption), parent);
-    case ControlKind::kChart:
-      return new ChartWidget(parent);
+    case ControlKind::kChart: {
+      auto* chart = new ChartWidget(parent);
+      QPalette pal = chart->palette();
+      pal.setColor(QPalette::Window, FromBgr(static_cast<uint32_t>(d.background)));
+      chart->setPalette(pal);
+      return chart;
+    }
     case ControlKind::kTable:
       return MakeTable(parent, d);
   }
@@ -292,7 +304,8 @@ void DesignForm::Relayout() {
   if (laying_out_) return;
   laying_out_ = true;
   const LayoutSize client{window_->width(), window_->height()};
-  const std::vector<LayoutRect> rects = layout_ ? layout_(client) : LayOutWindow(design_, client, kDpi, heights_);
+  const std::vector<LayoutRect> rects =
+      layout_ ? layout_(client) : LayOutWindow(design_, client, kDpi, heights_);
   for (size_t i = 0; i < controls_.size() && i < rects.size(); ++i) {
     const ControlDesign& d = design_.controls[i];
     LayoutRect r = rects[i];

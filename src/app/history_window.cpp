@@ -18,8 +18,8 @@
 
 namespace tovane::app {
 
-HistoryWindow::HistoryWindow(QWidget* main, IUiServices& ui, TMonitorController& monitor, const CalendarDate& day,
-                             const WindowDesign& design)
+HistoryWindow::HistoryWindow(QWidget* main, IUiServices& ui, TMonitorController& monitor,
+                             const CalendarDate& day, const WindowDesign& design)
     : QWidget(main), form_(this, design) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -29,7 +29,8 @@ HistoryWindow::HistoryWindow(QWidget* main, IUiServices& ui, TMonitorController&
   form_.OnClick("btNextMonth", [this] { controller_->NextMonthClick(); });
   form_.OnClick("btSaveCsv", [this] { SaveCsvClick(); });
   for (HistoryGrouping grouping : {HistoryGrouping::kDay, HistoryGrouping::kWeek, HistoryGrouping::kMonth})
-    form_.OnClick(HistoryGroupingControl(grouping), [this, grouping] { controller_->GroupingClick(grouping); });
+    form_.OnClick(HistoryGroupingControl(grouping),
+                  [this, grouping] { controller_->GroupingClick(grouping); });
   chart_->OnResized(Guarded([this] { controller_->ChartResized(); }));
   // Escape closes it, as it closes the Windows one (a dialog's key).
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
@@ -42,9 +43,10 @@ void HistoryWindow::PlaceBeside(const QWidget* owner) {
   const QRect area = screen->availableGeometry();
   const QRect o = owner->frameGeometry();
   // Outer sizes, with the same frame allowance as the storage windows.
-  const PlacementRect placed = PlaceBesideOwner(
-      {o.x(), o.y(), o.width(), o.height()}, width() + kFrameWidth, height() + kFrameHeight,
-      minimumWidth() + kFrameWidth, minimumHeight() + kFrameHeight, {area.x(), area.y(), area.width(), area.height()});
+  const PlacementRect placed =
+      PlaceBesideOwner({o.x(), o.y(), o.width(), o.height()}, width() + kFrameWidth, height() + kFrameHeight,
+                       minimumWidth() + kFrameWidth, minimumHeight() + kFrameHeight,
+                       {area.x(), area.y(), area.width(), area.height()});
   resize(placed.width - kFrameWidth, placed.height - kFrameHeight);
   move(placed.left, placed.top);
 }
@@ -100,13 +102,14 @@ void HistoryWindow::ShowFormats(const std::vector<std::vector<std::string>>& row
     formats_->setHorizontalHeaderLabels(headers);
   }
   formats_->setRowCount(rows.empty() ? 0 : static_cast<int>(rows.size()) - 1);
+  const std::span<const ColumnDesign> columns = DesignOf(form_.Design(), "sgHistoryFormats").columns;
   for (size_t r = 1; r < rows.size(); ++r) {
     // The last row is the month's total (SummariseFormats ends with it).
     const bool total = r + 1 == rows.size();
-    for (size_t c = 0; c < rows[r].size() && c < kHistoryColumnDesigns.size(); ++c) {
+    for (size_t c = 0; c < rows[r].size() && c < columns.size(); ++c) {
       auto* item = new QTableWidgetItem(QString::fromStdString(rows[r][c]));
-      item->setTextAlignment(kHistoryColumnDesigns[c].align == ColumnAlign::kRight ? Qt::AlignRight | Qt::AlignVCenter
-                                                                                   : Qt::AlignLeft | Qt::AlignVCenter);
+      item->setTextAlignment(columns[c].align == ColumnAlign::kRight ? Qt::AlignRight | Qt::AlignVCenter
+                                                                     : Qt::AlignLeft | Qt::AlignVCenter);
       if (total) {
         QFont f = formats_->font();
         f.setBold(true);

@@ -21,9 +21,10 @@ void LampWidget::ShowState(int state) {
 }
 
 void LampWidget::paintEvent(QPaintEvent*) {
-  // A shape's default pen: a one-pixel black outline around the fill.
+  // A shape's pen: a one-pixel outline around the fill, in the lamp's
+  // designed text colour (its palette's window text).
   QPainter p(this);
-  p.setPen(Qt::black);
+  p.setPen(palette().color(QPalette::WindowText));
   p.setBrush(fill_);
   p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

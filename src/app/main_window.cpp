@@ -125,7 +125,8 @@ void TMF::ConnectEvents() {
   // A day chosen in the calendar counts at once. These connections come after
   // the popup's own, so the picker holds the chosen day when they run.
   for (auto chosen : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
-    connect(dtOrders->calendarWidget(), chosen, this, Guarded(forward(&TMonitorController::dtOrdersCommitted)));
+    connect(dtOrders->calendarWidget(), chosen, this,
+            Guarded(forward(&TMonitorController::dtOrdersCommitted)));
   connect(sgOrders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           Guarded(forward(&TMonitorController::TestAndSelected)));
   connect(sgOrders->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -133,7 +134,8 @@ void TMF::ConnectEvents() {
   // A desktop logout asks the application to save its data first; the report
   // and Config.ini are written then, in case the session's end gives the
   // window no normal close.
-  connect(qApp, &QGuiApplication::commitDataRequest, this, Guarded(forward(&TMonitorController::SaveSession)));
+  connect(qApp, &QGuiApplication::commitDataRequest, this,
+          Guarded(forward(&TMonitorController::SaveSession)));
   edBreakName->installEventFilter(this);
   sgOrders->viewport()->installEventFilter(this);
 }

@@ -9,7 +9,9 @@ ErrorSink* g_sink = nullptr;
 
 }  // namespace
 
-ErrorSink::ErrorSink(std::function<void()> sink) : sink_(std::move(sink)), previous_(g_sink) { g_sink = this; }
+ErrorSink::ErrorSink(std::function<void()> sink) : sink_(std::move(sink)), previous_(g_sink) {
+  g_sink = this;
+}
 
 ErrorSink::~ErrorSink() {
   if (g_sink == this) g_sink = previous_;

@@ -28,10 +28,6 @@ class ErrorSink {
   std::function<void()> sink_;
   ErrorSink* previous_;
   friend void RunGuarded(const std::function<void()>& f);
-// `f` as a slot for a signal, run under RunGuarded.
-inline auto Guarded(std::function<void()> f) {
-  return [f = std::move(f)] { RunGuarded(f); };
-}
 };
 
 }  // namespace tovane::app

@@ -20,7 +20,8 @@ SettingsWindow::SettingsWindow(QWidget* parent, IUiServices& ui, const std::stri
   controller_ = std::make_unique<TSettingsController>(*this, ui, app_dir, current, std::move(on_ok));
   for (SettingsField field : SettingsFields()) {
     const SettingsFieldControls c = SettingsControlsOf(field);
-    form_.OnTextEdited(c.edit, [this, field](const QString& text) { controller_->FieldEdited(field, text.toStdString()); });
+    form_.OnTextEdited(
+        c.edit, [this, field](const QString& text) { controller_->FieldEdited(field, text.toStdString()); });
     form_.OnEditingFinished(c.edit, [this, field] { controller_->FieldFinished(field); });
     if (*c.browse) form_.OnClick(c.browse, [this, field] { PickFolder(field); });
   }
@@ -36,7 +37,9 @@ QLineEdit* SettingsWindow::Edit(SettingsField field) const {
   return form_.Get<QLineEdit>(SettingsControlsOf(field).edit);
 }
 
-QLabel* SettingsWindow::Check(SettingsField field) const { return form_.Get<QLabel>(SettingsControlsOf(field).check); }
+QLabel* SettingsWindow::Check(SettingsField field) const {
+  return form_.Get<QLabel>(SettingsControlsOf(field).check);
+}
 
 QPushButton* SettingsWindow::Browse(SettingsField field) const {
   const char* browse = SettingsControlsOf(field).browse;
@@ -54,7 +57,9 @@ void SettingsWindow::ShowValue(SettingsField field, const std::string& value) {
   Edit(field)->setText(QString::fromStdString(value));
 }
 
-void SettingsWindow::ShowCheck(SettingsField field, const Verdict& verdict) { ShowVerdict(Check(field), verdict); }
+void SettingsWindow::ShowCheck(SettingsField field, const Verdict& verdict) {
+  ShowVerdict(Check(field), verdict);
+}
 
 void SettingsWindow::ShowChecking(SettingsField field) {
   auto* check = form_.Get<TextLabel>(SettingsControlsOf(field).check);
@@ -89,7 +94,9 @@ void SettingsWindow::ShowVerdict(QLabel* check, const Verdict& verdict) {
   form_.Relayout();
 }
 
-void SettingsWindow::ShowRefusal(const std::string& reason) { refusal_->setText(QString::fromStdString(reason)); }
+void SettingsWindow::ShowRefusal(const std::string& reason) {
+  refusal_->setText(QString::fromStdString(reason));
+}
 
 void SettingsWindow::CloseSettings() { done(QDialog::Accepted); }
 

@@ -26,7 +26,8 @@ class SettingsWindow : public QDialog, public ISettingsView {
   // itself when it closes. Built from `design`: the settings window's, or a
   // copy with more in it.
   SettingsWindow(QWidget* parent, IUiServices& ui, const std::string& app_dir, const Settings& current,
-                 std::function<void(const Settings&)> on_ok, const WindowDesign& design = SettingsWindowDesign());
+                 std::function<void(const Settings&)> on_ok,
+                 const WindowDesign& design = SettingsWindowDesign());
   ~SettingsWindow() override;
 
   TSettingsController& Controller() { return *controller_; }

@@ -161,8 +161,7 @@ std::vector<LayoutRect> LayOutSettingsWindow(const WindowDesign& window, LayoutS
 int SettingsExtraHeight(std::span<const int> check_heights);
 
 // The main window's context menu (and, on Windows, the additions to its
-// system menu), in order. History... stays disabled until there is a history
-// window to open.
+// system menu), in order.
 enum class MainMenuCommand { kSettings, kHistory, kOpenWorkingFolder, kAbout };
 struct MenuItemDesign {
   MainMenuCommand command;

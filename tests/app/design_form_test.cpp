@@ -4,6 +4,8 @@
 // the design lacks and a kind the loader cannot build are errors, never a
 // stand-in; a label added to a design comes out lettered, coloured, hinted
 // and anchored as designed; a bound callback's error goes to the one guard.
+#include "app/design_form.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "app/colors.h"
-#include "app/design_form.h"
 #include "app/monitor_application.h"
 #include "app/run_guarded.h"
 #include "app/text_label.h"
@@ -34,17 +35,6 @@ const NamedDesign kDesigns[] = {
     {"history", &HistoryWindowDesign},
 };
 
-QRect InParent(const WindowDesign& design, const std::vector<LayoutRect>& rects, size_t i) {
-  const ControlDesign& d = design.controls[i];
-  LayoutRect r = rects[i];
-  if (*d.parent) {
-    const LayoutRect& p = rects[IndexOf(design, d.parent)];
-    r.x -= p.x;
-    r.y -= p.y;
-  }
-  return QRect(r.x, r.y, r.width, r.height);
-}
-
 // Every control of `form` built as `design` says, and placed where
 // LayOutWindow puts it at the window's size (a label sized to its text: at
 // its laid-out top edge).
@@ -63,11 +53,14 @@ void CheckBuiltAndPlaced(const DesignForm& form, const WindowDesign& design, con
     QVERIFY2(w->parentWidget() == parent, qPrintable(name));
     QCOMPARE(w->toolTip(), QString::fromUtf8(d.hint));
     QVERIFY2(w->isEnabledTo(const_cast<QWidget*>(window)) == d.enabled, qPrintable(name));
-    const QRect want = InParent(design, rects, i);
+    // Where it lies in the window's client area, whatever its parent.
+    const QRect got(w->mapTo(window, QPoint(0, 0)), w->size());
+    const QRect want(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
     if (d.auto_size) {
-      QVERIFY2(w->y() == want.y(), qPrintable(name));
+      QVERIFY2(got.y() == want.y(), qPrintable(name));
     } else {
-      QVERIFY2(w->geometry() == want, qPrintable(name + QString(" at %1x%2").arg(window->width()).arg(window->height())));
+      QVERIFY2(got == want,
+               qPrintable(name + QString(" at %1x%2").arg(window->width()).arg(window->height())));
     }
   }
 }
@@ -134,7 +127,7 @@ class DesignFormTest : public QObject {
       QCOMPARE(label->geometry(), QRect(8, 4, 120, 18));
       window.resize(window.width() + 50, window.height() + 30);
       form.Relayout();
-      QCOMPARE(label->geometry(), QRect(58, 34, 120, 18));
+      QCOMPARE(label->geometry(), QRect(58, 4, 120, 18));
     }
   }
 

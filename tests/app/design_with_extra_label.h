@@ -1,8 +1,9 @@
 #pragma once
 // A copy of a window's design with one label more, for the tests that show a
 // window takes what its design adds with no view file touched: a caption, a
-// hint, colours and a font of its own, anchored to the right and bottom edges
-// so that it moves when the window is resized.
+// hint, colours and a font of its own, anchored to the top and right edges
+// so that it moves when the window is made wider. (Not to the bottom: the
+// settings window grows and shrinks by itself as its checks wrap.)
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,7 @@ inline constexpr ControlDesign kExtraLabel{"lbAddedForTest",
                                            ControlKind::kLabel,
                                            "",
                                            {8, 4, 120, 18},
-                                           kAnchorRight | kAnchorBottom,
+                                           kAnchorTop | kAnchorRight,
                                            Dock::kNone,
                                            DesignFont{"Arial", 13, true, false},
                                            kDesignMaroon,

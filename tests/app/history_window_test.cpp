@@ -226,7 +226,7 @@ class HistoryWindowTest : public WindowTestBase {
     QCOMPARE(label->Background(), FromBgr(test::kExtraLabel.background));
     const QRect at = label->geometry();
     h->resize(h->width() + 40, h->height() + 25);
-    QTRY_COMPARE(label->geometry(), at.translated(40, 25));
+    QTRY_COMPARE(label->geometry(), at.translated(40, 0));
     QTRY_VERIFY_WITH_TIMEOUT(!h->Controller().Reading() && !h->Chart()->Chart().bars.empty(), 20000);
     QCOMPARE(Text("lbMonth"), QLocale::c().toString(today, "MMMM yyyy"));
     delete h;  // before the design it was built from

@@ -329,6 +329,32 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
     QCOMPARE(Cell(0, 2), QString("2"));
   }
 
+  // Dragging the bar above the group panel with the mouse: the panel takes
+  // what the bar moved and the grid above gives it up, the bar stays on the
+  // panel; dragged far down the panel keeps the least room; the height
+  // dragged to is what Config.ini keeps.
+  void draggingTheSplitterBarSizesTheGroupPanel() {
+    Start();
+    QWidget* bar = mf_->Splitter;
+    const int panel = mf_->Panel2->height();
+    const int grid = mf_->sgOrders->height();
+    QPoint at = bar->rect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    QTest::mouseMove(bar, at - QPoint(0, 40));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at - QPoint(0, 40));
+    QCOMPARE(mf_->Panel2->height(), panel + 40);
+    QCOMPARE(mf_->sgOrders->height(), grid - 40);
+    QCOMPARE(bar->geometry().bottom() + 1, mf_->Panel2->y());
+    at = bar->rect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    QTest::mouseMove(bar, at + QPoint(0, 2000));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at + QPoint(0, 2000));
+    QCOMPARE(mf_->Panel2->height(), tovane::kSplitterMinRoom);
+    mf_.reset();
+    tovane::IniFile f((world_->AppDir() + "Config.ini").toStdString());
+    QCOMPARE(f.ReadInteger("Window", "Splitter", -1), tovane::kSplitterMinRoom);
+  }
+
   void configHasAllKeysAfterExit() {
     Start();
     mf_->Form().SetDockedHeight("Panel2", 180);

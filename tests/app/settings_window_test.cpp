@@ -343,7 +343,7 @@ class SettingsWindowTest : public tovane::app::test::WindowTestBase {
     QCOMPARE(label->palette().color(QPalette::WindowText), FromBgr(test::kExtraLabel.text_colour));
     const QRect at = label->geometry();
     s->resize(s->width() + 40, s->height() + 25);
-    QTRY_COMPARE(label->geometry(), at.translated(40, 25));
+    QTRY_COMPARE(label->geometry(), at.translated(40, 0));
     QTRY_VERIFY(s->Check(SettingsField::kStorage)->text().contains("is there"));
     delete s;  // before the design it was built from
   }

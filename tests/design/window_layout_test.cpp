@@ -167,5 +167,39 @@ TEST(WindowLayoutTest, ASettingsCheckGetsTheLinesItNeeds) {
   }
 }
 
+// The splitter bar's drag, in a column of 582 with a bar of 8: the panel
+// takes what the bar moved, never less than the least room (unless it was
+// already less) and never so much that the bar and the controls above lose
+// theirs.
+TEST(WindowLayoutTest, TheSplitterBarsDragKeepsTheLeastRoomOnBothSides) {
+  const struct {
+    const char* what;
+    int start, dy, want;
+  } cases[] = {
+      {"up by 40", 142, -40, 182},
+      {"down by 40", 142, 40, 102},
+      {"far down: the least room", 142, 2000, kSplitterMinRoom},
+      {"far up: the room above kept", 142, -2000, 582 - 8 - kSplitterMinRoom},
+      {"started below the least room, dragged down: no smaller", 20, 10, 20},
+      {"started below the least room, dragged up", 20, -5, 25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DraggedPanelHeight(c.start, c.dy, 582, 8), c.want);
+  }
+}
+
+// Each state a watcher reports has its lamp's fill; a code beyond them keeps
+// the fill the lamp has.
+TEST(WindowLayoutTest, EveryWatcherStateHasALampFill) {
+  for (const uint8_t state : {kMonStarting, kMonWatching, kMonStopped, kMonFailed}) {
+    SCOPED_TRACE(state);
+    EXPECT_TRUE(LampFillOf(state).has_value());
+  }
+  EXPECT_EQ(LampFillOf(kMonFailed), kDesignRed);
+  EXPECT_NE(LampFillOf(kMonStopped), LampFillOf(kMonFailed));
+  EXPECT_FALSE(LampFillOf(4).has_value());
+}
+
 }  // namespace
 }  // namespace tovane
