@@ -1,9 +1,10 @@
 #pragma once
 // One thread of file work for the UI thread. Jobs run on it one at a time in
 // the order submitted; a job posts its results, each to run on the UI thread
-// in the order posted. Both the controller (the printer state read, the
-// orders rebuild) and the storage info loader (one order's thumbnails) work
-// through it.
+// in the order posted. The main window's controller (the printer state read,
+// the orders rebuild), the storage info loader (one order's thumbnails), the
+// history controller (a month's read), the settings checks (one per field)
+// and the record's writer each work through one of their own.
 //
 // Close (or destroying the worker) is the end of it for the UI thread: no job
 // starts afterwards, a job running asks Cancelled() and stops, and no result
