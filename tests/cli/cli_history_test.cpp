@@ -34,16 +34,6 @@ std::string Capture(const std::string& command, int* status) {
   return out;
 }
 
-// The lines PERIOD<TAB>Total<TAB>PRINTED<TAB>ORDERED<TAB>REPRINTED<TAB>SOURCE,
-// by period.
-std::map<std::string, std::string> Totals(const std::string& out) {
-  std::map<std::string, std::string> totals;
-  for (const std::string& line : Lines(out)) {
-    const size_t tab = line.find('\t');
-    if (line.compare(tab + 1, 6, "Total\t") == 0) totals[line.substr(0, tab)] = line.substr(tab + 7);
-  }
-  return totals;
-}
 
 // Five days laid out by the simulator: each day's history total is the total
 // `table` prints for it and the copies the simulator says it printed.
@@ -69,7 +59,7 @@ TEST(CliHistoryTest, ASimulatedWeekIsWhatTableAndTheSimulatorCount) {
   const CliRun history = RunTovaneCli({"history", "--from", "2016-03-01", "--to", "2016-03-05"}, world.string());
   ASSERT_EQ(history.status, 0) << history.err;
   EXPECT_EQ(history.err, "");
-  const std::map<std::string, std::string> totals = Totals(history.out);
+  const std::map<std::string, std::string> totals = HistoryTotals(history.out);
   ASSERT_EQ(totals.size(), 5u) << history.out;
   int64_t week = 0;
   for (const auto& [day, copies] : simulated) {
@@ -86,7 +76,7 @@ TEST(CliHistoryTest, ASimulatedWeekIsWhatTableAndTheSimulatorCount) {
   const CliRun weekly = RunTovaneCli({"history", "--from", "2016-03-01", "--to", "2016-03-05", "--by", "week"},
                                      world.string());
   ASSERT_EQ(weekly.status, 0) << weekly.err;
-  const std::map<std::string, std::string> weeks = Totals(weekly.out);
+  const std::map<std::string, std::string> weeks = HistoryTotals(weekly.out);
   ASSERT_EQ(weeks.size(), 1u);
   EXPECT_EQ(weeks.at("2016-W09").substr(0, weeks.at("2016-W09").find('\t')), std::to_string(week));
   fs::remove_all(world);
@@ -187,7 +177,7 @@ TEST(CliHistoryTest, ADayThatCannotBeReadFailsTheCommandUnlessKeepGoing) {
   keep.push_back("--keep-going");
   const CliRun kept = RunTovaneCli(keep, shop.work_dir());
   EXPECT_EQ(kept.status, 1);
-  EXPECT_EQ(Totals(kept.out), (std::map<std::string, std::string>{{"2016-03-01", "3\t7\t0\ttable"}}));
+  EXPECT_EQ(HistoryTotals(kept.out), (std::map<std::string, std::string>{{"2016-03-01", "3\t7\t0\ttable"}}));
   EXPECT_NE(kept.err.find("2016-03-02 left out"), std::string::npos) << kept.err;
 }
 
@@ -198,7 +188,7 @@ TEST(CliHistoryTest, WritesTheChartAsWellFormedSvg) {
   const CliRun run =
       RunTovaneCli({"history", "--from", "2016-03-01", "--to", "2016-03-02", "--svg", svg}, shop.work_dir());
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Totals(run.out).size(), 2u);
+  EXPECT_EQ(HistoryTotals(run.out).size(), 2u);
   const std::string text = shop.ReadFile(svg);
   EXPECT_EQ(text.rfind("<?xml", 0), 0u);
   EXPECT_NE(text.find("Book &quot;A4&quot;, matt"), std::string::npos);

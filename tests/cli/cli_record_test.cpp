@@ -22,15 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The Total line's fields after the period and "Total", by period.
-std::map<std::string, std::string> Totals(const std::string& out) {
-  std::map<std::string, std::string> totals;
-  for (const std::string& line : Lines(out)) {
-    const size_t tab = line.find('\t');
-    if (line.compare(tab + 1, 6, "Total\t") == 0) totals[line.substr(0, tab)] = line.substr(tab + 7);
-  }
-  return totals;
-}
 
 // Two days: 2016-03-01 with two orders, 2016-03-02 with one; each day's log
 // prints what its table counts, order 1 of the first day twice (a reprint).
@@ -53,7 +44,7 @@ TEST(CliRecordTest, ADayRecordedThenPurgedKeepsItsPrintedAndOrderedCopies) {
   args.push_back("--source");
   const CliRun built = RunTovaneCli(args, shop.work_dir());
   ASSERT_EQ(built.status, 0) << built.err;
-  EXPECT_EQ(Totals(built.out), (std::map<std::string, std::string>{{"2016-03-01", "6\t6\t2\ttable"},
+  EXPECT_EQ(HistoryTotals(built.out), (std::map<std::string, std::string>{{"2016-03-01", "6\t6\t2\ttable"},
                                                                    {"2016-03-02", "4\t4\t0\ttable"}}));
 
   const CliRun recorded =
@@ -68,7 +59,7 @@ TEST(CliRecordTest, ADayRecordedThenPurgedKeepsItsPrintedAndOrderedCopies) {
   fs::remove_all(shop.OrderFolder("20160301", 2));
   const CliRun purged = RunTovaneCli(args, shop.work_dir());
   ASSERT_EQ(purged.status, 0) << purged.err;
-  EXPECT_EQ(Totals(purged.out), (std::map<std::string, std::string>{{"2016-03-01", "6\t6\t2\trecord"},
+  EXPECT_EQ(HistoryTotals(purged.out), (std::map<std::string, std::string>{{"2016-03-01", "6\t6\t2\trecord"},
                                                                     {"2016-03-02", "4\t4\t0\ttable"}}));
   // Its formats too, as the table counted them.
   EXPECT_EQ(Lines(purged.out)[0], "2016-03-01\t10x15\t5\t5\t2\trecord");
@@ -81,7 +72,7 @@ TEST(CliRecordTest, ADayRecordedThenPurgedKeepsItsPrintedAndOrderedCopies) {
   fs::rename(shop.work_dir() + "/Tovane.db", shop.work_dir() + "/elsewhere.db");
   const CliRun without = RunTovaneCli(kTwoDays, shop.work_dir());
   ASSERT_EQ(without.status, 0) << without.err;
-  EXPECT_EQ(Totals(without.out).at("2016-03-01"), "6\t-\t2\tlog");
+  EXPECT_EQ(HistoryTotals(without.out).at("2016-03-01"), "6\t-\t2\tlog");
 }
 
 TEST(CliRecordTest, CheckSaysWhetherTheRecordIsWhole) {
@@ -116,7 +107,7 @@ TEST(CliRecordTest, CheckSaysWhetherTheRecordIsWhole) {
   // The commands go on from the folders, and say why nothing is kept.
   const CliRun history = RunTovaneCli(kTwoDays, shop.work_dir());
   EXPECT_EQ(history.status, 0) << history.err;
-  EXPECT_EQ(Totals(history.out).size(), 2u);
+  EXPECT_EQ(HistoryTotals(history.out).size(), 2u);
   const CliRun problem = RunTovaneCli({"check"}, shop.work_dir());
   EXPECT_NE(problem.out.find("PROBLEM: The shop's record"), std::string::npos) << problem.out;
   EXPECT_NE(problem.out.find("is not kept"), std::string::npos) << problem.out;

@@ -55,7 +55,8 @@ CliRun Run(const std::vector<std::string>& args, const std::string& cwd, const s
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     // Child: only async-signal-safe calls from here on, then exec.
-    const int out_fd = given_out_fd >= 0 ? given_out_fd : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out_fd =
+        given_out_fd >= 0 ? given_out_fd : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out_fd < 0 || err_fd < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 || chdir(cwd.c_str()) != 0) {
       _exit(127);
@@ -103,6 +104,16 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+std::map<std::string, std::string> HistoryTotals(const std::string& out) {
+  std::map<std::string, std::string> totals;
+  for (const std::string& line : Lines(out)) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos && line.compare(tab + 1, 6, "Total\t") == 0)
+      totals[line.substr(0, tab)] = line.substr(tab + 7);
+  }
+  return totals;
 }
 
 }  // namespace tovane::test

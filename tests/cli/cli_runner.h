@@ -1,5 +1,6 @@
 #pragma once
 // Runs the real `tovane` executable and captures what it says.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,9 @@ bool WrapperWorks(const std::vector<std::string>& wrapper, std::string* why);
 
 // The lines of a text, each without its "\n"; a final line break adds none.
 std::vector<std::string> Lines(const std::string& text);
+
+// The fields after "Total" of `tovane history`'s lines
+// PERIOD<TAB>Total<TAB>PRINTED<TAB>ORDERED<TAB>REPRINTED<TAB>SOURCE, by period.
+std::map<std::string, std::string> HistoryTotals(const std::string& out);
 
 }  // namespace tovane::test
