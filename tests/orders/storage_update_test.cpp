@@ -10,6 +10,7 @@
 
 #include "orders/order_world.h"
 #include "orders/storage_table_builder.h"
+#include "orders/table_rows.h"
 #include "support/temp_dir.h"
 
 namespace tovane {
@@ -22,8 +23,6 @@ using testing::OrderWorld;
 using testing::WriteBytes;
 
 using Rows = std::vector<OrdersRow>;
-const OrdersRow kHeader{"SRT", "SRV", "FORMAT", "cPRN", "cSRT"};
-const OrdersRow kBlank{" ", " ", " ", " ", " "};
 
 StorageUpdateResult Rebuild(const OrderWorld& world, const OrdersTable& table = StartupOrdersTable()) {
   return StorageUpdate(world.ctx(), table);

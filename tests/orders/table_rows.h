@@ -7,9 +7,15 @@
 
 namespace tovane {
 
-inline const OrdersRow kHeader{"SRT", "SRV", "FORMAT", "cPRN", "cSRT"};
+// The header row, as the design names the columns (a column added there
+// changes it here too).
+inline const OrdersRow kHeader = StartupOrdersTable().rows.front();
 // The empty closing row of a built table: every cell a single space.
-inline const OrdersRow kBlank{" ", " ", " ", " ", " "};
+inline const OrdersRow kBlank = [] {
+  OrdersRow row;
+  row.fill(" ");
+  return row;
+}();
 
 // The header followed by `rows`.
 inline OrdersTable Table(std::vector<OrdersRow> rows) {
