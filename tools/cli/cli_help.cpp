@@ -21,7 +21,8 @@ Common options:
 Commands:
   table              build the day's orders table as the window's rebuild
                      does; print each row below the header as one line, its
-                     five cells joined by TAB as stored (a one-space cell
+                     cells (one per column of the window's orders grid)
+                     joined by TAB as stored (a one-space cell
                      prints as one space), then "TOTAL<TAB>" and the total
                      label's text. Control characters in a cell are escaped
                      so that a row stays one line: \t, \n, \r, \\ for a
