@@ -22,9 +22,7 @@ std::string Le16(uint16_t value) {
 }  // namespace
 
 TestShop::TestShop() {
-  std::string pattern = (fs::temp_directory_path() / "tovane-cli-shop-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
+  root_ = dir_.path().string();
   for (const char* sub : {"/work", "/order", "/storage", "/net/LAB/QDWatch", "/net/LAB/RDIF/Read/chan"}) {
     fs::create_directories(root_ + sub);
   }
@@ -33,10 +31,7 @@ TestShop::TestShop() {
                                             "/net/\r\n");
 }
 
-TestShop::~TestShop() {
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
-}
+TestShop::~TestShop() = default;
 
 void TestShop::WriteFile(const std::string& path, const std::string& bytes) const {
   fs::create_directories(fs::path(path).parent_path());

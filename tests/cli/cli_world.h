@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "printer_state/printer_state_panel.h"
+#include "support/temp_dir.h"
 
 namespace tovane::test {
 
@@ -57,7 +58,8 @@ class TestShop {
   void AddSplitter(const std::string& date_text, int sort, const std::string& name) const;
 
  private:
-  std::string root_;
+  testing::TempDir dir_;
+  std::string root_;  // dir_ as a string, without its trailing separator
 };
 
 }  // namespace tovane::test

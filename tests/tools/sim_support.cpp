@@ -122,17 +122,6 @@ std::vector<std::string> StatusLines(const fs::path& path) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "tovane-sim-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
 pid_t StartSim(const std::vector<std::string>& args, const fs::path& out_file, const fs::path& err_file) {
   std::vector<std::string> all = {TOVANE_SIM_EXE};
   all.insert(all.end(), args.begin(), args.end());

@@ -12,23 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace tovane::test {
 
 namespace fs = std::filesystem;
 
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempFolder = tovane::testing::TempDir;
 
 struct SimResult {
   int exit_code = -1;  // the exit status, or -signal when killed
