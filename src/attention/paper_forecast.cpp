@@ -74,11 +74,9 @@ ReadingEffect PaperForecast::Add(const PaperReading& reading) {
     ch.latest = reading;
     ch.has_latest = true;
   };
-  if (switched || !ch.anchored) {
-    // What the channel lost while another one printed happened at a time
-    // nobody knows: measuring starts here.
+  if (switched) learn_from_.reset();
+  if (!ch.anchored) {
     anchor();
-    if (switched) learn_from_.reset();
     return effect;
   }
   const bool new_emulsion =

@@ -14,9 +14,11 @@
 //  - roll changes: a remaining length that rises by more than kRollRise, or
 //    a new emulsion, is a new roll: measuring starts again from it (the rate,
 //    the printer's pace on that channel, is kept);
-//  - channel switches: a channel's first reading after another channel was
-//    active starts its measuring again; the time spent on the other channel
-//    counts for neither;
+//  - channel switches: each channel is measured against its own readings
+//    only, so one roll's length is never taken from another's. The time the
+//    printer spent on other channels in between counts as the channel's own:
+//    a roll lasts in hours on the wall, whatever else the printer does
+//    meanwhile (an interval past kIdleGap still counts for nothing);
 //  - noise: a reading that is no number is passed over; a small rise is
 //    passed over; a loss far faster than the channel's recent rate
 //    (kOutlierFactor times its median) is held as suspect and taken only when

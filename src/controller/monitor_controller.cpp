@@ -115,6 +115,13 @@ void TMonitorController::Guarded(F&& f) {
 
 TMonitorController::TMonitorController(IMonitorView& view, IUiServices& ui, ControllerOptions options)
     : view_(view), ui_(ui), options_(std::move(options)), worker_(ui) {
+  if (!options_.clock_ms) {
+    options_.clock_ms = [] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+  }
+  attention_ = std::make_unique<Attention>(Settings::Attention{}, options_.clock_ms);
   tmUpdate_ = ui_.CreateTimer(kUpdateIntervalMs, false, [this] { Guarded([this] { tmUpdateTimer(); }); });
   Timer1_ = ui_.CreateTimer(kReportIntervalMs, false, [this] { Guarded([this] { Timer1Timer(); }); });
   pick_timer_ =
@@ -125,6 +132,24 @@ TMonitorController::~TMonitorController() {
   Shutdown(false);
   rebuilds_->newest = 0;
   worker_.Close();
+}
+
+void TMonitorController::Attend(const std::function<void(Attention&)>& feed) {
+  try {
+    feed(*attention_);
+    for (const Alert& alert : attention_->TakeStarted()) view_.NotifyAlert(alert);
+    AttentionSummary summary = attention_->Summary();
+    if (attention_shown_ != summary) {
+      view_.ShowAttention(summary);
+      attention_shown_ = std::move(summary);
+    }
+  } catch (...) {
+  }
+}
+
+void TMonitorController::ShowLampHint(MonitorKind monitor, const std::string& hint) {
+  view_.ShowLampHint(monitor, hint);
+  Attend([&](Attention& a) { a.LampHint(static_cast<int>(monitor), hint); });
 }
 
 void TMonitorController::AEException() {
@@ -207,6 +232,7 @@ void TMonitorController::ApplyPaths(const Settings& paths) {
   for (MonitorKind m : {MonitorKind::kOrders, MonitorKind::kStorage, MonitorKind::kState}) {
     StopMonitor(m);
     lamps_[static_cast<int>(m)] = 255;
+    Attend([m](Attention& a) { a.LampState(static_cast<int>(m), DesignOf(MainWindowDesign(), LampName(m)).hint, 255); });
     ExplainLamp(m, 255);
   }
   OrdersUpdatePending = false;
@@ -341,6 +367,7 @@ void TMonitorController::LoadCFG() {
   machine_network_name_ = s.machine_network_name;
   network_root_ = s.network_root;
   SetNetworkRoot(s.network_root);
+  Attend([&s](Attention& a) { a.Configure(s.attention); });
 }
 
 void TMonitorController::SaveCFG() {
@@ -351,6 +378,7 @@ void TMonitorController::SaveCFG() {
   s.share_requests = ctx_.ShareRequests;
   s.machine_network_name = machine_network_name_;
   s.network_root = network_root_;
+  s.attention = attention_->Configuration();
   // Paths the operator never confirmed (the defaults of a first start whose
   // settings he cancelled) are not written: the next start asks again.
   SaveSettings(options_.app_dir + "Config.ini", s, !first_start_);
@@ -388,6 +416,8 @@ void TMonitorController::tmUpdateTimer() {
   if (!rebuild_in_flight_) {
     RunPending(OrdersUpdatePending, [this] { StartRebuild(RebuildCause::kTick); });
   }
+  // What time alone brings (an idle printer, a lamp red too long).
+  Attend([](Attention& a) { a.Evaluate(); });
   tmUpdate_->Start();
 }
 
@@ -509,7 +539,10 @@ void TMonitorController::StartStateRead() {
     } catch (...) {
       // The panel as cleared: the read failed before its first value.
     }
-    return [this, panel] { view_.ShowPrinterState(panel); };
+    return [this, panel] {
+      view_.ShowPrinterState(panel);
+      Attend([&panel](Attention& a) { a.StateRead(panel); });
+    };
   });
 }
 
@@ -658,6 +691,9 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
     // selection; the total label shows what was added before the error.
     last_build_ok_ = false;
   }
+  if (r.outcome == StorageUpdateOutcome::kSuccess && done.date == today_) {
+    Attend([&](Attention& a) { a.TableBuilt(done.date, table_, r.log); });
+  }
   if (r.total_text && *r.total_text != total_text_) {
     total_text_ = *r.total_text;
     view_.ShowLabelText("lbTotalCount", total_text_);
@@ -684,6 +720,11 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
   if (done.cause == RebuildCause::kTick) {
     try {
       CreateReportFile();
+      Attend([](Attention& a) { a.ReportWritten(); });
+    } catch (const ReportKeptError&) {
+      // A report kept from a table that lost its orders is no failure.
+    } catch (const std::exception& e) {
+      Attend([&e](Attention& a) { a.ReportFailed(std::string("The daily report was not written: ") + e.what()); });
     } catch (...) {
     }
   }
@@ -711,7 +752,15 @@ void TMonitorController::Timer1Timer() {
   if (!last_build_ok_ || built_day_.empty() || built_day_ != ctx_.DateText) return;
   int year = 0, month = 0, day = 0;
   if (!ParseDateText(ctx_.DateText, year, month, day)) return;
-  report_timer_.Timer1Timer(table_, total_text_, year, month, day, options_.app_dir, built_log_);
+  try {
+    if (report_timer_.Timer1Timer(table_, total_text_, year, month, day, options_.app_dir, built_log_))
+      Attend([](Attention& a) { a.ReportWritten(); });
+  } catch (const ReportKeptError&) {
+    throw;
+  } catch (const std::exception& e) {
+    Attend([&e](Attention& a) { a.ReportFailed(std::string("The daily report was not written: ") + e.what()); });
+    throw;
+  }
 }
 
 // --- Selection --------------------------------------------------------------------
@@ -797,7 +846,7 @@ void TMonitorController::ExplainLamp(MonitorKind monitor, uint8_t state) {
   const std::string folder = MonitorFolder(monitor);
   const std::string hint =
       std::string(DesignOf(MainWindowDesign(), LampName(monitor)).hint) + ": " + ToSystemPath(folder);
-  view_.ShowLampHint(monitor, hint);
+  ShowLampHint(monitor, hint);
   if (!IsRed(state)) return;
   // The check reads the folder, which may hang on a dead share: on the
   // worker, like every other read. Its answer counts only while the lamp is
@@ -819,7 +868,7 @@ void TMonitorController::ExplainLamp(MonitorKind monitor, uint8_t state) {
       const std::string why = verdict.state != CheckState::kFine || verdict.sentence.empty()
                                   ? verdict.sentence
                                   : "Its watcher failed there; it is restarted every few seconds.";
-      view_.ShowLampHint(monitor, why.empty() ? hint : hint + "\n" + why);
+      ShowLampHint(monitor, why.empty() ? hint : hint + "\n" + why);
     };
   });
 }
@@ -828,6 +877,9 @@ void TMonitorController::MonitorState(MonitorKind monitor, uint8_t state) {
   const uint8_t was = lamps_[static_cast<int>(monitor)];
   lamps_[static_cast<int>(monitor)] = state;
   view_.ShowLamp(monitor, state);
+  Attend([&](Attention& a) {
+    a.LampState(static_cast<int>(monitor), DesignOf(MainWindowDesign(), LampName(monitor)).hint, state);
+  });
   if (IsRed(state) != IsRed(was)) ExplainLamp(monitor, state);
   if (monitor == MonitorKind::kStorage && storage_follows_day_) {
     // The storage watcher replaced for a new day, whose table is being built

@@ -36,6 +36,7 @@
 #include <optional>
 #include <string>
 
+#include "attention/attention.h"
 #include "common/config.h"
 #include "common/file_system_identity.h"
 #include "controller/monitor_view.h"
@@ -62,6 +63,10 @@ struct ControllerOptions {
   int pick_settle_ms = 700;
   // Watcher backend (tests force one); kAuto in the windows.
   WatchBackendKind watch_backend = WatchBackendKind::kAuto;
+  // The time now in Unix milliseconds, for what attention measures (the
+  // paper's rate, the idle printer, a lamp red too long); the system clock
+  // when empty. Tests step it by hand.
+  std::function<int64_t()> clock_ms = nullptr;
 };
 
 class TMonitorController {
@@ -207,6 +212,7 @@ class TMonitorController {
   // The day whose table was last built successfully, or empty.
   const std::string& BuiltDay() const { return built_day_; }
   const TMonDirThread* Monitor(MonitorKind monitor) const;
+  const Attention& AttentionNow() const { return *attention_; }
   // Waits on the UI thread until no file work is queued or running, then
   // applies what finished (tests and shut-down only). False on timeout.
   bool WaitForWorkerIdle(int timeout_ms);
@@ -246,6 +252,12 @@ class TMonitorController {
   void ExplainLamp(MonitorKind monitor, uint8_t state);
   template <class F>
   void Guarded(F&& f);
+  // Feeds attention with `feed`, then tells the view what started and a
+  // summary that changed. Attention is the operator's extra: its errors
+  // never reach the behaviour that fed it.
+  void Attend(const std::function<void(Attention&)>& feed);
+  // The lamp's tooltip, to the view and to attention.
+  void ShowLampHint(MonitorKind monitor, const std::string& hint);
 
   IMonitorView& view_;
   IUiServices& ui_;
@@ -287,6 +299,8 @@ class TMonitorController {
   CalendarDate today_{};                // the day the clock gave at the last tick
   uint8_t lamps_[3] = {255, 255, 255};  // 255: no report yet (white)
   std::shared_ptr<TMonDirThread> monitors_[3];
+  std::unique_ptr<Attention> attention_;
+  std::optional<AttentionSummary> attention_shown_;
 
   // Rebuilds: the generation of the newest one started; results of older ones
   // are stale. A tick's request that comes while one runs waits in
