@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 #include "app/history_window.h"
+#include "app/desktop_notifier.h"
 #include "app/main_window_menu.h"
+#include "app/tray_icon.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
