@@ -109,6 +109,7 @@ class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow
   HWND splitter_bar_ = nullptr;
   HWND tooltips_ = nullptr;
   HWND notice_ = nullptr;  // the balloon of ShowNotice
+  HWND tray_ = nullptr;    // the notification area's icon (monitor_window_attention.cpp)
   std::wstring notice_text_;
   static constexpr UINT_PTR kNoticeTool = 1;
   static constexpr UINT_PTR kNoticeTimer = 0x7E1;

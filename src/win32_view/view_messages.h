@@ -28,6 +28,11 @@ inline constexpr const wchar_t* kTilePanelClass = L"TovaneTilePanel";
 inline constexpr const wchar_t* kSettingsClass = L"TovaneSettings";
 inline constexpr const wchar_t* kHistoryClass = L"TovaneHistory";
 inline constexpr const wchar_t* kChartClass = L"TovaneChart";
+// The hidden owner of the notification area's icon (tray_icon.h). Its text:
+// "Icon" TAB "shown" or "none"; "Tip" TAB the tooltip; then one line per
+// balloon asked for, "Balloon" TAB its title TAB its text (line breaks
+// inside a tooltip or a text read " / "); each line ended by LF.
+inline constexpr const wchar_t* kTrayClass = L"TovaneTray";
 
 // Children of the main window, named as the window was designed.
 enum ControlId : int {
@@ -59,6 +64,7 @@ enum ControlId : int {
   kIdSelectedSort = 132,      // lbSelectedSort
   kIdSelectedCount = 133,     // lbSelectedCount
   kIdSplitterBar = 134,       // the bar above Panel2
+  kIdTray = 135,              // the tray icon's hidden owner
 };
 
 // Children of a storage info window.
