@@ -17,6 +17,8 @@
 #include "printer_state/comma_text.h"
 #include "printer_state/printer_state_panel.h"
 #include "printer_state/status_record.h"
+#include "record/record_keeper.h"
+#include "record/shop_record.h"
 
 namespace tovane {
 
@@ -97,6 +99,7 @@ class Checker {
   void Orders(bool print_log_fit);
   void StatusFiles();
   void NetworkRoot();
+  void Record();
 
  private:
   OrdersContext Context() const {
@@ -574,6 +577,27 @@ void Checker::NetworkRoot() {
 #endif
 }
 
+// The shop's record: there, a database of ours, and writable. A record that
+// is not kept is a warning: the monitor works without it.
+void Checker::Record() {
+  const std::string path = ShopRecord::PathIn(in_.app_dir);
+  if (!FileExists(in_.app_dir + kShopRecordFileName)) {
+    Line("Record: " + path + " (none yet: the window makes it when it builds a day's table)", 0);
+    return;
+  }
+  Line("Record: " + path, 0);
+  try {
+    ShopRecord record(path, SqliteDb::Mode::kReadWrite, 2000);
+    record.CheckWritable();
+    const int64_t days = record.DayCount();
+    Line(std::to_string(days) + (days == 1 ? " day" : " days") + " recorded");
+  } catch (const SqliteError& e) {
+    const std::string text = RecordNotKeptText(path, e.what());
+    Problem(CheckState::kWarning, CheckSubject::kOther, text,
+            text + " The monitor works without it; `tovane record --check` tells more.");
+  }
+}
+
 int Severity(CheckState state) {
   switch (state) {
     case CheckState::kUnreadable:
@@ -600,6 +624,7 @@ Diagnosis Diagnose(const DiagnosisInput& input, const CheckBounds& bounds) {
   const bool print_log_fit = c.PrintLog(false);
   c.Orders(print_log_fit);
   c.StatusFiles();
+  c.Record();
   return c.Take();
 }
 

@@ -9,6 +9,7 @@
 #include "controller/window_design.h"
 #include "orders/history_reader.h"
 #include "orders/history_rows.h"
+#include "record/history_record.h"
 
 namespace tovane {
 
@@ -35,7 +36,10 @@ THistoryController::THistoryController(IHistoryView& view, IUiServices& ui, Hist
       year_(day.year),
       month_(day.month),
       reader_(std::make_shared<HistoryReader>()),
-      worker_(ui) {}
+      record_(std::make_shared<HistoryRecord>(ShopRecord::PathIn(place_.app_dir), "history")),
+      worker_(ui) {
+  reader_->UseRecord(record_);
+}
 
 THistoryController::THistoryController(IHistoryView& view, IUiServices& ui, TMonitorController& monitor,
                                        const CalendarDate& day)
@@ -110,6 +114,13 @@ void THistoryController::DayTableBuilt(const HistoryPlace& place, const Calendar
   if (!(place == place_)) {
     // Other folders: nothing read so far is theirs (the reader forgets what
     // it kept when it is given another place).
+    if (place.app_dir != place_.app_dir) {
+      // Another working folder, another record; swapped on the worker,
+      // before the next read, since the reader lives there.
+      record_ = std::make_shared<HistoryRecord>(ShopRecord::PathIn(place.app_dir), "history");
+      worker_.Submit(
+          [reader = reader_, record = record_](const PostingWorker::Link&) { reader->UseRecord(record); });
+    }
     place_ = place;
     StartRead();
     return;
@@ -172,8 +183,8 @@ void THistoryController::StartRead() {
   save_status_.clear();
   ++reads_started_;
   ShowStatus();
-  worker_.Submit([this, reader = reader_, shared = shared_, generation, place = place_, from = First(),
-                  to = Last(), today = ui_.Today()](const PostingWorker::Link& link) {
+  worker_.Submit([this, reader = reader_, record = record_, shared = shared_, generation, place = place_,
+                  from = First(), to = Last(), today = ui_.Today()](const PostingWorker::Link& link) {
     const CancelCheck stale = [&link, &shared = *shared, generation] {
       return link.Cancelled() || shared.newest.load() != generation;
     };
@@ -188,17 +199,19 @@ void THistoryController::StartRead() {
         ShowStatus();
       });
     };
-    std::vector<DayFigures> days = reader->Read(place, from, to, today, kDefaultDaysInFlight, progress, stale);
+    std::vector<DayFigures> days =
+        reader->Read(place, from, to, today, kDefaultDaysInFlight, progress, stale);
     if (stale()) return;
-    link.Post([this, generation, d = std::make_shared<std::vector<DayFigures>>(std::move(days))] {
-      ApplyRead(generation, std::move(*d));
-    });
+    link.Post([this, generation, d = std::make_shared<std::vector<DayFigures>>(std::move(days)),
+               reason = record->Reason()] { ApplyRead(generation, std::move(*d), reason); });
   });
 }
 
-void THistoryController::ApplyRead(uint64_t generation, std::vector<DayFigures> days) {
+void THistoryController::ApplyRead(uint64_t generation, std::vector<DayFigures> days,
+                                   std::string record_reason) {
   if (generation != generation_) return;  // a newer read was asked for
   ++reads_applied_;
+  record_reason_ = std::move(record_reason);
   reading_ = false;
   days_ = std::move(days);
   // What the main window built meanwhile is newer than what the read found.
@@ -265,7 +278,8 @@ void THistoryController::Regroup() {
                     std::to_string(format.reprinted), format.from});
   // No day of the month read (all failed, or all still to come): its total
   // is not known, which is not 0.
-  if (std::none_of(shown_.periods.begin(), shown_.periods.end(), [](const PeriodFigures& p) { return p.Known(); }))
+  if (std::none_of(shown_.periods.begin(), shown_.periods.end(),
+                   [](const PeriodFigures& p) { return p.Known(); }))
     rows.back() = {rows.back()[0], "-", "-", "-", "-"};
   view_.ShowFormats(rows);
 }
@@ -287,11 +301,19 @@ void THistoryController::ShowStatus() {
     if (!failed.empty()) {
       // The first reason in full: the days of one month usually fail for
       // one cause (a share gone, a folder renamed).
-      text = DaysText(static_cast<int>(failed.size())) + " could not be read and count nothing: " +
-             IsoTextOf(failed.front()->day) + ": " +
+      text = DaysText(static_cast<int>(failed.size())) +
+             " could not be read and count nothing: " + IsoTextOf(failed.front()->day) + ": " +
              BuildErrorText(failed.front()->error_cause, failed.front()->error_file);
       for (size_t i = 1; i < failed.size() && i < 4; ++i) text += "; " + IsoTextOf(failed[i]->day);
       if (failed.size() > 4) text += "; ...";
+      alarm = true;
+    } else if (!record_reason_.empty()) {
+      // The days are all there, from the folders: only the record's own
+      // features are lost (purged days' figures, reading without the files).
+      text = record_reason_;
+      alarm = true;
+    } else if (monitor_ && !monitor_->RecordReason().empty()) {
+      text = monitor_->RecordReason();
       alarm = true;
     }
   }

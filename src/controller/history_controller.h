@@ -39,6 +39,7 @@
 namespace tovane {
 
 class HistoryReader;
+class HistoryRecord;
 
 class THistoryController {
  public:
@@ -103,7 +104,7 @@ class THistoryController {
 
  private:
   void StartRead();
-  void ApplyRead(uint64_t generation, std::vector<DayFigures> days);
+  void ApplyRead(uint64_t generation, std::vector<DayFigures> days, std::string record_reason);
   // Puts `day` (of the shown month) among the days to read alone, and reads
   // them once no read runs.
   void QueueDayRead(const CalendarDate& day);
@@ -137,6 +138,10 @@ class THistoryController {
   // The reader is used on the worker's thread only; jobs hold it so that it
   // outlives a controller closed while a read runs.
   std::shared_ptr<HistoryReader> reader_;
+  // The shop's record the reader reads first and fills (worker thread only),
+  // and why it is not kept, as the last read found ("" while it is).
+  std::shared_ptr<HistoryRecord> record_;
+  std::string record_reason_;
   struct Shared {
     std::atomic<uint64_t> newest{0};
   };

@@ -13,6 +13,8 @@
 #include "common/paths.h"
 #include "controller/diagnosis.h"
 #include "controller/window_design.h"
+#include "orders/day_record.h"
+#include "orders/history_reader.h"
 #include "orders/print_log_folder_check.h"
 #include "orders/splitters.h"
 #include "orders/storage_root_check.h"
@@ -36,6 +38,8 @@ struct TMonitorController::RebuildDone {
   // its file system when the day's log was found in it and it stayed there.
   std::optional<PrintLogFolderFault::Kind> log_fault;
   std::optional<FileSystemIdentity> log_identity;
+  // The day as the record keeps it, when the table has orders.
+  std::optional<RecordedDay> recorded;
 };
 
 namespace {
@@ -168,6 +172,9 @@ void TMonitorController::Start() {
     view_.ShowPrinterState(PrinterStatePanel{});
     ctx_.StorageDirPrefix = "01";
     first_start_ = !PathsConfirmed(options_.app_dir + "Config.ini");
+    record_writer_ = std::make_unique<RecordWriter>(
+        ui_, ShopRecord::PathIn(options_.app_dir),
+        [this](const std::string& reason) { record_reason_ = reason; }, options_.record_busy_timeout_ms);
     LoadCFG();
     table_ = StartupOrdersTable();
     view_.ShowOrdersTable(table_);
@@ -296,10 +303,14 @@ void TMonitorController::OpenWorkingFolder() {
 }
 
 std::string TMonitorController::AboutText(const std::string& version) const {
-  std::string text = "Tovane Monitor " + version + "\n\nWorking folder: " + ToSystemPath(options_.app_dir) + "\n";
+  std::string text =
+      "Tovane Monitor " + version + "\n\nWorking folder: " + ToSystemPath(options_.app_dir) + "\n";
   for (MonitorKind m : {MonitorKind::kOrders, MonitorKind::kStorage, MonitorKind::kState}) {
-    text += std::string(DesignOf(MainWindowDesign(), LampName(m)).hint) + ": " + ToSystemPath(MonitorFolder(m)) + "\n";
+    text += std::string(DesignOf(MainWindowDesign(), LampName(m)).hint) + ": " +
+            ToSystemPath(MonitorFolder(m)) + "\n";
   }
+  text += "Record: " + ShopRecord::PathIn(options_.app_dir) + "\n";
+  if (!record_reason_.empty()) text += record_reason_ + "\n";
   return text;
 }
 
@@ -331,6 +342,9 @@ void TMonitorController::Shutdown(bool pause) {
   StopMonitor(MonitorKind::kOrders);
   StopMonitor(MonitorKind::kState);
   worker_.Close();
+  // The record's writes queued so far get a second; what they committed
+  // stays whatever becomes of the rest.
+  if (record_writer_) record_writer_->Close();
   if (!ok) return;
   try {
     SaveCFG();
@@ -534,13 +548,19 @@ void TMonitorController::StartStateRead() {
   const char separator = options_.decimal_separator;
   SubmitWork([this, machine, separator]() -> Apply {
     PrinterStatePanel panel;
+    // A reading of the printer only when every status file could be read:
+    // a share gone is no state of the printer.
+    std::optional<StateReading> reading;
     try {
-      panel = tovane::CreateUpdateState(machine, separator).panel;
+      const StateUpdate update = tovane::CreateUpdateState(machine, separator);
+      panel = update.panel;
+      if (!update.stop) reading = StateReadingOfPanel(machine, panel, RecordClockNow());
     } catch (...) {
       // The panel as cleared: the read failed before its first value.
     }
-    return [this, panel] {
+    return [this, panel, reading] {
       view_.ShowPrinterState(panel);
+      if (reading && record_writer_) record_writer_->RecordState(*reading);
       Attend([&panel](Attention& a) { a.StateRead(panel); });
     };
   });
@@ -561,7 +581,8 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
   const std::optional<FileSystemIdentity> expected_fs = storage_fs_;
   const std::optional<FileSystemIdentity> expected_log_fs = log_fs_;
   SubmitWork([this, cache = rebuild_cache_, shared = rebuilds_, generation, cause, full, ctx, table,
-              expected_fs, expected_log_fs, date = shown_date_]() -> Apply {
+              expected_fs, expected_log_fs, date = shown_date_, today = today_,
+              app_dir = options_.app_dir]() -> Apply {
     const CancelCheck stale = [&shared = *shared, generation] { return shared.newest.load() != generation; };
     if (stale()) return {};
     RebuildDone done;
@@ -590,6 +611,15 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
     } else {
       const std::optional<FileSystemIdentity> before = StorageRootIdentity(ctx);
       const std::optional<FileSystemIdentity> log_before = PrintLogFolderIdentity(ctx);
+      // A past day's fingerprint, taken before it is read: a change made
+      // while it is read then shows as another fingerprint to the history.
+      // Today may still change and is recorded without one.
+      std::optional<std::string> print;
+      if (date < today) {
+        const std::map<CalendarDate, std::string> prints =
+            DayFingerprints(HistoryPlace{ctx, app_dir, std::nullopt, std::nullopt}, date, date);
+        if (const auto found = prints.find(date); found != prints.end()) print = found->second;
+      }
       done.result = cache->Update(ctx, table, full, stale);
       if (done.result.outcome == StorageUpdateOutcome::kCancelled) return {};
       if (done.result.outcome == StorageUpdateOutcome::kSuccess && TableHasOrders(done.result.table) &&
@@ -608,6 +638,15 @@ void TMonitorController::StartRebuild(RebuildCause cause) {
         } else if (done.result.log.found && log_before) {
           done.log_identity = log_before;
         }
+      }
+      // Made here, off the UI thread; written only if the result is applied.
+      if (done.result.outcome == StorageUpdateOutcome::kSuccess && TableHasOrders(done.result.table)) {
+        done.recorded = RecordedDayOfTable(date, done.result.table, done.result.total,
+                                           done.result.total_text.value_or(""), "window");
+        done.recorded->fingerprint = print;
+        done.recorded->place = RecordPlaceOf(ctx);
+        // The reprints the log records, which the table never counts.
+        AddReprints(done.recorded->figures, done.result.log);
       }
     }
     ++shared->completed;
@@ -709,6 +748,14 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
     last_current_row_ = view_.CurrentRow();
   }
 
+  // The record follows what was built and shown, never a failed or stale
+  // rebuild. The print log is read for its paper use even when the day has
+  // no order folders (left): it is what remains of a purged day.
+  if (r.outcome == StorageUpdateOutcome::kSuccess && record_writer_) {
+    if (done.recorded) record_writer_->RecordDay(std::move(*done.recorded));
+    record_writer_->RecordPrintLog(ctx_, done.date);
+  }
+
   if (r.outcome == StorageUpdateOutcome::kSuccess && !table_listeners_.empty()) {
     const HistoryPlace place = HistoryPlaceNow();
     // A listener may remove itself (its window closing) while it is told.
@@ -728,6 +775,10 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
     } catch (...) {
     }
   }
+}
+
+bool TMonitorController::WaitForRecordIdle(int timeout_ms) {
+  return !record_writer_ || record_writer_->WaitIdle(std::chrono::milliseconds(timeout_ms));
 }
 
 bool TMonitorController::WaitForWorkerIdle(int timeout_ms) {

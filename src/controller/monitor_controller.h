@@ -41,6 +41,7 @@
 #include "common/file_system_identity.h"
 #include "controller/monitor_view.h"
 #include "controller/posting_worker.h"
+#include "controller/record_writer.h"
 #include "controller/ui_services.h"
 #include "monitoring/mon_dir_thread.h"
 #include "orders/daily_report.h"
@@ -67,6 +68,8 @@ struct ControllerOptions {
   // paper's rate, the idle printer, a lamp red too long); the system clock
   // when empty. Tests step it by hand.
   std::function<int64_t()> clock_ms = nullptr;
+  // How long a write to the shop's record waits for another program's lock.
+  int record_busy_timeout_ms = ShopRecord::kBusyTimeoutMs;
 };
 
 class TMonitorController {
@@ -216,6 +219,13 @@ class TMonitorController {
   // Waits on the UI thread until no file work is queued or running, then
   // applies what finished (tests and shut-down only). False on timeout.
   bool WaitForWorkerIdle(int timeout_ms);
+  // The shop's record (Tovane.db in the working folder): each table built
+  // and each state reading are written to it on a thread of its own, after
+  // they were applied. Why it is not kept, or "" while it is (or nothing
+  // was written yet).
+  const std::string& RecordReason() const { return record_reason_; }
+  // Waits until the record's writes queued so far are done (tests).
+  bool WaitForRecordIdle(int timeout_ms);
 
   // The application state's pending flags.
   bool OrdersUpdatePending = false;
@@ -296,6 +306,9 @@ class TMonitorController {
   // What the day's print log recorded when the table shown was built: the
   // report's guard and the history's reprints need it.
   LogPrints built_log_;
+  // Created at Start, once the working folder is known.
+  std::unique_ptr<RecordWriter> record_writer_;
+  std::string record_reason_;
   CalendarDate today_{};                // the day the clock gave at the last tick
   uint8_t lamps_[3] = {255, 255, 255};  // 255: no report yet (white)
   std::shared_ptr<TMonDirThread> monitors_[3];

@@ -46,6 +46,8 @@ const char* DaySourceName(DaySource source) {
       return "failed";
     case DaySource::kFuture:
       return "future";
+    case DaySource::kRecorded:
+      return "record";
   }
   return "";
 }

@@ -31,8 +31,11 @@
 //    folder or the report could not be read (or the day has a folder without
 //    a sort number, or a report whose Total is no real figure);
 //    `error_cause` and `error_file` say why, as the rebuild does.
-// A sixth, kFuture, is no read at all: HistoryReader gives it to the days
-// after today, of which nothing can be known yet (not a day without work).
+// Two more are no read of the folders at all: kRecorded, which the history
+// gives to a day whose orders are gone when the shop's record holds the day
+// as it was built (see history_reader.h), and kFuture, which it gives to the
+// days after today, of which nothing can be known yet (not a day without
+// work).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,10 +51,10 @@
 
 namespace tovane {
 
-enum class DaySource { kBuilt, kReport, kLog, kNone, kFailed, kFuture };
+enum class DaySource { kBuilt, kReport, kLog, kNone, kFailed, kFuture, kRecorded };
 
-// "table", "report", "log", "none", "failed", "future": the source as the
-// CSV and TAB lines name it.
+// "table", "report", "log", "none", "failed", "future", "record": the
+// source as the CSV and TAB lines and `tovane history --source` name it.
 const char* DaySourceName(DaySource source);
 
 // One format's figures. Formats merge without regard to case under their
@@ -99,8 +102,8 @@ struct HistoryPlace {
   std::optional<FileSystemIdentity> log_fs;
   bool operator==(const HistoryPlace& other) const {
     return orders.StoragePath == other.orders.StoragePath &&
-           orders.StorageDirPrefix == other.orders.StorageDirPrefix && orders.OrderPath == other.orders.OrderPath &&
-           app_dir == other.app_dir;
+           orders.StorageDirPrefix == other.orders.StorageDirPrefix &&
+           orders.OrderPath == other.orders.OrderPath && app_dir == other.app_dir;
   }
 };
 
@@ -118,7 +121,7 @@ void AddReprints(DayFigures& figures, const LogPrints& log);
 // read gives kFailed with the cause "cancelled". `search_folder`: the storage
 // root's listing when the caller took one for several days
 // (StorageUpdateOverListing); nullptr: the day's build lists it.
-DayFigures ReadDayFigures(const HistoryPlace& place, const CalendarDate& day, const CancelCheck& cancelled = {},
-                          const FolderListing* search_folder = nullptr);
+DayFigures ReadDayFigures(const HistoryPlace& place, const CalendarDate& day,
+                          const CancelCheck& cancelled = {}, const FolderListing* search_folder = nullptr);
 
 }  // namespace tovane

@@ -45,7 +45,8 @@ std::string PeriodLabel(const CalendarDate& day, HistoryGrouping grouping) {
 
 std::string SourcesText(unsigned from) {
   std::string text;
-  for (const DaySource source : {DaySource::kBuilt, DaySource::kReport, DaySource::kLog}) {
+  for (const DaySource source :
+       {DaySource::kBuilt, DaySource::kRecorded, DaySource::kReport, DaySource::kLog}) {
     if ((from & SourceBit(source)) == 0) continue;
     if (!text.empty()) text += '+';
     text += DaySourceName(source);
@@ -57,6 +58,7 @@ std::string PeriodSourceText(const PeriodFigures& period) {
   if (period.failed_days == period.days) return "failed";
   if (period.future_days == period.days) return DaySourceName(DaySource::kFuture);
   return SourcesText((period.built_days > 0 ? SourceBit(DaySource::kBuilt) : 0u) |
+                     (period.recorded_days > 0 ? SourceBit(DaySource::kRecorded) : 0u) |
                      (period.report_days > 0 ? SourceBit(DaySource::kReport) : 0u) |
                      (period.log_days > 0 ? SourceBit(DaySource::kLog) : 0u));
 }
@@ -86,6 +88,7 @@ HistoryTable GroupHistory(const std::vector<DayFigures>& days, HistoryGrouping g
       ++period.future_days;
       continue;
     }
+    if (day.source == DaySource::kRecorded) ++period.recorded_days;
     if (day.source == DaySource::kReport) ++period.report_days;
     if (day.source == DaySource::kLog) ++period.log_days;
     if (day.source == DaySource::kBuilt) ++period.built_days;

@@ -26,7 +26,7 @@ namespace tovane {
 enum class HistoryGrouping { kDay, kWeek, kMonth };
 
 struct PeriodFigures {
-  std::string label;  // YYYY-MM-DD, YYYY-Www (ISO week) or YYYY-MM
+  std::string label;   // YYYY-MM-DD, YYYY-Www (ISO week) or YYYY-MM
   CalendarDate first;  // the first and last day of the range that lie in it
   CalendarDate last;
   std::vector<FormatFigures> formats;  // the formats with figures in it, in the range's order
@@ -34,6 +34,7 @@ struct PeriodFigures {
   std::optional<int64_t> ordered = 0;
   int64_t reprinted = 0;  // the log's copies beyond the first record of an order
   int days = 0;           // days of the range in it
+  int recorded_days = 0;  // of them, purged days whose figures come from the shop's record
   int report_days = 0;    // of them, days whose figures come from a report
   int log_days = 0;       // of them, days whose printed copies come from the print log
   int failed_days = 0;    // of them, days that could not be read (they add nothing)
@@ -55,7 +56,7 @@ struct HistoryTable {
 HistoryTable GroupHistory(const std::vector<DayFigures>& days, HistoryGrouping grouping);
 
 // The sources of the period's figures, as the CSV and TAB lines name them:
-// "table", "report" and "log" joined by "+" for the sources its days took
+// "table", "record", "report" and "log" joined by "+" for the sources its days took
 // figures from, "none" when it has only days without any, "failed" when
 // every day failed.
 std::string PeriodSourceText(const PeriodFigures& period);

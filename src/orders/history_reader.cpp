@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "common/dir_listing.h"
+#include "common/stamp_fingerprint.h"
+#include "orders/format_names.h"
 #include "orders/print_log_folder_check.h"
 #include "orders/storage_root_check.h"
 
@@ -113,6 +115,44 @@ class RangeListings {
   bool any_log_ = false;
 };
 
+// Every stamp known and older than the settle window before `now`: two
+// changes within one tick of the server's clock could not hide behind it.
+bool Settled(const std::vector<std::pair<std::string, EntryStamp>>& signature, int64_t now,
+             int64_t window_ns) {
+  return std::all_of(signature.begin(), signature.end(), [&](const auto& entry) {
+    const EntryStamp& stamp = entry.second;
+    return stamp.known && std::max(stamp.write_ns, stamp.change_ns) < now - window_ns;
+  });
+}
+
+// "Now" for the settle window: the newest stamp of the listings, or our
+// clock when that is earlier (a server's clock may run ahead of ours).
+int64_t SettleNow(const RangeListings& listings, int64_t clock_now) {
+  return listings.NewestNs() > 0 ? std::min(clock_now, listings.NewestNs()) : clock_now;
+}
+
+// A purged day as the record holds it. Its reprints are the larger of the
+// record's and the log's read now, format by format: a log only grows, and a
+// day recorded before it ended may have gained reprints since.
+DayFigures WithRecordedFigures(const DayFigures& recorded, const DayFigures& now) {
+  DayFigures figures = recorded;
+  figures.source = DaySource::kRecorded;
+  figures.reprinted = std::max(recorded.reprinted, now.reprinted);
+  for (const FormatFigures& format : now.formats) {
+    if (format.reprinted == 0) continue;
+    const auto found =
+        std::find_if(figures.formats.begin(), figures.formats.end(),
+                     [&](const FormatFigures& f) { return FormatNamesEqual(f.name, format.name); });
+    if (found != figures.formats.end()) {
+      found->reprinted = std::max(found->reprinted, format.reprinted);
+    } else {
+      // A format only reprinted: none of it was ordered.
+      figures.formats.push_back(FormatFigures{format.name, 0, 0, format.reprinted});
+    }
+  }
+  return figures;
+}
+
 DayFigures FailedDay(const CalendarDate& day, const std::string& cause, const std::string& file) {
   DayFigures figures;
   figures.day = day;
@@ -124,9 +164,24 @@ DayFigures FailedDay(const CalendarDate& day, const std::string& cause, const st
 
 }  // namespace
 
+std::map<CalendarDate, std::string> DayFingerprints(const HistoryPlace& place, const CalendarDate& from,
+                                                    const CalendarDate& to,
+                                                    std::chrono::nanoseconds settle_window,
+                                                    int64_t clock_now) {
+  std::map<CalendarDate, std::string> prints;
+  const RangeListings listings(place);
+  const int64_t now = SettleNow(listings, clock_now);
+  for (CalendarDate day = from; day <= to; day = AddDays(day, 1)) {
+    const std::vector<std::pair<std::string, EntryStamp>> signature = listings.SignatureOf(day);
+    if (Settled(signature, now, settle_window.count())) prints[day] = StampFingerprint(signature);
+  }
+  return prints;
+}
+
 std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const CalendarDate& from,
-                                            const CalendarDate& to, const CalendarDate& today, int days_in_flight,
-                                            const Progress& progress, const CancelCheck& cancelled) {
+                                            const CalendarDate& to, const CalendarDate& today,
+                                            int days_in_flight, const Progress& progress,
+                                            const CancelCheck& cancelled) {
   stats_ = {};
   if (!(place == place_)) {
     Clear();
@@ -160,8 +215,7 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
   // read shows up as a changed signature next time.
   const RangeListings listings(place);
   if (!listings.Fault().empty()) return fail_all(listings.Fault(), listings.FaultFolder());
-  const int64_t clock_now = clock_();
-  const int64_t now = listings.NewestNs() > 0 ? std::min(clock_now, listings.NewestNs()) : clock_now;
+  const int64_t now = SettleNow(listings, clock_());
   std::vector<Signature> signatures;
   signatures.reserve(days.size());
   std::vector<bool> reused(days.size(), false);
@@ -179,6 +233,31 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
     if (found != kept_.end() && found->second.signature == signatures[i]) {
       figures[i] = found->second.figures;
       reused[i] = true;
+    }
+  }
+  auto settled = [&](const Signature& signature) { return Settled(signature, now, settle_window_ns_); };
+
+  // The record next: a past day recorded with the fingerprint of the stamps
+  // listed now has not changed since it was built, and is taken as it was
+  // recorded. (A fingerprint is recorded only for settled stamps, so an equal
+  // one is settled too.) The days are looked up in one read of the record.
+  std::map<CalendarDate, RecordedFigures> recorded;
+  std::vector<std::string> prints(days.size());
+  const std::string record_place = RecordPlaceOf(place.orders);
+  if (record_) {
+    recorded = record_->RecordedDays(from, to);
+    // Days recorded from other folders are no record of these.
+    std::erase_if(recorded, [&](const auto& day) { return day.second.place != record_place; });
+    for (size_t i = 0; i < days.size(); ++i) {
+      if (reused[i]) continue;
+      prints[i] = StampFingerprint(signatures[i]);
+      const auto found = recorded.find(days[i]);
+      if (days[i] < today && found != recorded.end() && found->second.fingerprint == prints[i]) {
+        figures[i] = found->second.figures;
+        reused[i] = true;
+        ++stats_.days_from_record;
+        kept_[DateTextOf(days[i])] = Kept{signatures[i], figures[i]};
+      }
     }
   }
 
@@ -207,12 +286,7 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
     }
   };
 
-  auto settled = [&](const Signature& signature) {
-    return std::all_of(signature.begin(), signature.end(), [&](const auto& entry) {
-      const EntryStamp& stamp = entry.second;
-      return stamp.known && std::max(stamp.write_ns, stamp.change_ns) < now - settle_window_ns_;
-    });
-  };
+  std::vector<bool> to_record(days.size(), false);
   for (size_t i = 0; i < days.size(); ++i) {
     const std::string date = DateTextOf(days[i]);
     queue_until(i + batch);
@@ -228,6 +302,19 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
         break;
       }
       ++stats_.days_read;
+      if (record_) {
+        const auto found = recorded.find(days[i]);
+        const DaySource source = figures[i].source;
+        if (source == DaySource::kBuilt) {
+          to_record[i] = true;
+        } else if (found != recorded.end() && (source == DaySource::kReport || source == DaySource::kLog ||
+                                               source == DaySource::kNone)) {
+          // No orders now, but the record holds the day as it was built:
+          // its folders were purged since. What was recorded stands, ordered
+          // copies and all, marked as the record's.
+          figures[i] = WithRecordedFigures(found->second.figures, figures[i]);
+        }
+      }
       const bool keep = days[i] < today && figures[i].source != DaySource::kFailed && settled(signatures[i]);
       if (keep) {
         kept_[date] = Kept{signatures[i], figures[i]};
@@ -254,10 +341,24 @@ std::vector<DayFigures> HistoryReader::Read(const HistoryPlace& place, const Cal
     }
   }
   stats_.days_kept = kept_.size();
+  // The days built, recorded in one write: with their fingerprint when they
+  // are past and settled, else without (they may still change, and only a
+  // purge makes the record stand in for them).
+  if (record_) {
+    std::vector<RecordedFigures> built;
+    for (size_t i = 0; i < days.size(); ++i) {
+      if (!to_record[i] || figures[i].source != DaySource::kBuilt) continue;
+      RecordedFigures day{figures[i], std::nullopt, record_place};
+      if (days[i] < today && settled(signatures[i])) day.fingerprint = prints[i];
+      built.push_back(std::move(day));
+    }
+    record_->RecordBuiltDays(built);
+    stats_.days_recorded = record_->Reason().empty() ? built.size() : 0;
+  }
   // Orders (logs) found, on the same file system before and after the read:
   // later reads expect them there.
-  const bool orders_found = std::any_of(figures.begin(), figures.end(),
-                                        [](const DayFigures& day) { return day.source == DaySource::kBuilt; });
+  const bool orders_found = std::any_of(
+      figures.begin(), figures.end(), [](const DayFigures& day) { return day.source == DaySource::kBuilt; });
   if (orders_found && identity && storage_stayed) storage_fs_ = identity;
   if (listings.AnyLog() && log_identity && logs_stayed) log_fs_ = log_identity;
   return figures;

@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,6 +54,7 @@
 #include "common/file_system_identity.h"
 #include "common/task_pool.h"
 #include "orders/day_figures.h"
+#include "orders/day_record.h"
 
 namespace tovane {
 
@@ -87,11 +89,21 @@ class HistoryReader {
     log_fs_.reset();
   }
 
+  // The shop's record (day_record.h) this reader reads first and fills:
+  // a past day recorded with the fingerprint of its stamps now is taken from
+  // it without a read; a day read whose orders are gone (purged) keeps what
+  // the record holds for it (DaySource::kRecorded); every day built is
+  // recorded, with its fingerprint once past and settled. None: the reader
+  // keeps only what it holds in memory.
+  void UseRecord(std::shared_ptr<IDayRecord> record) { record_ = std::move(record); }
+
   // What the last Read did: for tests and benchmarks.
   struct Stats {
-    size_t days_read = 0;    // read from the files
-    size_t days_reused = 0;  // taken from what was kept
-    size_t days_kept = 0;    // kept after the read
+    size_t days_read = 0;         // read from the files
+    size_t days_reused = 0;       // taken from what was kept or recorded
+    size_t days_from_record = 0;  // of them, taken from the record
+    size_t days_recorded = 0;     // built and written to the record
+    size_t days_kept = 0;         // kept after the read
   };
   const Stats& LastStats() const { return stats_; }
 
@@ -111,7 +123,17 @@ class HistoryReader {
   std::function<int64_t()> clock_;
   HistoryPlace place_;
   std::map<std::string, Kept> kept_;  // by the day's DateText
+  std::shared_ptr<IDayRecord> record_;
   Stats stats_;
 };
+
+// The fingerprints (stamp_fingerprint.h) a read now would record for the
+// days from `from` to `to` whose stamps are settled, by day; none when a
+// folder cannot be listed. For recording a day built elsewhere (the window,
+// a benchmark's record).
+std::map<CalendarDate, std::string> DayFingerprints(const HistoryPlace& place, const CalendarDate& from,
+                                                   const CalendarDate& to,
+                                                   std::chrono::nanoseconds settle_window = HistoryReader::kDefaultSettleWindow,
+                                                   int64_t clock_now = FileClockNowNs());
 
 }  // namespace tovane

@@ -59,22 +59,27 @@ Commands:
                      a named pipe or a device is written through, never
                      replaced
   history [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--by day|week|month]
-          [--csv] [--svg FILE] [--keep-going]
+          [--csv] [--svg FILE] [--keep-going] [--source]
                      the copies printed and ordered per format over a range
                      of days (default: the month of --date), each day built
-                     as the window's rebuild builds it; a day whose order
-                     folders are gone takes its printed copies from its
-                     report in the working directory, or else from its print
-                     log (the first record of an order and format; ordered
-                     unknown: "-"). REPRINTED: the copies the print log
-                     records beyond the first record of an order and format.
+                     as the window's rebuild builds it, or taken from the
+                     shop's record (Tovane.db in the working directory) when
+                     its files are unchanged since it was recorded; a day
+                     whose order folders are gone keeps the figures the
+                     record holds (SOURCE record), or else takes its printed
+                     copies from its report in the working directory, or else
+                     from its print log (the first record of an order and
+                     format; ordered unknown: "-"). REPRINTED: the copies the
+                     print log records beyond the first record of an order
+                     and format.
                      Per period (YYYY-MM-DD, ISO week YYYY-Www from Monday,
                      YYYY-MM) one line PERIOD<TAB>FORMAT<TAB>PRINTED<TAB>
                      ORDERED<TAB>REPRINTED<TAB>SOURCE per format, formats in
                      order of first appearance and merged without regard to
                      case, then PERIOD<TAB>Total<TAB>...; SOURCE is table,
-                     report, log (joined by +) or none; cells escaped as
-                     table escapes them. --csv: the same rows as CSV (RFC
+                     record, report, log (joined by +) or none; cells
+                     escaped as table escapes them. --csv: the same rows as
+                     CSV (RFC
                      4180, UTF-8 with a byte order mark, text a spreadsheet
                      would evaluate prefixed with ') with a header line;
                      --svg FILE: the bar chart as well (a relative FILE is
@@ -85,14 +90,24 @@ Commands:
                      its progress on standard error when that is a terminal.
                      A day that cannot be read fails the command with nothing
                      printed; --keep-going prints the rest, names each such
-                     day on standard error and still exits 1
+                     day on standard error and still exits 1. --source: the
+                     SOURCE field, printed always (table, record, report,
+                     log; more than one joined by "+")
+  record [--from YYYY-MM-DD] [--to YYYY-MM-DD]
+                     fill the shop's record (Tovane.db in the working
+                     directory) from the folders over a range of days
+                     (default: the month of --date), as the history records
+                     them; prints how many days were recorded; progress on
+                     standard error when that is a terminal
+  record --check     SQLite's integrity check of the record: "ok" with the
+                     number of days recorded, or what it found (exit 1)
   check              for people: the configured paths and what they resolve
                      to, the watched folders and the inotify watches they
                      need, the day's print log and order folders, the status
-                     files, Config.ini's keys and its encoding, and a [Share]
+                     files, Config.ini's keys and its encoding, a [Share]
                      Requests that is not a number or outside 1 to 256 (with
-                     the value used instead); a folder that
-                     cannot be read is a problem, never an empty folder
+                     the value used instead), and the shop's record; a folder
+                     that cannot be read is a problem, never an empty folder
 
 Numbers with decimals use the decimal separator of the locale (LC_NUMERIC;
 "." under LC_ALL=C).
@@ -106,7 +121,8 @@ Exit status:
      not be read (state prints the panel as far as it got), a file could not
      be written or deleted (the old file stays as it was), report found no
      storage folder, the input bitmap could not be read, or check found a
-     problem, or history met a day that could not be read, or standard
+     problem, or history met a day that could not be read, or record could
+     not keep the record or read a day, or found it damaged, or standard
      output could not take the output (a full disk, a pipe whose reader has
      gone)
   2  an error of use: unknown command or option, a bad date, a row outside

@@ -9,13 +9,16 @@ namespace tovane::cli {
 
 namespace {
 
-enum Option { kDir, kDate, kRow, kTo, kName, kSize, kFrom, kBy, kCsv, kSvg, kKeepGoing, kOptionCount };
+enum Option {
+  kDir, kDate, kRow, kTo, kName, kSize, kFrom, kBy, kCsv, kSvg, kKeepGoing, kSource, kCheck, kOptionCount
+};
 
 constexpr std::array<std::string_view, kOptionCount> kOptionNames = {
-    "--dir", "--date", "--row", "--to", "--name", "--size", "--from", "--by", "--csv", "--svg", "--keep-going"};
+    "--dir", "--date", "--row", "--to", "--name", "--size", "--from", "--by", "--csv", "--svg", "--keep-going",
+    "--source", "--check"};
 
 // Options that take no value.
-bool IsFlag(int option) { return option == kCsv || option == kKeepGoing; }
+bool IsFlag(int option) { return option == kCsv || option == kKeepGoing || option == kSource || option == kCheck; }
 
 struct CommandRule {
   std::string_view name;
@@ -24,18 +27,21 @@ struct CommandRule {
   bool needs_row;
 };
 
-//                                   dir   date  row    to     name   size   from   by     csv    svg    keep-going
+// clang-format off
+//                                   dir   date  row    to     name   size   from   by     csv    svg    keep-going source check
 constexpr CommandRule kCommands[] = {
-    {"table", 0, {true, true, false, false, false, false, false, false, false, false, false}, false},
-    {"state", 0, {true, true, false, false, false, false, false, false, false, false, false}, false},
-    {"group", 0, {true, true, true, true, false, false, false, false, false, false, false}, true},
-    {"split", 0, {true, true, true, false, true, false, false, false, false, false, false}, true},
-    {"unsplit", 0, {true, true, true, false, false, false, false, false, false, false, false}, true},
-    {"report", 0, {true, true, false, false, false, false, false, false, false, false, false}, false},
-    {"thumb", 2, {true, true, false, false, false, true, false, false, false, false, false}, false},
-    {"check", 0, {true, true, false, false, false, false, false, false, false, false, false}, false},
-    {"history", 0, {true, true, false, true, false, false, true, true, true, true, true}, false},
+    {"table", 0, {true, true, false, false, false, false, false, false, false, false, false, false, false}, false},
+    {"state", 0, {true, true, false, false, false, false, false, false, false, false, false, false, false}, false},
+    {"group", 0, {true, true, true, true, false, false, false, false, false, false, false, false, false}, true},
+    {"split", 0, {true, true, true, false, true, false, false, false, false, false, false, false, false}, true},
+    {"unsplit", 0, {true, true, true, false, false, false, false, false, false, false, false, false, false}, true},
+    {"report", 0, {true, true, false, false, false, false, false, false, false, false, false, false, false}, false},
+    {"thumb", 2, {true, true, false, false, false, true, false, false, false, false, false, false, false}, false},
+    {"check", 0, {true, true, false, false, false, false, false, false, false, false, false, false, false}, false},
+    {"history", 0, {true, true, false, true, false, false, true, true, true, true, true, true, false}, false},
+    {"record", 0, {true, true, false, true, false, false, true, false, false, false, false, false, true}, false},
 };
+// clang-format on
 
 const CommandRule* FindCommand(std::string_view name) {
   for (const CommandRule& rule : kCommands) {
@@ -114,7 +120,20 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
         if (value) throw UsageError(name + " takes no value");
         if (seen[static_cast<size_t>(option)]) throw UsageError(name + " given twice");
         seen[static_cast<size_t>(option)] = true;
-        (option == kCsv ? options.csv : options.keep_going) = true;
+        switch (option) {
+          case kCsv:
+            options.csv = true;
+            break;
+          case kKeepGoing:
+            options.keep_going = true;
+            break;
+          case kSource:
+            options.source = true;
+            break;
+          default:
+            options.check = true;
+            break;
+        }
         continue;
       }
       if (!value) {
@@ -154,6 +173,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
           break;
         case kCsv:
         case kKeepGoing:
+        case kSource:
+        case kCheck:
           break;
         case kName:
           options.name = *value;
@@ -191,13 +212,15 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     throw UsageError(options.command + " needs IN and OUT");
   }
   if (to_text) {
-    if (options.command == "history") {
+    if (options.command == "history" || options.command == "record") {
       options.to_day = ParseDayOption("--to", *to_text);
     } else {
       options.to = ParseRow("--to", *to_text);
     }
   }
   if (rule->needs_row && !options.row) throw UsageError(options.command + " needs --row R");
+  if (options.command == "record" && options.check && (options.from_day || options.to_day))
+    throw UsageError("record --check takes no --from or --to");
   return options;
 }
 

@@ -25,7 +25,7 @@ struct ImageSize {
 struct CliOptions {
   bool help = false;                  // --help, -h or the command "help": print the help, exit 0
   bool version = false;               // --version: print the version, exit 0
-  std::string command;                // table, state, group, split, unsplit, report, thumb, check, history
+  std::string command;                // table, state, group, split, unsplit, report, thumb, check, history, record
   std::vector<std::string> operands;  // thumb: IN OUT
   std::optional<std::string> dir;
   std::optional<CalendarDate> date;
@@ -40,6 +40,10 @@ struct CliOptions {
   bool csv = false;
   std::optional<std::string> svg;
   bool keep_going = false;
+  // history: where each period's figures came from, as a last field.
+  bool source = false;
+  // record: check the record's file instead of filling it (--from/--to).
+  bool check = false;
   std::optional<std::string> name;
   std::optional<ImageSize> size;
 };

@@ -1,6 +1,8 @@
 // tovane history: the shop's printed and ordered copies over a range of days,
 // by day, ISO week or month, as TAB-separated lines or CSV, and the chart as
 // SVG; each day's figures built as the window's rebuild builds that day.
+#include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,6 +18,8 @@
 #include "orders/history_periods.h"
 #include "orders/history_reader.h"
 #include "orders/history_rows.h"
+#include "record/history_record.h"
+#include "record/shop_record.h"
 
 namespace tovane::cli {
 
@@ -67,11 +71,17 @@ int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& o
       if (done == total) err << "\r\x1b[K" << std::flush;
     };
   }
+  // The shop's record first: unchanged past days without a read, purged
+  // days as recorded; what is built is recorded. A record that cannot be
+  // kept costs only itself, said on standard error.
+  auto record = std::make_shared<HistoryRecord>(ShopRecord::PathIn(world.app_dir), "command");
   HistoryReader reader;
+  reader.UseRecord(record);
   const std::vector<DayFigures> days =
       reader.Read(HistoryPlace{OrdersContextOf(world), world.app_dir, std::nullopt, std::nullopt}, from, to,
                   world.today, kDefaultDaysInFlight, progress);
 
+  if (!record->Reason().empty()) err << "tovane: " << record->Reason() << '\n';
   std::vector<const DayFigures*> failed;
   for (const DayFigures& day : days) {
     if (day.source == DaySource::kFailed) failed.push_back(&day);
