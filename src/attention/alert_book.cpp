@@ -33,13 +33,15 @@ bool AlertBook::Raise(const Alert& alert) {
   Alert started = alert;
   started.end.reset();
   alerts_.push_back(std::move(started));
+  Changed(alerts_.back());
   return true;
 }
 
 void AlertBook::Update(AlertKind kind, const std::string& subject, const std::string& text, AttentionLevel level) {
-  if (Alert* a = FindActive(kind, subject)) {
+  if (Alert* a = FindActive(kind, subject); a && (a->text != text || a->level != level)) {
     a->text = text;
     a->level = level;
+    Changed(*a);
   }
 }
 
@@ -47,12 +49,17 @@ bool AlertBook::End(AlertKind kind, const std::string& subject, AttentionTime at
   Alert* a = FindActive(kind, subject);
   if (!a) return false;
   a->end = std::max(at, a->start);
+  Changed(*a);
   return true;
 }
 
 void AlertBook::EndAll(AlertKind kind, AttentionTime at) {
-  for (Alert& a : alerts_)
-    if (a.Active() && a.kind == kind) a.end = std::max(at, a.start);
+  for (Alert& a : alerts_) {
+    if (a.Active() && a.kind == kind) {
+      a.end = std::max(at, a.start);
+      Changed(a);
+    }
+  }
 }
 
 std::vector<Alert> AlertBook::Active() const {
@@ -67,6 +74,12 @@ AttentionLevel AlertBook::Worst() const {
   for (const Alert& a : alerts_)
     if (a.Active() && a.level > worst) worst = a.level;
   return worst;
+}
+
+std::vector<Alert> AlertBook::TakeChanges() {
+  std::vector<Alert> changes;
+  changes.swap(changes_);
+  return changes;
 }
 
 void AlertBook::ForgetEndedBefore(AttentionTime before) {

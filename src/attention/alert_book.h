@@ -33,10 +33,15 @@ class AlertBook {
   AttentionLevel Worst() const;
   // Alerts that ended before `before` are forgotten (the book keeps a day).
   void ForgetEndedBefore(AttentionTime before);
+  // The alerts started, changed or ended since the last call, as they are
+  // now, in the order it happened (the shop's record keeps them).
+  std::vector<Alert> TakeChanges();
 
  private:
   Alert* FindActive(AlertKind kind, const std::string& subject);
+  void Changed(const Alert& alert) { changes_.push_back(alert); }
   std::vector<Alert> alerts_;
+  std::vector<Alert> changes_;
 };
 
 }  // namespace tovane

@@ -71,6 +71,8 @@ class Attention {
 
   // The alerts started since the last call, oldest first.
   std::vector<Alert> TakeStarted();
+  // The alerts started, changed or ended since the last call (AlertBook).
+  std::vector<Alert> TakeChanges() { return book_.TakeChanges(); }
   AttentionSummary Summary() const;
 
   const AlertBook& Book() const { return book_; }

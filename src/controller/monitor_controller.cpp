@@ -142,6 +142,13 @@ void TMonitorController::Attend(const std::function<void(Attention&)>& feed) {
   try {
     feed(*attention_);
     for (const Alert& alert : attention_->TakeStarted()) view_.NotifyAlert(alert);
+    for (const Alert& alert : attention_->TakeChanges()) {
+      if (!record_writer_) continue;
+      const auto seconds = [](AttentionTime ms) { return ms / 1000; };
+      record_writer_->RecordAlert(RecordedAlert{seconds(alert.start), AlertKindName(alert.kind), alert.subject,
+                                                alert.text,
+                                                alert.end ? std::optional<int64_t>(seconds(*alert.end)) : std::nullopt});
+    }
     AttentionSummary summary = attention_->Summary();
     if (attention_shown_ != summary) {
       view_.ShowAttention(summary);
