@@ -18,11 +18,13 @@
 #include <QUrl>
 
 #include "app/colors.h"
+#include "app/desktop_notifier.h"
 #include "app/history_window.h"
 #include "app/main_window_menu.h"
 #include "app/orders_delegate.h"
 #include "app/settings_window.h"
 #include "app/storage_info_window.h"
+#include "app/tray_icon.h"
 #include "design/window_placement.h"
 #include "orders/cell_rules.h"
 

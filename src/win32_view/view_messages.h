@@ -32,6 +32,11 @@ inline constexpr const wchar_t* kTilePanelClass = L"TovaneTilePanel";
 inline constexpr const wchar_t* kSettingsClass = L"TovaneSettings";
 inline constexpr const wchar_t* kHistoryClass = L"TovaneHistory";
 inline constexpr const wchar_t* kChartClass = L"TovaneChart";
+// The hidden owner of the notification area's icon (tray_icon.h). Its text:
+// "Icon" TAB "shown" or "none"; "Tip" TAB the tooltip; then one line per
+// balloon asked for, "Balloon" TAB its title TAB its text (line breaks
+// inside a tooltip or a text read " / "); each line ended by LF.
+inline constexpr const wchar_t* kTrayClass = L"TovaneTray";
 
 // A control's id: kDesignIdBase plus its place in its window's design (the
 // loader gives them so, designed_window.h); the same in every window, since
@@ -70,6 +75,9 @@ inline const int kIdUrl = DesignControlId(MainWindowDesign(), "URL");
 inline const int kIdSelectedSort = DesignControlId(MainWindowDesign(), "lbSelectedSort");
 inline const int kIdSelectedCount = DesignControlId(MainWindowDesign(), "lbSelectedCount");
 inline const int kIdSplitterBar = DesignControlId(MainWindowDesign(), "Splitter");  // above Panel2
+// The tray icon's hidden owner, a child of the main window: below the
+// designed ids so that no design can take it.
+inline constexpr int kIdTray = kDesignIdBase - 1;
 
 // Children of a storage info window.
 inline const int kIdSort = DesignControlId(StorageInfoWindowDesign(), "lbSort");
