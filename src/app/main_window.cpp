@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include "app/alerts_window.h"
 #include "app/colors.h"
 #include "app/desktop_notifier.h"
 #include "app/history_window.h"
@@ -75,8 +76,10 @@ TMF::TMF(QWidget* parent) : QWidget(parent) {
 }
 
 TMF::~TMF() {
-  // History windows hear of the controller's tables: they go before it.
+  // History windows hear of the controller's tables, alerts windows of its
+  // alerts: they go before it.
   for (HistoryWindow* history : findChildren<HistoryWindow*>()) delete history;
+  for (AlertsWindow* alerts : findChildren<AlertsWindow*>()) delete alerts;
   controller_->Shutdown();
   // Destroying the widgets still raises signals (focus leaving the picker):
   // from here on they find no controller and do nothing.

@@ -108,7 +108,8 @@ void TMonitorController::Attend(const std::function<void(Attention&)>& feed) {
   try {
     feed(*attention_);
     for (const Alert& alert : attention_->TakeStarted()) view_.NotifyAlert(alert);
-    for (const Alert& alert : attention_->TakeChanges()) {
+    const std::vector<Alert> changes = attention_->TakeChanges();
+    for (const Alert& alert : changes) {
       if (!record_writer_) continue;
       const auto seconds = [](AttentionTime ms) { return ms / 1000; };
       record_writer_->RecordAlert(RecordedAlert{seconds(alert.start), AlertKindName(alert.kind), alert.subject,
@@ -119,6 +120,11 @@ void TMonitorController::Attend(const std::function<void(Attention&)>& feed) {
     if (attention_shown_ != summary) {
       view_.ShowAttention(summary);
       attention_shown_ = std::move(summary);
+    }
+    if (!changes.empty()) {
+      // A listener may remove itself (its window closing) while it is told.
+      const std::map<int, std::function<void()>> listeners = alerts_listeners_;
+      for (const auto& [id, listener] : listeners) listener();
     }
   } catch (...) {
   }
@@ -250,6 +256,13 @@ int TMonitorController::AddTableListener(TableListener listener) {
 }
 
 void TMonitorController::RemoveTableListener(int id) { table_listeners_.erase(id); }
+
+int TMonitorController::AddAlertsListener(std::function<void()> listener) {
+  alerts_listeners_.emplace(++next_listener_, std::move(listener));
+  return next_listener_;
+}
+
+void TMonitorController::RemoveAlertsListener(int id) { alerts_listeners_.erase(id); }
 
 std::optional<DayFigures> TMonitorController::BuiltFigures() const {
   // A table without orders is not what the history reads for the day (its

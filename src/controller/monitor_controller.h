@@ -219,6 +219,13 @@ class TMonitorController {
   std::string BuiltDay() const { return built_date_ ? DateTextOf(*built_date_) : std::string(); }
   const TMonDirThread* Monitor(MonitorKind monitor) const;
   const Attention& AttentionNow() const { return *attention_; }
+  // The day the clock gave at the last tick (the alerts window lists its
+  // alerts).
+  const CalendarDate& Today() const { return today_; }
+  // `listener` hears of every alert that started, changed or ended (the
+  // alerts window follows them). Returns the id RemoveAlertsListener takes.
+  int AddAlertsListener(std::function<void()> listener);
+  void RemoveAlertsListener(int id);
   // Waits on the UI thread until no file work is queued or running, then
   // applies what finished (tests and shut-down only). False on timeout.
   bool WaitForWorkerIdle(int timeout_ms);
@@ -296,6 +303,7 @@ class TMonitorController {
   std::optional<CalendarDate> built_date_;  // the day of the table last built successfully
   int64_t built_total_ = 0;    // and its printed total
   std::map<int, TableListener> table_listeners_;
+  std::map<int, std::function<void()>> alerts_listeners_;
   int next_listener_ = 0;
   bool last_build_ok_ = false;  // the newest rebuild applied succeeded
   // The file system the storage folder lay on when a table with orders was

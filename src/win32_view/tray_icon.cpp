@@ -6,6 +6,7 @@
 #include <string>
 
 #include "win32_view/base_window.h"
+#include "win32_view/main_menu.h"
 #include "win32_view/view_messages.h"
 #include "win32_view/win32_util.h"
 
@@ -90,6 +91,8 @@ class TrayWindow : public BaseWindow<TrayWindow> {
 
   void Show(const AttentionSummary& summary);
   void Balloon(const Alert& alert);
+  // The tray's menu: the main window's commands.
+  void ShowMenu();
 
  private:
   friend class BaseWindow<TrayWindow>;
@@ -179,6 +182,8 @@ LRESULT TrayWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
         HWND owner = GetParent(hwnd_);
         if (IsIconic(owner)) ShowWindow(owner, SW_RESTORE);
         SetForegroundWindow(owner);
+      } else if (LOWORD(lparam) == WM_RBUTTONUP || LOWORD(lparam) == WM_CONTEXTMENU) {
+        ShowMenu();
       }
       return 0;
     case WM_DESTROY:
@@ -190,6 +195,20 @@ LRESULT TrayWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       break;
   }
   return DefWindowProcW(hwnd_, msg, wparam, lparam);
+}
+
+void TrayWindow::ShowMenu() {
+  // The main window's own menu, owned by it so that its commands reach it
+  // as the context menu's do. The menu closes when the operator clicks
+  // elsewhere only while its owner is the foreground window.
+  HWND owner = GetParent(hwnd_);
+  POINT at{};
+  GetCursorPos(&at);
+  SetForegroundWindow(owner);
+  HMENU menu = MainMenu::Build();
+  TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, at.x, at.y, 0, owner, nullptr);
+  DestroyMenu(menu);
+  PostMessageW(owner, WM_NULL, 0, 0);
 }
 
 TrayWindow* Of(HWND tray) { return tray ? TrayWindow::From(tray) : nullptr; }

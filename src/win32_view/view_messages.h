@@ -32,6 +32,7 @@ inline constexpr const wchar_t* kTilePanelClass = L"TovaneTilePanel";
 inline constexpr const wchar_t* kSettingsClass = L"TovaneSettings";
 inline constexpr const wchar_t* kHistoryClass = L"TovaneHistory";
 inline constexpr const wchar_t* kChartClass = L"TovaneChart";
+inline constexpr const wchar_t* kAlertsClass = L"TovaneAlerts";
 // The hidden owner of the notification area's icon (tray_icon.h). Its text:
 // "Icon" TAB "shown" or "none"; "Tip" TAB the tooltip; then one line per
 // balloon asked for, "Balloon" TAB its title TAB its text (line breaks
@@ -110,6 +111,11 @@ inline const int kIdSaveCsv = DesignControlId(HistoryWindowDesign(), "btSaveCsv"
 inline const int kIdChart = DesignControlId(HistoryWindowDesign(), "pbChart");
 inline const int kIdHistoryStatus = DesignControlId(HistoryWindowDesign(), "lbHistoryStatus");
 inline const int kIdHistoryFormats = DesignControlId(HistoryWindowDesign(), "sgHistoryFormats");
+
+// Children of the alerts window: the table of today's alerts and the line
+// that counts them.
+inline const int kIdAlertsTable = DesignControlId(AlertsWindowDesign(), "sgAlerts");
+inline const int kIdAlertsCount = DesignControlId(AlertsWindowDesign(), "lbAlertsCount");
 
 // The main window's context menu and its system menu's additions, in the
 // order of MainMenuDesign().

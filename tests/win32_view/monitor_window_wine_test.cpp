@@ -1929,6 +1929,47 @@ TEST_F(TrayTest, TheIconShowsTheSummaryAndEachAlertAsksForItsBalloonOnce) {
   fs::rename(fs::u8path(dir_) / "net" / "MINILAB-PC-gone", share);
 }
 
+// The alerts window from the system menu: the table of today's alerts
+// follows a red lamp while it is open, its start at once and its end when
+// the share comes back.
+TEST_F(TrayTest, TheAlertsWindowFromTheSystemMenuListsARedLampUntilItEnds) {
+  ASSERT_TRUE(WaitFor([&] { return Tray().find("Lamps: all green") != std::string::npos; }, 30s)) << Tray();
+  const auto open_from_menu = [&] {
+    PostMessageW(main_, WM_SYSCOMMAND, kIdMenuFirst + 16 * static_cast<int>(MainMenuCommand::kAlerts), 0);
+  };
+  open_from_menu();
+  ASSERT_TRUE(WaitFor([&] { return OwnedWindows(main_, kAlertsClass).size() == 1; }, 10s));
+  const HWND alerts = OwnedWindows(main_, kAlertsClass).front();
+  EXPECT_EQ(TextOf(alerts), kAlertsTitle);
+  const HWND table = GetDlgItem(alerts, kIdAlertsTable);
+  std::string header;
+  for (const ColumnDesign& c : kAlertsColumnDesigns) header += (header.empty() ? "" : "\t") + std::string(c.header);
+  EXPECT_EQ(TextOf(table), header + "\n");
+  EXPECT_EQ(TextOf(GetDlgItem(alerts, kIdAlertsCount)), kNoAlertsText);
+
+  const fs::path share = fs::u8path(dir_) / "net" / "MINILAB-PC";
+  fs::rename(share, fs::u8path(dir_) / "net" / "MINILAB-PC-gone");
+  ASSERT_TRUE(WaitFor([&] { return TextOf(table).find("\ttrouble\tState: ") != std::string::npos; }, 60s))
+      << TextOf(table);
+  // One row: its start, no end yet.
+  const std::string rows = TextOf(table).substr(header.size() + 1);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 1) << rows;
+  EXPECT_EQ(rows.find("\t\ttrouble\t"), 8u) << rows;  // HH:MM:SS, then an empty end
+  EXPECT_EQ(TextOf(GetDlgItem(alerts, kIdAlertsCount)), "1 alert today, 1 active");
+
+  // Asked again: the same window, not a second one.
+  open_from_menu();
+  Ask(main_, WM_NULL);
+  EXPECT_EQ(OwnedWindows(main_, kAlertsClass), std::vector<HWND>{alerts});
+
+  fs::rename(fs::u8path(dir_) / "net" / "MINILAB-PC-gone", share);
+  ASSERT_TRUE(
+      WaitFor([&] { return TextOf(GetDlgItem(alerts, kIdAlertsCount)) == "1 alert today, 0 active"; }, 60s))
+      << TextOf(table);
+  const std::string ended = TextOf(table).substr(header.size() + 1);
+  EXPECT_EQ(ended.find("\ttrouble\t"), 17u) << ended;  // HH:MM:SS TAB HH:MM:SS
+}
+
 }  // namespace
 }  // namespace tovane::win32_test
 
