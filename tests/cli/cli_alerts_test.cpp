@@ -85,7 +85,8 @@ TEST(CliAlertsTest, TheDaysAlertsAsTheWindowRaisedThemFromTheRecord) {
   std::string escaped_hint;
   for (char c : hint) escaped_hint += c == '\n' ? std::string("\\n") : std::string(1, c);
   const std::string want = Local(start) + "\t-\treport\t\t" + view.alerts[0].text + "\n" +  //
-                           Local(start + 100) + "\t" + Local(start + 120) + "\ttrouble\tStorage\t" + escaped_hint + "\n";
+                           Local(start + 100) + "\t" + Local(start + 120) + "\ttrouble\tStorage\t" +
+                           escaped_hint + "\n";
   EXPECT_EQ(run.out, want);
   EXPECT_NE(view.alerts[0].text.find("2016-03-01.QRNLog"), std::string::npos) << view.alerts[0].text;
 

@@ -78,7 +78,8 @@ class AttentionShop {
 TEST(AttentionFeed, PaperIdleAndTheReportFromWhatTheControllerReads) {
 #if defined(_WIN32)
   if (!std::getenv("TOVANE_TEST_UNC_ROOT"))
-    GTEST_SKIP() << "the state read needs the share \\\\LAB\\QDWatch\\, which scripts/cross-test maps under Wine";
+    GTEST_SKIP()
+        << "the state read needs the share \\\\LAB\\QDWatch\\, which scripts/cross-test maps under Wine";
 #endif
   AttentionShop shop;
   shop.world.AddOrder(1, 2, {"10x15"}, {{1, 3}});
@@ -118,7 +119,8 @@ TEST(AttentionFeed, PaperIdleAndTheReportFromWhatTheControllerReads) {
   shop.Tick();
   const std::vector<Alert> idle = shop.AlertsOf(AlertKind::kIdle);
   ASSERT_EQ(idle.size(), 1u);
-  EXPECT_EQ(idle[0].text, "Nothing printed since the monitor started 10 min ago, while 2 copies of today's orders wait.");
+  EXPECT_EQ(idle[0].text,
+            "Nothing printed since the monitor started 10 min ago, while 2 copies of today's orders wait.");
   EXPECT_EQ(shop.view.attention.worst, AttentionLevel::kWarning);
 
   // Printing resumes: the log grows, the idle alert ends.
