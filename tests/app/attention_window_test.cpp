@@ -213,6 +213,9 @@ class AttentionWindowTest : public QObject {
     QCOMPARE(trouble[0].summary, QString("State lamp red"));
     QCOMPARE(trouble[0].urgency, 2);
     QVERIFY2(trouble[0].body.contains('\n'), qPrintable(trouble[0].body));  // the folder, then why
+    // The lamp's tooltip as it reads once its check has answered (the
+    // restart cycle's yellow shows the folder alone for a moment).
+    QTRY_VERIFY_WITH_TIMEOUT(mf_->shpStateMonitor->toolTip().contains('\n'), 10000);
     QCOMPARE(trouble[0].body, mf_->shpStateMonitor->toolTip());
     QCOMPARE(mf_->Tray()->Colour(), TrayIcon::ColourOf(AttentionLevel::kAlarm));
     QTest::qWait(8000);  // the restart cycle goes on: red, yellow, red
