@@ -77,10 +77,12 @@ int Run(const std::string& sim, const std::string& dir, int steps, const std::st
     const char* name;
     double from, to;
   };
-  const Band bands[] = {{"all", 0, 1e9}, {"under 15 min ahead", 0, 15}, {"15 to 60 min ahead", 15, 60},
+  const Band bands[] = {{"all", 0, 1e9},
+                        {"under 15 min ahead", 0, 15},
+                        {"15 to 60 min ahead", 15, 60},
                         {"over 60 min ahead", 60, 1e9}};
-  std::printf("%-20s %8s %14s %14s %12s %12s\n", "horizon", "count", "median |err|", "90th |err|", "within 20%",
-              "median err");
+  std::printf("%-20s %8s %14s %14s %12s %12s\n", "horizon", "count", "median |err|", "90th |err|",
+              "within 20%", "median err");
   for (const Band& b : bands) {
     std::vector<double> size, signed_err;
     for (const Error& e : errors) {
@@ -91,10 +93,12 @@ int Run(const std::string& sim, const std::string& dir, int steps, const std::st
     if (size.empty()) continue;
     std::sort(size.begin(), size.end());
     std::sort(signed_err.begin(), signed_err.end());
-    const double within = static_cast<double>(std::count_if(size.begin(), size.end(), [](double v) { return v <= 0.2; })) /
-                          static_cast<double>(size.size());
-    std::printf("%-20s %8zu %13.1f%% %13.1f%% %11.0f%% %+11.1f%%\n", b.name, size.size(), 100 * size[size.size() / 2],
-                100 * size[size.size() * 9 / 10], 100 * within, 100 * signed_err[signed_err.size() / 2]);
+    const double within =
+        static_cast<double>(std::count_if(size.begin(), size.end(), [](double v) { return v <= 0.2; })) /
+        static_cast<double>(size.size());
+    std::printf("%-20s %8zu %13.1f%% %13.1f%% %11.0f%% %+11.1f%%\n", b.name, size.size(),
+                100 * size[size.size() / 2], 100 * size[size.size() * 9 / 10], 100 * within,
+                100 * signed_err[signed_err.size() / 2]);
   }
   return 0;
 }

@@ -17,13 +17,13 @@ bool DesktopNotifier::Notify(const Alert& alert) {
   hints.insert("urgency", QVariant::fromValue<uchar>(alert.level == AttentionLevel::kAlarm ? 2 : 1));
   hints.insert("desktop-entry", QString("tovane-monitor"));
   hints.insert("category", QString("device"));
-  call << QString("Tovane Monitor")                      // app_name
-       << 0u                                             // replaces_id: a new one each time
-       << QString()                                      // app_icon
-       << QString::fromStdString(alert.title)            // summary
-       << QString::fromStdString(alert.text)             // body
-       << QStringList()                                  // actions
-       << hints                                          //
+  call << QString("Tovane Monitor")                          // app_name
+       << 0u                                                 // replaces_id: a new one each time
+       << QString()                                          // app_icon
+       << QString::fromStdString(alert.title)                // summary
+       << QString::fromStdString(alert.text)                 // body
+       << QStringList()                                      // actions
+       << hints                                              //
        << (alert.level == AttentionLevel::kAlarm ? 0 : -1);  // expire: never for an alarm, else the desktop's
   if (!bus.send(call)) return false;
   ++sent_;

@@ -37,7 +37,8 @@ bool AlertBook::Raise(const Alert& alert) {
   return true;
 }
 
-void AlertBook::Update(AlertKind kind, const std::string& subject, const std::string& text, AttentionLevel level) {
+void AlertBook::Update(AlertKind kind, const std::string& subject, const std::string& text,
+                       AttentionLevel level) {
   if (Alert* a = FindActive(kind, subject); a && (a->text != text || a->level != level)) {
     a->text = text;
     a->level = level;

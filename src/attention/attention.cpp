@@ -16,7 +16,9 @@ constexpr uint8_t kNoReport = 255;
 
 bool IsRedState(uint8_t state) { return state == 2 || state == 3; }
 
-AttentionTime MinutesMs(double minutes) { return static_cast<AttentionTime>(std::llround(minutes * 60000.0)); }
+AttentionTime MinutesMs(double minutes) {
+  return static_cast<AttentionTime>(std::llround(minutes * 60000.0));
+}
 
 // "12 min", "2 h 5 min", "less than a minute".
 std::string Span(AttentionTime ms) {
@@ -49,7 +51,8 @@ PaperReading ReadingOf(const PrinterStatePanel& panel, AttentionTime now) {
 
 }  // namespace
 
-Attention::Attention(Settings::Attention settings, Clock clock) : settings_(settings), clock_(std::move(clock)) {}
+Attention::Attention(Settings::Attention settings, Clock clock)
+    : settings_(settings), clock_(std::move(clock)) {}
 
 void Attention::Configure(const Settings::Attention& settings) {
   settings_ = settings;
@@ -89,7 +92,8 @@ void Attention::CheckPaper(bool red) {
   const AttentionLevel level = red ? AttentionLevel::kAlarm : AttentionLevel::kWarning;
   std::string text = "Channel " + subject + ": " + outlook->Text() + ".";
   const std::string fit = forecast_.Fit(waiting_.by_format).Text();
-  if (!fit.empty()) text += " " + std::string(1, static_cast<char>(std::toupper(fit[0]))) + fit.substr(1) + ".";
+  if (!fit.empty())
+    text += " " + std::string(1, static_cast<char>(std::toupper(fit[0]))) + fit.substr(1) + ".";
   if (book_.ActiveOf(AlertKind::kPaper, subject)) {
     book_.Update(AlertKind::kPaper, subject, text, level);
     return;
@@ -254,9 +258,11 @@ AttentionSummary Attention::Summary() const {
   if (outlook) {
     s.paper = outlook->Text();
     const std::string fit = forecast_.Fit(waiting_.by_format).Text();
-    if (!fit.empty()) s.paper += "\n" + std::string(1, static_cast<char>(std::toupper(fit[0]))) + fit.substr(1);
+    if (!fit.empty())
+      s.paper += "\n" + std::string(1, static_cast<char>(std::toupper(fit[0]))) + fit.substr(1);
   }
-  s.text = outlook ? "Paper ch " + std::to_string(outlook->channel) + ": " + outlook->Text() : "Paper: not read yet";
+  s.text = outlook ? "Paper ch " + std::to_string(outlook->channel) + ": " + outlook->Text()
+                   : "Paper: not read yet";
   if (last_print_) {
     s.text += "\nLast print " + Span(now - *last_print_) + " ago";
   } else if (day_) {

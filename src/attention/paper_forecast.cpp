@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 
-
 namespace tovane {
 
 namespace {
@@ -44,8 +43,8 @@ std::string PaperOutlook::Text() const {
 std::string PaperFit::Text() const {
   if (copies == 0) return "";
   std::string text = "the " + std::to_string(copies) + (copies == 1 ? " copy" : " copies") +
-                     " waiting need about " + Metres(metres_needed) + " m: " +
-                     (fits ? "they fit on the roll" : "they do not fit on the roll");
+                     " waiting need about " + Metres(metres_needed) +
+                     " m: " + (fits ? "they fit on the roll" : "they do not fit on the roll");
   if (unknown_copies > 0) text += " (" + std::to_string(unknown_copies) + " more of other formats)";
   return text;
 }
@@ -128,7 +127,8 @@ void PaperForecast::AddSample(Channel& channel, double metres, AttentionTime ms)
   AttentionTime total = 0;
   for (const Sample& s : channel.samples) total += s.ms;
   // The newest intervals, up to the window's printing time.
-  while (channel.samples.size() > static_cast<size_t>(kMinSamples) && total - channel.samples.front().ms >= kWindow) {
+  while (channel.samples.size() > static_cast<size_t>(kMinSamples) &&
+         total - channel.samples.front().ms >= kWindow) {
     total -= channel.samples.front().ms;
     channel.samples.pop_front();
   }
@@ -155,7 +155,8 @@ std::optional<PaperOutlook> PaperForecast::Outlook() const {
   outlook.remaining_m = *latest.remaining_m;
   outlook.remaining_text = latest.remaining_text;
   outlook.metres_per_minute = Rate(it->second);
-  if (outlook.metres_per_minute) outlook.minutes_left = std::max(0.0, outlook.remaining_m) / *outlook.metres_per_minute;
+  if (outlook.metres_per_minute)
+    outlook.minutes_left = std::max(0.0, outlook.remaining_m) / *outlook.metres_per_minute;
   return outlook;
 }
 
@@ -207,7 +208,8 @@ PaperFit PaperForecast::Fit(const std::vector<std::pair<std::string, int64_t>>& 
       fit.unknown_copies += n;
     }
   }
-  if (const std::optional<PaperOutlook> outlook = Outlook()) fit.fits = fit.metres_needed <= outlook->remaining_m;
+  if (const std::optional<PaperOutlook> outlook = Outlook())
+    fit.fits = fit.metres_needed <= outlook->remaining_m;
   return fit;
 }
 

@@ -67,8 +67,8 @@ struct PaperOutlook {
 // Whether the copies waiting fit on the roll, as far as paper per copy is
 // known for the formats they are of.
 struct PaperFit {
-  int64_t copies = 0;        // waiting copies of formats learned on the channel
-  double metres_needed = 0;  // their paper
+  int64_t copies = 0;          // waiting copies of formats learned on the channel
+  double metres_needed = 0;    // their paper
   int64_t unknown_copies = 0;  // waiting copies of formats not learned there
   bool fits = true;
   // "the 58 copies waiting need about 7.30 m: they fit"; empty when no

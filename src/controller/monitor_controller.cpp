@@ -87,7 +87,8 @@ TMonitorController::TMonitorController(IMonitorView& view, IUiServices& ui, Cont
           [this](MonitorKind monitor) { LampChanged(monitor); }) {
   if (!options_.clock_ms) {
     options_.clock_ms = [] {
-      return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
           .count();
     };
   }
@@ -112,9 +113,9 @@ void TMonitorController::Attend(const std::function<void(Attention&)>& feed) {
     for (const Alert& alert : changes) {
       if (!record_writer_) continue;
       const auto seconds = [](AttentionTime ms) { return ms / 1000; };
-      record_writer_->RecordAlert(RecordedAlert{seconds(alert.start), AlertKindName(alert.kind), alert.subject,
-                                                alert.text,
-                                                alert.end ? std::optional<int64_t>(seconds(*alert.end)) : std::nullopt});
+      record_writer_->RecordAlert(
+          RecordedAlert{seconds(alert.start), AlertKindName(alert.kind), alert.subject, alert.text,
+                        alert.end ? std::optional<int64_t>(seconds(*alert.end)) : std::nullopt});
     }
     AttentionSummary summary = attention_->Summary();
     if (attention_shown_ != summary) {
@@ -754,7 +755,9 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
     } catch (const ReportKeptError&) {
       // A report kept from a table that lost its orders is no failure.
     } catch (const std::exception& e) {
-      Attend([&e](Attention& a) { a.ReportFailed(std::string("The daily report was not written: ") + e.what()); });
+      Attend([&e](Attention& a) {
+        a.ReportFailed(std::string("The daily report was not written: ") + e.what());
+      });
     } catch (...) {
     }
   }
@@ -792,7 +795,8 @@ void TMonitorController::Timer1Timer() {
   } catch (const ReportKeptError&) {
     throw;
   } catch (const std::exception& e) {
-    Attend([&e](Attention& a) { a.ReportFailed(std::string("The daily report was not written: ") + e.what()); });
+    Attend(
+        [&e](Attention& a) { a.ReportFailed(std::string("The daily report was not written: ") + e.what()); });
     throw;
   }
 }

@@ -313,7 +313,8 @@ std::vector<RecordedAlert> ShopRecord::AlertsOf(const CalendarDate& day) {
                        "WHERE raised_at >= ?1 AND raised_at < ?2 ORDER BY raised_at, id");
   read.Bind(1, from).Bind(2, to);
   while (read.Step()) {
-    alerts.push_back(RecordedAlert{read.Int(0), read.Text(1), read.Text(2), read.Text(3), read.OptionalInt(4)});
+    alerts.push_back(
+        RecordedAlert{read.Int(0), read.Text(1), read.Text(2), read.Text(3), read.OptionalInt(4)});
   }
   return alerts;
 }

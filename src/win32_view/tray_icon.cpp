@@ -86,7 +86,8 @@ std::wstring Field(const std::string& utf8) {
 class TrayWindow : public BaseWindow<TrayWindow> {
  public:
   static HWND Create(TrayWindow* self, HWND owner, int id) {
-    return CreateFor(self, 0, L"", WS_CHILD, 0, 0, 0, 0, owner, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+    return CreateFor(self, 0, L"", WS_CHILD, 0, 0, 0, 0, owner,
+                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
   }
 
   void Show(const AttentionSummary& summary);
@@ -171,7 +172,8 @@ void TrayWindow::Remove() {
 void TrayWindow::UpdateText() {
   std::wstring tip;
   for (wchar_t c : tip_) tip += c == L'\n' ? std::wstring(L" / ") : std::wstring(1, c);
-  const std::wstring text = std::wstring(L"Icon\t") + (added_ ? L"shown" : L"none") + L"\nTip\t" + tip + L"\n" + balloons_;
+  const std::wstring text =
+      std::wstring(L"Icon\t") + (added_ ? L"shown" : L"none") + L"\nTip\t" + tip + L"\n" + balloons_;
   DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 

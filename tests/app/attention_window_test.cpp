@@ -50,8 +50,9 @@ class NotificationRecorder : public QObject {
   }
 
  public slots:
-  uint Notify(const QString& app_name, uint /*replaces_id*/, const QString& /*app_icon*/, const QString& summary,
-              const QString& body, const QStringList& /*actions*/, const QVariantMap& hints, int /*expire_timeout*/) {
+  uint Notify(const QString& app_name, uint /*replaces_id*/, const QString& /*app_icon*/,
+              const QString& summary, const QString& body, const QStringList& /*actions*/,
+              const QVariantMap& hints, int /*expire_timeout*/) {
     calls.append(Call{app_name, summary, body, hints.value("urgency").toInt(), clock.elapsed()});
     return static_cast<uint>(calls.size());
   }
@@ -142,7 +143,8 @@ class AttentionWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(mf_->Table().RowCount() > 2, 15000);
     QVERIFY(mf_->Tray() != nullptr);
     QCOMPARE(mf_->Tray()->Colour(), TrayIcon::ColourOf(AttentionLevel::kQuiet));
-    QVERIFY2(mf_->Tray()->Icon().toolTip().contains("copies waiting"), qPrintable(mf_->Tray()->Icon().toolTip()));
+    QVERIFY2(mf_->Tray()->Icon().toolTip().contains("copies waiting"),
+             qPrintable(mf_->Tray()->Icon().toolTip()));
     QVERIFY(mf_->Tray()->Icon().isVisible());
 
     // --- The roll runs short -------------------------------------------------
@@ -167,19 +169,22 @@ class AttentionWindowTest : public QObject {
     qInfo("forecast under the threshold at %lld ms, notified at %lld ms", under_at, paper[0].at_ms);
     QVERIFY(paper[0].at_ms - under_at < 10000);
     QCOMPARE(paper[0].app_name, QString("Tovane Monitor"));
-    QVERIFY2(paper[0].body.contains(QRegularExpression("^Channel \\d+: [0-9.,]+ m, (about \\d+ min|less than a minute) "
-                                                       "at the present rate")),
+    QVERIFY2(paper[0].body.contains(
+                 QRegularExpression("^Channel \\d+: [0-9.,]+ m, (about \\d+ min|less than a minute) "
+                                    "at the present rate")),
              qPrintable(paper[0].body));
     QVERIFY(mf_->Tray()->Colour() != TrayIcon::ColourOf(AttentionLevel::kQuiet));
-    QVERIFY2(mf_->lbCurrentRemainLenght->toolTip().contains(" m, "), qPrintable(mf_->lbCurrentRemainLenght->toolTip()));
+    QVERIFY2(mf_->lbCurrentRemainLenght->toolTip().contains(" m, "),
+             qPrintable(mf_->lbCurrentRemainLenght->toolTip()));
 
     // --- The printer stops with work waiting -------------------------------------
     QCOMPARE(Sim({"pause", Day()}), QString());
     QTRY_VERIFY_WITH_TIMEOUT(!recorder_.Matching("idle").isEmpty(), 40000);
     const QList<NotificationRecorder::Call> idle = recorder_.Matching("idle");
-    QVERIFY2(idle[0].body.contains(QRegularExpression("^Nothing printed for .*, while \\d+ cop(y|ies) of today's "
-                                                      "orders wait\\.$")),
-             qPrintable(idle[0].body));
+    QVERIFY2(
+        idle[0].body.contains(QRegularExpression("^Nothing printed for .*, while \\d+ cop(y|ies) of today's "
+                                                 "orders wait\\.$")),
+        qPrintable(idle[0].body));
     QTest::qWait(8000);  // more ticks of the same idle spell
     QCOMPARE(recorder_.Matching("idle").size(), 1);
     QCOMPARE(Sim({"resume", Day()}), QString());
@@ -195,8 +200,10 @@ class AttentionWindowTest : public QObject {
       ++per_channel[c.summary.section(' ', -1)];
     for (const auto& [channel, n] : per_channel)
       QVERIFY2(n <= 1 + RollChanges(channel),
-               qPrintable(QString("channel %1 warned %2 times with %3 roll changes").arg(channel).arg(n).arg(
-                   RollChanges(channel))));
+               qPrintable(QString("channel %1 warned %2 times with %3 roll changes")
+                              .arg(channel)
+                              .arg(n)
+                              .arg(RollChanges(channel))));
 
     // --- The share drops -----------------------------------------------------------
     const QString share = Day() + "/net/MINILAB-PC";
@@ -206,13 +213,16 @@ class AttentionWindowTest : public QObject {
     QCOMPARE(trouble[0].summary, QString("State lamp red"));
     QCOMPARE(trouble[0].urgency, 2);
     QVERIFY2(trouble[0].body.contains('\n'), qPrintable(trouble[0].body));  // the folder, then why
+    // The lamp's tooltip as it reads once its check has answered (the
+    // restart cycle's yellow shows the folder alone for a moment).
+    QTRY_VERIFY_WITH_TIMEOUT(mf_->shpStateMonitor->toolTip().contains('\n'), 10000);
     QCOMPARE(trouble[0].body, mf_->shpStateMonitor->toolTip());
     QCOMPARE(mf_->Tray()->Colour(), TrayIcon::ColourOf(AttentionLevel::kAlarm));
     QTest::qWait(8000);  // the restart cycle goes on: red, yellow, red
     QCOMPARE(recorder_.Matching("lamp red").size(), 1);
     QVERIFY(QDir().rename(share + "-gone", share));
-    QTRY_VERIFY_WITH_TIMEOUT(mf_->Controller().AttentionNow().Book().ActiveOf(AlertKind::kTrouble, "State") == nullptr,
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        mf_->Controller().AttentionNow().Book().ActiveOf(AlertKind::kTrouble, "State") == nullptr, 20000);
 
     // A click on the tray icon brings the window forward.
     mf_->showMinimized();
@@ -243,7 +253,8 @@ int main(int argc, char** argv) {
     tovane::app::test::AttentionWindowTest test(bus);
     rc = QTest::qExec(&test, argc, argv);
   }
-  if (const long daemon_pid = std::strtol(pid, nullptr, 10); daemon_pid > 0) kill(static_cast<pid_t>(daemon_pid), SIGTERM);
+  if (const long daemon_pid = std::strtol(pid, nullptr, 10); daemon_pid > 0)
+    kill(static_cast<pid_t>(daemon_pid), SIGTERM);
   return rc;
 }
 

@@ -221,7 +221,8 @@ TEST(Attention, SummaryForTheTray) {
   World w;
   Attention& a = w.attention;
   EXPECT_EQ(a.Summary().text, "Paper: not read yet\nLamps: not started");
-  for (int lamp = 0; lamp < 3; ++lamp) a.LampState(lamp, std::vector<std::string>{"Orders", "Storage", "State"}[lamp], 1);
+  for (int lamp = 0; lamp < 3; ++lamp)
+    a.LampState(lamp, std::vector<std::string>{"Orders", "Storage", "State"}[lamp], 1);
   a.TableBuilt(kDay, Table(), Log(5, 13));
   for (const char* m : {"20", "19.5", "19"}) {
     a.StateRead(Panel(m));

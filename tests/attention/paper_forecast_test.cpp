@@ -35,9 +35,9 @@ constexpr long long kHour = 3600;
 struct Case {
   const char* name;
   std::vector<R> readings;
-  int channel;                      // the active channel at the end
-  double rate;                      // metres per minute; 0: none measured
-  const char* text;                 // the outlook's text
+  int channel;       // the active channel at the end
+  double rate;       // metres per minute; 0: none measured
+  const char* text;  // the outlook's text
 };
 
 // Every figure worked by hand: the rate is the metres lost over the seconds
@@ -46,48 +46,82 @@ const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"steady printing: 0.5 m a minute",
        {{0, 1, 20}, {60, 1, 19.5}, {120, 1, 19}, {180, 1, 18.5}},
-       1, 0.5, "18.5 m, about 37 min at the present rate"},
+       1,
+       0.5,
+       "18.5 m, about 37 min at the present rate"},
       {"one interval is no rate yet", {{0, 1, 20}, {60, 1, 19.5}}, 1, 0, "19.5 m, no rate measured yet"},
       {"an idle gap of 20 min between two prints counts for nothing",
        {{0, 1, 20}, {60, 1, 19.5}, {120, 1, 19}, {1320, 1, 18.5}, {1380, 1, 18}},
-       1, 0.5, "18 m, about 36 min at the present rate"},
+       1,
+       0.5,
+       "18 m, about 36 min at the present rate"},
       {"idle readings that show no loss do not stretch the next interval",
        {{0, 1, 20}, {60, 1, 19.5}, {120, 1, 19}, {600, 1, 19}, {1200, 1, 19}, {1260, 1, 18.5}, {1320, 1, 18}},
-       1, 0.5, "18 m, about 36 min at the present rate"},
+       1,
+       0.5,
+       "18 m, about 36 min at the present rate"},
       {"a roll change: the rise is no negative use, the pace is kept",
        // 0.5 + 0.5 before, 1 + 1 after: 3 m over 240 s.
        {{0, 1, 1.5}, {60, 1, 1}, {120, 1, 0.5}, {180, 1, 176, "B"}, {240, 1, 175, "B"}, {300, 1, 174, "B"}},
-       1, 0.75, "174 m, about 3 h 52 min at the present rate"},
+       1,
+       0.75,
+       "174 m, about 3 h 52 min at the present rate"},
       {"a roll change seen by its emulsion alone (the old roll was not yet low)",
        {{0, 1, 20}, {60, 1, 19.5}, {120, 1, 19}, {180, 1, 19.2, "B"}, {240, 1, 18.7, "B"}},
-       1, 0.5, "18.7 m, about 37 min at the present rate"},
+       1,
+       0.5,
+       "18.7 m, about 37 min at the present rate"},
       {"a channel switch: no length taken from the other roll; channel 1 lost 1.6 m in 460 s on the wall",
-       {{0, 1, 20}, {60, 1, 19.5}, {120, 1, 19}, {180, 2, 50}, {240, 2, 49}, {300, 2, 48}, {400, 1, 18.9},
+       {{0, 1, 20},
+        {60, 1, 19.5},
+        {120, 1, 19},
+        {180, 2, 50},
+        {240, 2, 49},
+        {300, 2, 48},
+        {400, 1, 18.9},
         {460, 1, 18.4}},
-       1, 1.6 / 460 * 60, "18.4 m, about 88 min at the present rate"},
+       1,
+       1.6 / 460 * 60,
+       "18.4 m, about 88 min at the present rate"},
       {"a switch away for longer than an idle gap counts for nothing",
        {{0, 1, 20}, {60, 1, 19.5}, {120, 1, 19}, {180, 2, 50}, {600, 2, 40}, {700, 1, 18.9}, {760, 1, 18.4}},
-       1, 0.5, "18.4 m, about 37 min at the present rate"},
+       1,
+       0.5,
+       "18.4 m, about 37 min at the present rate"},
       {"the other channel's own rate",
        {{0, 1, 20}, {60, 1, 19.5}, {180, 2, 50}, {240, 2, 49}, {300, 2, 48}},
-       2, 1.0, "48 m, about 48 min at the present rate"},
+       2,
+       1.0,
+       "48 m, about 48 min at the present rate"},
       {"noise: no number, a wild low reading, a small rise",
        {{0, 1, 20}, {60, 1, 19.5}, {120, 1, 19}, {130, 1, -1}, {150, 1, 0}, {180, 1, 18.5}, {185, 1, 18.51}},
-       1, 0.5, "18.5 m, about 37 min at the present rate"},
+       1,
+       0.5,
+       "18.5 m, about 37 min at the present rate"},
       {"a sudden loss that the next reading confirms is taken, without a rate of its own",
        {{0, 1, 20}, {60, 1, 19.5}, {120, 1, 19}, {150, 1, 9}, {160, 1, 9}, {220, 1, 8.5}, {280, 1, 8}},
-       1, 0.5, "8 m, about 16 min at the present rate"},
+       1,
+       0.5,
+       "8 m, about 16 min at the present rate"},
       {"the clock goes back: the rate is forgotten",
        {{1000, 1, 20}, {1060, 1, 19.5}, {1120, 1, 19}, {500, 1, 18.5}, {560, 1, 18}},
-       1, 0, "18 m, no rate measured yet"},
+       1,
+       0,
+       "18 m, no rate measured yet"},
       {"after the clock went back, two intervals give a rate again",
        {{1000, 1, 20}, {1060, 1, 19.5}, {1120, 1, 19}, {500, 1, 18.5}, {560, 1, 18}, {620, 1, 17.5}},
-       1, 0.5, "17.5 m, about 35 min at the present rate"},
+       1,
+       0.5,
+       "17.5 m, about 35 min at the present rate"},
       {"the clock jumps 13 h forward: the rate is forgotten",
        {{0, 1, 20}, {60, 1, 19.5}, {120, 1, 19}, {120 + 13 * kHour, 1, 18.5}, {180 + 13 * kHour, 1, 18}},
-       1, 0, "18 m, no rate measured yet"},
+       1,
+       0,
+       "18 m, no rate measured yet"},
       {"under a minute left: 1.8 m over 3 min, 0.2 m left",
-       {{0, 1, 2}, {60, 1, 1.5}, {120, 1, 1}, {180, 1, 0.2}}, 1, 0.6,
+       {{0, 1, 2}, {60, 1, 1.5}, {120, 1, 1}, {180, 1, 0.2}},
+       1,
+       0.6,
        "0.2 m, less than a minute at the present rate"},
   };
   return cases;
@@ -165,7 +199,8 @@ TEST(PaperForecast, PaperPerCopyLearnedFromTheLogAndTheFitOfWhatWaits) {
   EXPECT_EQ(fit.copies, 40);
   EXPECT_EQ(fit.unknown_copies, 4);
   EXPECT_TRUE(fit.fits);
-  EXPECT_EQ(fit.Text(), "the 40 copies waiting need about 4.80 m: they fit on the roll (4 more of other formats)");
+  EXPECT_EQ(fit.Text(),
+            "the 40 copies waiting need about 4.80 m: they fit on the roll (4 more of other formats)");
   const PaperFit short_roll = forecast.Fit({{"10x15", 200}});
   EXPECT_FALSE(short_roll.fits);
   EXPECT_EQ(short_roll.Text(), "the 200 copies waiting need about 20.00 m: they do not fit on the roll");

@@ -51,9 +51,10 @@ TEST(CliAlertsTest, TheDaysAlertsAsTheWindowRaisedThemFromTheRecord) {
   options.clock_ms = [&now_ms] { return now_ms; };
   TMonitorController controller(view, ui, options);
   controller.Start();
+  // The lamps are the test's to set: the watchers' own reports wait in the
+  // dispatcher, which the test never runs.
   const auto tick = [&] {
     ui.Timer(TMonitorController::kUpdateIntervalMs)->Fire();
-    ui.dispatcher->RunPending();
     ASSERT_TRUE(controller.WaitForWorkerIdle(10000));
   };
   tick();
@@ -68,9 +69,10 @@ TEST(CliAlertsTest, TheDaysAlertsAsTheWindowRaisedThemFromTheRecord) {
   now_ms += 60000;
   controller.cnStorageMonitorState(3);
   ASSERT_TRUE(controller.WaitForWorkerIdle(10000));
+  const std::string hint = view.lamp_hints[1];
+  ASSERT_NE(hint.find('\n'), std::string::npos) << "the lamp's tooltip says why: " << hint;
   now_ms += 40000;
   tick();
-  const std::string hint = view.lamp_hints[1];
   now_ms += 20000;
   controller.cnStorageMonitorState(1);
   ASSERT_TRUE(controller.WaitForWorkerIdle(10000));
@@ -83,7 +85,8 @@ TEST(CliAlertsTest, TheDaysAlertsAsTheWindowRaisedThemFromTheRecord) {
   std::string escaped_hint;
   for (char c : hint) escaped_hint += c == '\n' ? std::string("\\n") : std::string(1, c);
   const std::string want = Local(start) + "\t-\treport\t\t" + view.alerts[0].text + "\n" +  //
-                           Local(start + 100) + "\t" + Local(start + 120) + "\ttrouble\tStorage\t" + escaped_hint + "\n";
+                           Local(start + 100) + "\t" + Local(start + 120) + "\ttrouble\tStorage\t" +
+                           escaped_hint + "\n";
   EXPECT_EQ(run.out, want);
   EXPECT_NE(view.alerts[0].text.find("2016-03-01.QRNLog"), std::string::npos) << view.alerts[0].text;
 

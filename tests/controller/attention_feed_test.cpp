@@ -20,7 +20,7 @@ class AttentionShop {
   AttentionShop() {
     app_dir = world.dir().str() + "app/";
     std::filesystem::create_directories(world.dir() / "app");
-    std::filesystem::create_directories(world.dir() / "net" / "LAB" / "QDWatch");
+    std::filesystem::create_directories(StateFolder(world));
     WriteBytes(world.dir() / "app" / "Config.ini",
                "[Path]\r\nOrder=" + world.ctx().OrderPath + "\r\nStorage=" + world.ctx().StoragePath +
                    "\r\nMachineNetworkName=LAB\r\nNetworkRoot=" + world.dir().str() + "net/\r\n");
@@ -34,9 +34,18 @@ class AttentionShop {
 
   // The printer's state file as the state read finds it: channel 1 and its
   // remaining length in millimetres (the other status files are missing:
-  // the read stops after the length, which is all attention reads).
+  // the read stops after the length, which is all attention reads). On
+  // Linux \\LAB\ is NetworkRoot's folder LAB; under Wine scripts/cross-test
+  // links it to the folder LAB under TOVANE_TEST_UNC_ROOT.
+  static std::filesystem::path StateFolder(const OrderWorld& w) {
+#if defined(_WIN32)
+    const char* unc_root = std::getenv("TOVANE_TEST_UNC_ROOT");
+    if (unc_root) return std::filesystem::u8path(unc_root) / "LAB" / "QDWatch";
+#endif
+    return w.dir() / "net" / "LAB" / "QDWatch";
+  }
   void WriteLength(int mm) {
-    WriteBytes(world.dir() / "net" / "LAB" / "QDWatch" / "RDStatus.sts",
+    WriteBytes(StateFolder(world) / "RDStatus.sts",
                "[RDSTATUS]\r\nVER 1\r\n\"Pch_A\",1\r\n\"Remain_A\"," + std::to_string(mm) + "\r\n");
   }
   // One tick with its file work applied.
@@ -67,6 +76,11 @@ class AttentionShop {
 };
 
 TEST(AttentionFeed, PaperIdleAndTheReportFromWhatTheControllerReads) {
+#if defined(_WIN32)
+  if (!std::getenv("TOVANE_TEST_UNC_ROOT"))
+    GTEST_SKIP()
+        << "the state read needs the share \\\\LAB\\QDWatch\\, which scripts/cross-test maps under Wine";
+#endif
   AttentionShop shop;
   shop.world.AddOrder(1, 2, {"10x15"}, {{1, 3}});
   shop.world.AddOrder(2, 6, {"13x18"}, {{1, 2}});
@@ -105,7 +119,8 @@ TEST(AttentionFeed, PaperIdleAndTheReportFromWhatTheControllerReads) {
   shop.Tick();
   const std::vector<Alert> idle = shop.AlertsOf(AlertKind::kIdle);
   ASSERT_EQ(idle.size(), 1u);
-  EXPECT_EQ(idle[0].text, "Nothing printed since the monitor started 10 min ago, while 2 copies of today's orders wait.");
+  EXPECT_EQ(idle[0].text,
+            "Nothing printed since the monitor started 10 min ago, while 2 copies of today's orders wait.");
   EXPECT_EQ(shop.view.attention.worst, AttentionLevel::kWarning);
 
   // Printing resumes: the log grows, the idle alert ends.

@@ -238,7 +238,8 @@ TEST(SimRun, APausedPrinterPrintsNothingWhileOrdersWaitAndResumes) {
   const WorldSeen paused = ReadWorld(dir, kDate);
   EXPECT_EQ(paused.log.size(), before.log.size());
   EXPECT_EQ(MonitorTotal(paused), MonitorTotal(before));
-  EXPECT_EQ(paused.orders.size(), before.orders.size() + static_cast<size_t>(CountPrefix(out, ": new order ")));
+  EXPECT_EQ(paused.orders.size(),
+            before.orders.size() + static_cast<size_t>(CountPrefix(out, ": new order ")));
   EXPECT_EQ(ReadBytes(dir / "net" / "MINILAB-PC" / "QDWatch" / "RDStatus.sts"), status_before);
 
   // Still paused in the next run, until resumed.

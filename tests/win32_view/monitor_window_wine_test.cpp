@@ -1918,11 +1918,16 @@ TEST_F(TrayTest, TheIconShowsTheSummaryAndEachAlertAsksForItsBalloonOnce) {
   const fs::path share = fs::u8path(dir_) / "net" / "MINILAB-PC";
   fs::rename(share, fs::u8path(dir_) / "net" / "MINILAB-PC-gone");
   ASSERT_TRUE(WaitFor([&] { return Count("Balloon\tState lamp red") > 0; }, 60s)) << Tray();
-  std::string hint = TextOf(GetDlgItem(main_, kIdStateLamp));
-  while (!hint.empty() && hint.back() == '\n') hint.pop_back();
+  // The lamp's tooltip as it reads once its check has answered (the
+  // restart cycle's yellow shows the folder alone for a moment).
+  std::string hint;
+  EXPECT_TRUE(WaitFor([&] {
+    hint = TextOf(GetDlgItem(main_, kIdStateLamp));
+    while (!hint.empty() && hint.back() == '\n') hint.pop_back();
+    return hint.find('\n') != std::string::npos;
+  }, 20s)) << "the lamp's tooltip says why: " << hint;
   std::string one_line;
   for (char c : hint) one_line += c == '\n' ? std::string(" / ") : std::string(1, c);
-  EXPECT_NE(one_line.find(" / "), std::string::npos) << "the lamp's tooltip says why: " << hint;
   EXPECT_NE(Tray().find("Balloon\tState lamp red\t" + one_line + "\n"), std::string::npos) << Tray();
   std::this_thread::sleep_for(8s);
   EXPECT_EQ(Count("Balloon\tState lamp red"), 1) << Tray();

@@ -45,8 +45,8 @@ int RunAlerts(const CliWorld& world, std::ostream& out, std::ostream& err) {
     return kExitFailed;
   }
   for (const RecordedAlert& a : alerts) {
-    out << LocalTime(a.raised_at) << '\t' << (a.cleared_at ? LocalTime(*a.cleared_at) : std::string("-")) << '\t'
-        << a.kind << '\t' << EscapeCell(a.subject) << '\t' << EscapeCell(a.message) << '\n';
+    out << LocalTime(a.raised_at) << '\t' << (a.cleared_at ? LocalTime(*a.cleared_at) : std::string("-"))
+        << '\t' << a.kind << '\t' << EscapeCell(a.subject) << '\t' << EscapeCell(a.message) << '\n';
   }
   return kExitOk;
 }
