@@ -17,12 +17,15 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include "app/alerts_window.h"
 #include "app/colors.h"
+#include "app/desktop_notifier.h"
 #include "app/history_window.h"
 #include "app/main_window_menu.h"
 #include "app/orders_delegate.h"
 #include "app/settings_window.h"
 #include "app/storage_info_window.h"
+#include "app/tray_icon.h"
 #include "design/window_placement.h"
 #include "orders/cell_rules.h"
 
@@ -73,8 +76,10 @@ TMF::TMF(QWidget* parent) : QWidget(parent) {
 }
 
 TMF::~TMF() {
-  // History windows hear of the controller's tables: they go before it.
+  // History windows hear of the controller's tables, alerts windows of its
+  // alerts: they go before it.
   for (HistoryWindow* history : findChildren<HistoryWindow*>()) delete history;
+  for (AlertsWindow* alerts : findChildren<AlertsWindow*>()) delete alerts;
   controller_->Shutdown();
   // Destroying the widgets still raises signals (focus leaving the picker):
   // from here on they find no controller and do nothing.

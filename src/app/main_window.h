@@ -30,6 +30,8 @@ namespace tovane::app {
 
 class OrdersDelegate;
 class MainWindowMenu;
+class TrayIcon;
+class DesktopNotifier;
 
 class TMF : public QWidget, public IMonitorView {
   Q_OBJECT
@@ -105,6 +107,8 @@ class TMF : public QWidget, public IMonitorView {
   MainWindowMenu* Menu() const { return menu_; }
   TotalsModel* TotalsGrid() const { return totals_model_; }
   DesignForm& Form() { return form_; }
+  TrayIcon* Tray() const { return tray_.get(); }
+  DesktopNotifier* Notifier() const { return notifier_.get(); }
 
   static inline const char* kTitle = kMainTitle;
   static inline const char* kPublisherUrl = tovane::kPublisherUrl;
@@ -124,6 +128,10 @@ class TMF : public QWidget, public IMonitorView {
   QString app_dir_;
   // The picker had the keyboard focus when a rebuild disabled it.
   bool picker_had_focus_ = false;
+  // The tray and the notifications (main_window_attention.cpp); made when
+  // the controller first shows attention.
+  std::unique_ptr<TrayIcon> tray_;
+  std::unique_ptr<DesktopNotifier> notifier_;
   // Declared last: the controller goes first, the services it uses after it.
   UiServicesQt ui_services_;
   std::unique_ptr<TMonitorController> controller_;

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 
+#include "app/alerts_window.h"
 #include "app/history_window.h"
 #include "app/main_window.h"
 #include "app/run_guarded.h"
@@ -59,11 +60,16 @@ bool MainWindowMenu::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindowMenu::ShowMenu(const QPoint& global) {
-  auto* menu = new QMenu(&window_);
+  QMenu* menu = BuildMenu();
   menu->setObjectName("MainMenu");
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(global);
+}
+
+QMenu* MainWindowMenu::BuildMenu() {
+  auto* menu = new QMenu(&window_);
   for (const MenuItemDesign& item : MainMenuDesign()) {
-    QAction* action = menu->addAction(QString::fromLatin1(item.caption));
+    QAction* action = menu->addAction(QString::fromUtf8(item.caption));
     action->setEnabled(item.enabled);
     switch (item.command) {
       case MainMenuCommand::kSettings:
@@ -71,6 +77,9 @@ void MainWindowMenu::ShowMenu(const QPoint& global) {
         break;
       case MainMenuCommand::kHistory:
         connect(action, &QAction::triggered, this, Guarded([this] { window_.Controller().HistoryMenuClick(); }));
+        break;
+      case MainMenuCommand::kAlerts:
+        connect(action, &QAction::triggered, this, Guarded([this] { OpenAlerts(); }));
         break;
       case MainMenuCommand::kOpenWorkingFolder:
         connect(action, &QAction::triggered, this, Guarded([this] { window_.Controller().OpenWorkingFolder(); }));
@@ -85,8 +94,10 @@ void MainWindowMenu::ShowMenu(const QPoint& global) {
         break;
     }
   }
-  menu->popup(global);
+  return menu;
 }
+
+AlertsWindow* MainWindowMenu::OpenAlerts() { return AlertsWindow::OpenFor(&window_, window_.Controller()); }
 
 QRect MainWindowMenu::TotalCounterTarget() const {
   // The counter is sized to its text, which for a quiet day is " 0 ": the

@@ -1,8 +1,9 @@
 #pragma once
 // What the main window offers beyond its designed controls: the context menu
 // (right click on the printer panel, the status line or the grids' empty
-// area), the settings and history windows, the total counter that opens
-// the history on a double click, and About.
+// area; the tray icon's menu is the same), the settings, history and alerts
+// windows, the total counter that opens the history on a double click, and
+// About.
 // An event filter on the window's widgets, so the window's layout and its
 // own handlers stay as designed.
 #include <QObject>
@@ -11,6 +12,7 @@
 
 #include "common/calendar_date.h"
 
+class QMenu;
 class QWidget;
 
 namespace tovane::app {
@@ -18,6 +20,7 @@ namespace tovane::app {
 class TMF;
 class SettingsWindow;
 class HistoryWindow;
+class AlertsWindow;
 
 class MainWindowMenu : public QObject {
   Q_OBJECT
@@ -30,6 +33,11 @@ class MainWindowMenu : public QObject {
   SettingsWindow* OpenSettings();
   // Opens the history window on the month of `day`, or raises the open one.
   HistoryWindow* OpenHistory(const CalendarDate& day);
+  // Opens the alerts window, or raises the open one.
+  AlertsWindow* OpenAlerts();
+  // A menu of the commands (the context menu's and the tray icon's), a child
+  // of the main window.
+  QMenu* BuildMenu();
   // The About text as shown.
   QString AboutText() const;
   // Pops the context menu at `global` (tests call it with the real event's

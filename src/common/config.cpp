@@ -1,6 +1,7 @@
 #include "common/config.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,26 @@ void ReadWidths(const std::vector<std::string>& ini, const char* section, int* w
 
 void WriteWidths(IniFile& ini, const char* section, const int* widths, int count) {
   for (int n = 0; n < count; ++n) ini.WriteInteger(section, "Col" + std::to_string(n), widths[n]);
+}
+
+// A number of minutes or seconds as Config.ini holds it: "10", "0.25";
+// a point or a comma as the separator (the file may have been edited by hand
+// on a machine with either), never negative.
+double ReadDuration(const std::vector<std::string>& ini, const char* key, double fallback) {
+  std::string text = IniReadString(ini, "Attention", key, "");
+  std::replace(text.begin(), text.end(), ',', '.');
+  double v = 0;
+  // from_chars, not strtod: the C library's would follow the locale.
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !(v >= 0) || v > 1e6)
+    return fallback;
+  return v;
+}
+
+std::string DurationText(double v) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+  return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
 }  // namespace
@@ -66,6 +87,11 @@ void LoadSettings(const std::string& path, Settings& s) {
   ReadWidths(ini, "ColWidth", s.col_widths.data(), static_cast<int>(s.col_widths.size()));
   ReadWidths(ini, "TotalColWidth", s.total_col_widths.data(), static_cast<int>(s.total_col_widths.size()));
   s.share_requests = ShareRequestsOf(IniReadString(ini, "Share", "Requests", "")).used;
+  const Settings::Attention defaults;
+  s.attention.enabled = IniReadInteger(ini, "Attention", "Enabled", 1) != 0;
+  s.attention.idle_minutes = ReadDuration(ini, "IdleMinutes", defaults.idle_minutes);
+  s.attention.paper_minutes = ReadDuration(ini, "PaperMinutes", defaults.paper_minutes);
+  s.attention.trouble_seconds = ReadDuration(ini, "TroubleSeconds", defaults.trouble_seconds);
 }
 
 void SaveSettings(const std::string& path, const Settings& s, bool with_paths) {
@@ -86,6 +112,9 @@ void SaveSettings(const std::string& path, const Settings& s, bool with_paths) {
   WriteWidths(ini, "ColWidth", s.col_widths.data(), static_cast<int>(s.col_widths.size()));
   WriteWidths(ini, "TotalColWidth", s.total_col_widths.data(), static_cast<int>(s.total_col_widths.size()));
   ini.WriteInteger("Share", "Requests", s.share_requests);
+  ini.WriteInteger("Attention", "Enabled", s.attention.enabled ? 1 : 0);
+  ini.WriteString("Attention", "IdleMinutes", DurationText(s.attention.idle_minutes));
+  ini.WriteString("Attention", "PaperMinutes", DurationText(s.attention.paper_minutes));
 }
 
 }  // namespace tovane

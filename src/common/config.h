@@ -39,6 +39,19 @@ struct Settings {
   int share_requests = kDefaultRequests;
   static constexpr int kDefaultRequests = 16;
   static constexpr int kMaxRequests = 256;
+
+  // Attention section: whether the monitor warns in the tray and on the
+  // desktop, and when. Minutes may be fractional.
+  struct Attention {
+    bool enabled = true;
+    double idle_minutes = 10;   // the print log still for this long while copies wait
+    double paper_minutes = 15;  // the roll's forecast under this
+    // How long a lamp stays red before it is an alert. Read only: a shop has
+    // no reason to change it, so it is not written; a test shortens it.
+    double trouble_seconds = 30;
+    bool operator==(const Attention&) const = default;
+  };
+  Attention attention;
 };
 
 inline constexpr const char* kDefaultOrderPath = "C:\\Program Files\\rsystem\\r1\\apldata\\Order\\Trans\\";
@@ -51,7 +64,8 @@ inline constexpr const char* kDefaultMachineNetworkName = "MINILAB-PC";
 // is present but empty gives the empty text; absent paths take the defaults
 // above (NetworkRoot: "/mnt/"). A missing file means all defaults; nothing is
 // created. Share/Requests below 1 or not a number gives 16, above 256 gives
-// 256. Never throws.
+// 256. Attention values that are not numbers, or are negative, take their
+// defaults (Enabled: 0 is off, anything else on). Never throws.
 void LoadSettings(const std::string& path, Settings& settings);
 
 // How a [Share] Requests value is taken: a number from 1 to 256 as it
@@ -67,7 +81,8 @@ ShareRequestsValue ShareRequestsOf(std::string_view text);
 // Writes every key in the fixed order (Window: Left, Top, Width, Height,
 // Splitter; Path: Order, Storage, MachineNetworkName[, NetworkRoot]; ColWidth:
 // Col0.. one per orders column; TotalColWidth: Col0.. one per totals
-// column; Share: Requests), key by key. Throws FileError at the
+// column; Share: Requests; Attention: Enabled, IdleMinutes, PaperMinutes),
+// key by key. Throws FileError at the
 // first key that cannot be written; the keys before it stay written.
 // Without `with_paths` the Path section is left as the file has it.
 void SaveSettings(const std::string& path, const Settings& settings, bool with_paths = true);

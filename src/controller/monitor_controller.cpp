@@ -83,7 +83,16 @@ TMonitorController::TMonitorController(IMonitorView& view, IUiServices& ui, Cont
             input.config_path = options_.app_dir + "Config.ini";
             input.day = today_;
             return input;
-          }) {
+          },
+          [this](MonitorKind monitor) { LampChanged(monitor); }) {
+  if (!options_.clock_ms) {
+    options_.clock_ms = [] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+  }
+  attention_ = std::make_unique<Attention>(Settings::Attention{}, options_.clock_ms);
   tmUpdate_ = ui_.CreateTimer(kUpdateIntervalMs, false, [this] { Guarded([this] { tmUpdateTimer(); }); });
   Timer1_ = ui_.CreateTimer(kReportIntervalMs, false, [this] { Guarded([this] { Timer1Timer(); }); });
   pick_timer_ =
@@ -94,6 +103,43 @@ TMonitorController::~TMonitorController() {
   Shutdown(false);
   rebuilds_->newest = 0;
   worker_.Close();
+}
+
+void TMonitorController::Attend(const std::function<void(Attention&)>& feed) {
+  try {
+    feed(*attention_);
+    for (const Alert& alert : attention_->TakeStarted()) view_.NotifyAlert(alert);
+    const std::vector<Alert> changes = attention_->TakeChanges();
+    for (const Alert& alert : changes) {
+      if (!record_writer_) continue;
+      const auto seconds = [](AttentionTime ms) { return ms / 1000; };
+      record_writer_->RecordAlert(
+          RecordedAlert{seconds(alert.start), AlertKindName(alert.kind), alert.subject, alert.text,
+                        alert.end ? std::optional<int64_t>(seconds(*alert.end)) : std::nullopt});
+    }
+    AttentionSummary summary = attention_->Summary();
+    if (attention_shown_ != summary) {
+      view_.ShowAttention(summary);
+      attention_shown_ = std::move(summary);
+    }
+    if (!changes.empty()) {
+      // A listener may remove itself (its window closing) while it is told.
+      const std::map<int, std::function<void()>> listeners = alerts_listeners_;
+      for (const auto& [id, listener] : listeners) listener();
+    }
+  } catch (...) {
+  }
+}
+
+void TMonitorController::LampChanged(MonitorKind monitor) {
+  // Called by the lamps from the constructor's first explanations on, when
+  // attention exists already.
+  if (!attention_) return;
+  Attend([&](Attention& a) {
+    const int lamp = static_cast<int>(monitor);
+    a.LampState(lamp, DesignOf(MainWindowDesign(), RowOf(monitor).lamp).hint, lamps_.State(monitor));
+    a.LampHint(lamp, lamps_.Hint(monitor));
+  });
 }
 
 void TMonitorController::AEException() {
@@ -114,7 +160,14 @@ void TMonitorController::Start() {
     first_start_ = !PathsConfirmed(options_.app_dir + "Config.ini");
     record_writer_ = std::make_unique<RecordWriter>(
         ui_, ShopRecord::PathIn(options_.app_dir),
-        [this](const std::string& reason) { record_reason_ = reason; }, options_.record_busy_timeout_ms);
+        [this](const std::string& reason) {
+          if (reason == record_reason_) return;
+          record_reason_ = reason;
+          // The operator hears of it like a report that cannot be written:
+          // what the monitor sees from now on is not kept.
+          Attend([&reason](Attention& a) { reason.empty() ? a.RecordKept() : a.RecordNotKept(reason); });
+        },
+        options_.record_busy_timeout_ms);
     LoadCFG();
     table_ = StartupOrdersTable();
     view_.ShowOrdersTable(table_);
@@ -211,6 +264,13 @@ int TMonitorController::AddTableListener(TableListener listener) {
 }
 
 void TMonitorController::RemoveTableListener(int id) { table_listeners_.erase(id); }
+
+int TMonitorController::AddAlertsListener(std::function<void()> listener) {
+  alerts_listeners_.emplace(++next_listener_, std::move(listener));
+  return next_listener_;
+}
+
+void TMonitorController::RemoveAlertsListener(int id) { alerts_listeners_.erase(id); }
 
 std::optional<DayFigures> TMonitorController::BuiltFigures() const {
   // A table without orders is not what the history reads for the day (its
@@ -315,6 +375,7 @@ void TMonitorController::LoadCFG() {
   machine_network_name_ = s.machine_network_name;
   network_root_ = s.network_root;
   SetNetworkRoot(s.network_root);
+  Attend([&s](Attention& a) { a.Configure(s.attention); });
 }
 
 void TMonitorController::SaveCFG() {
@@ -325,6 +386,7 @@ void TMonitorController::SaveCFG() {
   s.share_requests = ctx_.ShareRequests;
   s.machine_network_name = machine_network_name_;
   s.network_root = network_root_;
+  s.attention = attention_->Configuration();
   // Paths the operator never confirmed (the defaults of a first start whose
   // settings he cancelled) are not written: the next start asks again.
   SaveSettings(options_.app_dir + "Config.ini", s, !first_start_);
@@ -362,6 +424,8 @@ void TMonitorController::tmUpdateTimer() {
   if (!rebuild_in_flight_) {
     RunPending(OrdersUpdatePending, [this] { StartRebuild(RebuildCause::kTick); });
   }
+  // What time alone brings (an idle printer, a lamp red too long).
+  Attend([](Attention& a) { a.Evaluate(); });
   tmUpdate_->Start();
 }
 
@@ -491,6 +555,7 @@ void TMonitorController::StartStateRead() {
     return [this, panel, reading] {
       view_.ShowPrinterState(panel);
       if (reading && record_writer_) record_writer_->RecordState(*reading);
+      Attend([&panel](Attention& a) { a.StateRead(panel); });
     };
   });
 }
@@ -656,6 +721,9 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
     // selection; the total label shows what was added before the error.
     last_build_ok_ = false;
   }
+  if (r.outcome == StorageUpdateOutcome::kSuccess && done.date == today_) {
+    Attend([&](Attention& a) { a.TableBuilt(done.date, table_, r.log); });
+  }
   if (r.total_text && *r.total_text != total_text_) {
     total_text_ = *r.total_text;
     view_.ShowLabelText("lbTotalCount", total_text_);
@@ -690,6 +758,13 @@ void TMonitorController::ApplyRebuild(RebuildDone done) {
   if (done.cause == RebuildCause::kTick) {
     try {
       CreateReportFile();
+      Attend([](Attention& a) { a.ReportWritten(); });
+    } catch (const ReportKeptError&) {
+      // A report kept from a table that lost its orders is no failure.
+    } catch (const std::exception& e) {
+      Attend([&e](Attention& a) {
+        a.ReportFailed(std::string("The daily report was not written: ") + e.what());
+      });
     } catch (...) {
     }
   }
@@ -721,7 +796,16 @@ void TMonitorController::CreateReportFile() {
 
 void TMonitorController::Timer1Timer() {
   if (!ShowsBuiltDay()) return;
-  report_timer_.Timer1Timer(table_, total_text_, *built_date_, options_.app_dir, built_log_);
+  try {
+    if (report_timer_.Timer1Timer(table_, total_text_, *built_date_, options_.app_dir, built_log_))
+      Attend([](Attention& a) { a.ReportWritten(); });
+  } catch (const ReportKeptError&) {
+    throw;
+  } catch (const std::exception& e) {
+    Attend(
+        [&e](Attention& a) { a.ReportFailed(std::string("The daily report was not written: ") + e.what()); });
+    throw;
+  }
 }
 
 // --- Selection --------------------------------------------------------------------

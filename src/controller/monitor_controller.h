@@ -36,6 +36,7 @@
 #include <optional>
 #include <string>
 
+#include "attention/attention.h"
 #include "common/config.h"
 #include "common/file_system_identity.h"
 #include "controller/monitor_lamps.h"
@@ -64,6 +65,10 @@ struct ControllerOptions {
   int pick_settle_ms = 700;
   // Watcher backend (tests force one); kAuto in the windows.
   WatchBackendKind watch_backend = WatchBackendKind::kAuto;
+  // The time now in Unix milliseconds, for what attention measures (the
+  // paper's rate, the idle printer, a lamp red too long); the system clock
+  // when empty. Tests step it by hand.
+  std::function<int64_t()> clock_ms = nullptr;
   // How long a write to the shop's record waits for another program's lock.
   int record_busy_timeout_ms = ShopRecord::kBusyTimeoutMs;
 };
@@ -213,6 +218,14 @@ class TMonitorController {
   // The day whose table was last built successfully, or empty.
   std::string BuiltDay() const { return built_date_ ? DateTextOf(*built_date_) : std::string(); }
   const TMonDirThread* Monitor(MonitorKind monitor) const;
+  const Attention& AttentionNow() const { return *attention_; }
+  // The day the clock gave at the last tick (the alerts window lists its
+  // alerts).
+  const CalendarDate& Today() const { return today_; }
+  // `listener` hears of every alert that started, changed or ended (the
+  // alerts window follows them). Returns the id RemoveAlertsListener takes.
+  int AddAlertsListener(std::function<void()> listener);
+  void RemoveAlertsListener(int id);
   // Waits on the UI thread until no file work is queued or running, then
   // applies what finished (tests and shut-down only). False on timeout.
   bool WaitForWorkerIdle(int timeout_ms);
@@ -259,6 +272,12 @@ class TMonitorController {
   std::string MonitorFolder(MonitorKind monitor) const;
   template <class F>
   void Guarded(F&& f);
+  // Feeds attention with `feed`, then tells the view what started and a
+  // summary that changed. Attention is the operator's extra: its errors
+  // never reach the behaviour that fed it.
+  void Attend(const std::function<void(Attention&)>& feed);
+  // A lamp's state or tooltip changed: attention follows it.
+  void LampChanged(MonitorKind monitor);
 
   IMonitorView& view_;
   IUiServices& ui_;
@@ -284,6 +303,7 @@ class TMonitorController {
   std::optional<CalendarDate> built_date_;  // the day of the table last built successfully
   int64_t built_total_ = 0;    // and its printed total
   std::map<int, TableListener> table_listeners_;
+  std::map<int, std::function<void()>> alerts_listeners_;
   int next_listener_ = 0;
   bool last_build_ok_ = false;  // the newest rebuild applied succeeded
   // The file system the storage folder lay on when a table with orders was
@@ -302,6 +322,8 @@ class TMonitorController {
   CalendarDate today_{};                // the day the clock gave at the last tick
   MonitorLamps lamps_;
   std::shared_ptr<TMonDirThread> monitors_[3];
+  std::unique_ptr<Attention> attention_;
+  std::optional<AttentionSummary> attention_shown_;
 
   // Rebuilds: the generation of the newest one started; results of older ones
   // are stale. A tick's request that comes while one runs waits in

@@ -8,11 +8,13 @@
 
 namespace tovane {
 
-MonitorLamps::MonitorLamps(IMonitorView& view, Submit submit, FolderOf folder_of, InputNow input_now)
+MonitorLamps::MonitorLamps(IMonitorView& view, Submit submit, FolderOf folder_of, InputNow input_now,
+                           Changed changed)
     : view_(view),
       submit_(std::move(submit)),
       folder_of_(std::move(folder_of)),
-      input_now_(std::move(input_now)) {}
+      input_now_(std::move(input_now)),
+      changed_(std::move(changed)) {}
 
 bool MonitorLamps::IsRedState(uint8_t state) { return state == kMonStopped || state == kMonFailed; }
 
@@ -27,6 +29,7 @@ uint8_t MonitorLamps::Show(MonitorKind monitor, uint8_t state) {
   const uint8_t was = states_[Index(monitor)];
   states_[Index(monitor)] = state;
   view_.ShowLamp(monitor, state);
+  if (changed_) changed_(monitor);
   if (IsRedState(state) != IsRedState(was)) Explain(monitor);
   return was;
 }
@@ -39,6 +42,7 @@ void MonitorLamps::Reset(MonitorKind monitor) {
 void MonitorLamps::ShowHint(MonitorKind monitor, std::string hint) {
   hints_[Index(monitor)] = std::move(hint);
   view_.ShowLampHint(monitor, hints_[Index(monitor)]);
+  if (changed_) changed_(monitor);
 }
 
 void MonitorLamps::Explain(MonitorKind monitor) {

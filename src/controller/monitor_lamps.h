@@ -26,10 +26,12 @@ class MonitorLamps {
   using FolderOf = std::function<std::string(MonitorKind monitor)>;
   // What the settings checks read (the paths, the working folder, the day).
   using InputNow = std::function<DiagnosisInput()>;
+  // A lamp's state or tooltip changed (attention follows them).
+  using Changed = std::function<void(MonitorKind monitor)>;
 
   static constexpr uint8_t kNoReport = 255;  // white
 
-  MonitorLamps(IMonitorView& view, Submit submit, FolderOf folder_of, InputNow input_now);
+  MonitorLamps(IMonitorView& view, Submit submit, FolderOf folder_of, InputNow input_now, Changed changed = nullptr);
 
   uint8_t State(MonitorKind monitor) const { return states_[Index(monitor)]; }
   bool IsRed(MonitorKind monitor) const { return IsRedState(State(monitor)); }
@@ -56,6 +58,7 @@ class MonitorLamps {
   Submit submit_;
   FolderOf folder_of_;
   InputNow input_now_;
+  Changed changed_;
   uint8_t states_[3] = {kNoReport, kNoReport, kNoReport};
   std::string hints_[3];
 };

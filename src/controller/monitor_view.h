@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "attention/alert.h"
 #include "common/config.h"
 #include "controller/settings_view.h"
 #include "controller/ui_services.h"
@@ -98,6 +99,14 @@ class IMonitorView {
   virtual void OpenHistory(const CalendarDate& day) = 0;
   // Paints whatever waits to be painted (after an error was dropped).
   virtual void RepaintAll() = 0;
+
+  // --- Attention: the tray and the desktop's notifications --------------------
+  // The tray icon takes its colour from summary.worst and its tooltip from
+  // summary.text; the remaining length label's tooltip is summary.paper.
+  // Called when the summary changed.
+  virtual void ShowAttention(const AttentionSummary& summary) = 0;
+  // An alert started: one desktop notification (its title and text).
+  virtual void NotifyAlert(const Alert& alert) = 0;
 };
 
 // What a view declares to implement every method above: one list, so that a
@@ -130,6 +139,8 @@ class IMonitorView {
   void OpenSettings(SettingsField field) override;                   \
   bool OpenFolder(const std::string& folder) override;               \
   void ShowNotice(const std::string& text) override;                 \
-  void OpenHistory(const CalendarDate& day) override;
+  void OpenHistory(const CalendarDate& day) override;                \
+  void ShowAttention(const AttentionSummary& summary) override;      \
+  void NotifyAlert(const Alert& alert) override;
 
 }  // namespace tovane

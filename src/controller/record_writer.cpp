@@ -67,6 +67,10 @@ void RecordWriter::RecordState(StateReading reading) {
   Write([reading = std::move(reading)](Shared&, ShopRecord& record) { record.RecordStateReading(reading); });
 }
 
+void RecordWriter::RecordAlert(RecordedAlert alert) {
+  Write([alert = std::move(alert)](Shared&, ShopRecord& record) { record.RecordAlert(alert); });
+}
+
 bool RecordWriter::WaitIdle(std::chrono::milliseconds timeout) {
   const bool idle = worker_.WaitIdle(timeout);
   worker_.RunPosted();

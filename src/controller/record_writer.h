@@ -43,6 +43,8 @@ class RecordWriter {
   void RecordPrintLog(const OrdersContext& ctx, const CalendarDate& day);
   // A reading of the printer's state: recorded when the state changed.
   void RecordState(StateReading reading);
+  // An alert raised, changed or cleared.
+  void RecordAlert(RecordedAlert alert);
 
   // Writes queued or running (tests).
   bool WaitIdle(std::chrono::milliseconds timeout);

@@ -263,9 +263,24 @@ constexpr std::array kHistoryControls{
 constexpr WindowDesign kHistoryWindow{"HistoryForm", kHistoryTitle, {640, 520}, {600, 420},
                                       kDesignSilver, Arial(11), kHistoryControls};
 
+// The alerts window: the table takes what the count line leaves it.
+// clang-format off
+constexpr std::array kAlertsControls{
+    ControlDesign{"sgAlerts", ControlKind::kTable, "", {8, 8, 824, 292}, kAnchorAll, Dock::kNone, Arial(11),
+                  kDesignBlack, kDesignWhite, TextAlign::kLeftCentre, false, "", "", true, kAlertsColumnDesigns},
+    ControlDesign{"lbAlertsCount", ControlKind::kLabel, "", {8, 306, 824, 20}, kLRB, Dock::kNone, Arial(11, true),
+                  kDesignBlack, kTransparent, TextAlign::kLeftCentre, false, kNoAlertsText},
+};
+// clang-format on
+
+constexpr WindowDesign kAlertsWindow{"AlertsForm", kAlertsTitle, {840, 332}, {400, 200},
+                                     kDesignSilver, Arial(11), kAlertsControls};
+
 }  // namespace
 
 const WindowDesign& HistoryWindowDesign() { return kHistoryWindow; }
+
+const WindowDesign& AlertsWindowDesign() { return kAlertsWindow; }
 
 const char* HistoryGroupingControl(HistoryGrouping grouping) {
   switch (grouping) {
@@ -287,6 +302,7 @@ std::span<const MenuItemDesign> MainMenuDesign() {
   static constexpr MenuItemDesign kItems[] = {
       {MainMenuCommand::kSettings, "Settings...", true},
       {MainMenuCommand::kHistory, "History...", true},
+      {MainMenuCommand::kAlerts, "Alerts...", true},
       {MainMenuCommand::kOpenWorkingFolder, "Open the working folder", true},
       {MainMenuCommand::kAbout, "About", true},
   };

@@ -161,8 +161,8 @@ std::vector<LayoutRect> LayOutSettingsWindow(const WindowDesign& window, LayoutS
 int SettingsExtraHeight(std::span<const int> check_heights);
 
 // The main window's context menu (and, on Windows, the additions to its
-// system menu), in order.
-enum class MainMenuCommand { kSettings, kHistory, kOpenWorkingFolder, kAbout };
+// system menu), in order; the tray icon's menu offers the same.
+enum class MainMenuCommand { kSettings, kHistory, kOpenWorkingFolder, kAbout, kAlerts };
 struct MenuItemDesign {
   MainMenuCommand command;
   const char* caption;
@@ -253,6 +253,22 @@ inline constexpr std::array<FileFilterDesign, 2> kCsvFileFilters{{
     {"All files", "*"},
 #endif
 }};
+
+// The alerts window: today's alerts, oldest first, each with its start, its
+// end (empty while it lasts), its kind and the sentence it said, and a line
+// under the table that counts them.
+const WindowDesign& AlertsWindowDesign();
+inline constexpr const char* kAlertsTitle = "Alerts";
+// The table's columns, left to right. A time of another day (an alert that
+// began yesterday and lasts) carries its date.
+inline constexpr std::array<ColumnDesign, 4> kAlertsColumnDesigns{{
+    {"Start", 120, ColumnAlign::kLeft, false, ColumnHolds::kFormatName},
+    {"End", 120, ColumnAlign::kLeft, false, ColumnHolds::kFormatName},
+    {"Kind", 60, ColumnAlign::kLeft, false, ColumnHolds::kFormatName},
+    {"Alert", 520, ColumnAlign::kLeft, false, ColumnHolds::kFormatName},
+}};
+// The count line's text when the day has no alert yet.
+inline constexpr const char* kNoAlertsText = "No alerts today";
 
 // The storage info window: an order's sort, its folder's creation time and a
 // box of its thumbnails' tiles. The labels are sized to their text.

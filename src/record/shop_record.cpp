@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <ctime>
 
 #include "common/numbers.h"
 #include "common/paths.h"
@@ -270,6 +271,52 @@ bool ShopRecord::RecordStateReading(const StateReading& reading) {
   put.Bind(6, reading.roll_width).Bind(7, reading.emulsion).Bind(8, reading.surface).Run();
   transaction.Commit();
   return true;
+}
+
+void ShopRecord::RecordAlert(const RecordedAlert& alert) {
+  SqliteTransaction transaction(db_);
+  SqliteStatement update(db_,
+                         "UPDATE alerts SET message = ?4, cleared_at = ?5 "
+                         "WHERE raised_at = ?1 AND kind = ?2 AND subject = ?3");
+  update.Bind(1, alert.raised_at).Bind(2, alert.kind).Bind(3, alert.subject).Bind(4, alert.message);
+  update.Bind(5, alert.cleared_at).Run();
+  if (db_.QueryInt("SELECT changes()") == 0) {
+    SqliteStatement put(db_,
+                        "INSERT INTO alerts(raised_at, kind, subject, message, cleared_at) "
+                        "VALUES(?1, ?2, ?3, ?4, ?5)");
+    put.Bind(1, alert.raised_at).Bind(2, alert.kind).Bind(3, alert.subject).Bind(4, alert.message);
+    put.Bind(5, alert.cleared_at).Run();
+  }
+  transaction.Commit();
+}
+
+std::vector<RecordedAlert> ShopRecord::AlertsOf(const CalendarDate& day) {
+  // The local day's bounds: a shop's day is its own clock's.
+  const auto local_midnight = [](const CalendarDate& d) {
+    std::tm tm{};
+    tm.tm_year = d.year - 1900;
+    tm.tm_mon = d.month - 1;
+    tm.tm_mday = d.day;
+    tm.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&tm));
+  };
+  std::tm next{};
+  next.tm_year = day.year - 1900;
+  next.tm_mon = day.month - 1;
+  next.tm_mday = day.day + 1;  // mktime carries into the next month
+  next.tm_isdst = -1;
+  const int64_t from = local_midnight(day);
+  const int64_t to = static_cast<int64_t>(std::mktime(&next));
+  std::vector<RecordedAlert> alerts;
+  SqliteStatement read(db_,
+                       "SELECT raised_at, kind, subject, message, cleared_at FROM alerts "
+                       "WHERE raised_at >= ?1 AND raised_at < ?2 ORDER BY raised_at, id");
+  read.Bind(1, from).Bind(2, to);
+  while (read.Step()) {
+    alerts.push_back(
+        RecordedAlert{read.Int(0), read.Text(1), read.Text(2), read.Text(3), read.OptionalInt(4)});
+  }
+  return alerts;
 }
 
 std::vector<StateReading> ShopRecord::StateReadings(int64_t from, int64_t to) {

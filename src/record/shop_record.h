@@ -79,6 +79,17 @@ struct StateReading {
   }
 };
 
+// One alert of the attention unit as the record keeps it: raised, and
+// cleared once its condition ended.
+struct RecordedAlert {
+  int64_t raised_at = 0;              // Unix seconds, UTC
+  std::string kind;                   // "paper", "idle", "trouble", "report", "record"
+  std::string subject;                // the channel, the lamp, or empty
+  std::string message;                // the sentence the operator was given
+  std::optional<int64_t> cleared_at;  // nullopt while it lasts
+  bool operator==(const RecordedAlert&) const = default;
+};
+
 class ShopRecord {
  public:
   static constexpr int kBusyTimeoutMs = 5000;
@@ -119,6 +130,13 @@ class ShopRecord {
   bool RecordStateReading(const StateReading& reading);
   // The readings seen from `from` to `to` (Unix seconds, both included), oldest first.
   std::vector<StateReading> StateReadings(int64_t from, int64_t to);
+
+  // --- Alerts ---------------------------------------------------------------------
+  // Records `alert`: a new one, or the one raised at the same time of the
+  // same kind and subject brought up to date (its message, its clearing).
+  void RecordAlert(const RecordedAlert& alert);
+  // The alerts raised on `day` (local time), in the order they were raised.
+  std::vector<RecordedAlert> AlertsOf(const CalendarDate& day);
 
   // --- The file ------------------------------------------------------------------
   // SQLite's integrity check: {"ok"} or the problems it found.

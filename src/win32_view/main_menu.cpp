@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "common/paths.h"
+#include "win32_view/alerts_window.h"
 #include "win32_view/settings_window.h"
 #include "win32_view/view_messages.h"
 #include "win32_view/win32_util.h"
@@ -54,6 +55,9 @@ MainMenu::Callbacks MainMenu::For(HWND window, IUiServices& ui, TMonitorControll
         break;
       case MainMenuCommand::kHistory:
         controller.HistoryMenuClick();
+        break;
+      case MainMenuCommand::kAlerts:
+        AlertsWindow::OpenFor(window, controller);
         break;
       case MainMenuCommand::kOpenWorkingFolder:
         controller.OpenWorkingFolder();

@@ -14,6 +14,7 @@
 #include "design/window_design.h"
 #include "design/window_placement.h"
 #include "orders/cell_rules.h"
+#include "win32_view/alerts_window.h"
 #include "win32_view/history_window.h"
 #include "win32_view/label_control.h"
 #include "win32_view/settings_window.h"
@@ -128,6 +129,7 @@ MonitorWindow::~MonitorWindow() {
   StorageInfoWindow::CloseAll();
   SettingsWindow::CloseAll();
   HistoryWindow::CloseAll();
+  AlertsWindow::CloseAll();
   controller_.reset();  // runs the shut-down if the window did not
   if (hwnd_) {
     HWND hwnd = hwnd_;
@@ -299,9 +301,11 @@ void MonitorWindow::Close() {
   if (closed_) return;
   closed_ = true;
   // Storage info windows go with the program; their listings stop. The
-  // history goes before the controller whose tables it follows.
+  // history and the alerts go before the controller whose tables and
+  // alerts they follow.
   StorageInfoWindow::CloseAll();
   HistoryWindow::CloseAll();
+  AlertsWindow::CloseAll();
   designed_->Guarded([&] { controller_->Shutdown(); });
   DestroyWindow(hwnd_);
 }

@@ -65,6 +65,7 @@ class MonitorWindow final : public IMonitorView, public BaseWindow<MonitorWindow
   OrdersTable table_;  // what sgOrders shows, for its cell rules
 
   HWND notice_ = nullptr;  // the balloon of ShowNotice
+  HWND tray_ = nullptr;    // the notification area's icon (monitor_window_attention.cpp)
   std::wstring notice_text_;
   static constexpr UINT_PTR kNoticeTool = 1;
   static constexpr UINT_PTR kNoticeTimer = 0x7E1;

@@ -32,6 +32,12 @@ inline constexpr const wchar_t* kTilePanelClass = L"TovaneTilePanel";
 inline constexpr const wchar_t* kSettingsClass = L"TovaneSettings";
 inline constexpr const wchar_t* kHistoryClass = L"TovaneHistory";
 inline constexpr const wchar_t* kChartClass = L"TovaneChart";
+inline constexpr const wchar_t* kAlertsClass = L"TovaneAlerts";
+// The hidden owner of the notification area's icon (tray_icon.h). Its text:
+// "Icon" TAB "shown" or "none"; "Tip" TAB the tooltip; then one line per
+// balloon asked for, "Balloon" TAB its title TAB its text (line breaks
+// inside a tooltip or a text read " / "); each line ended by LF.
+inline constexpr const wchar_t* kTrayClass = L"TovaneTray";
 
 // A control's id: kDesignIdBase plus its place in its window's design (the
 // loader gives them so, designed_window.h); the same in every window, since
@@ -70,6 +76,9 @@ inline const int kIdUrl = DesignControlId(MainWindowDesign(), "URL");
 inline const int kIdSelectedSort = DesignControlId(MainWindowDesign(), "lbSelectedSort");
 inline const int kIdSelectedCount = DesignControlId(MainWindowDesign(), "lbSelectedCount");
 inline const int kIdSplitterBar = DesignControlId(MainWindowDesign(), "Splitter");  // above Panel2
+// The tray icon's hidden owner, a child of the main window: below the
+// designed ids so that no design can take it.
+inline constexpr int kIdTray = kDesignIdBase - 1;
 
 // Children of a storage info window.
 inline const int kIdSort = DesignControlId(StorageInfoWindowDesign(), "lbSort");
@@ -102,6 +111,11 @@ inline const int kIdSaveCsv = DesignControlId(HistoryWindowDesign(), "btSaveCsv"
 inline const int kIdChart = DesignControlId(HistoryWindowDesign(), "pbChart");
 inline const int kIdHistoryStatus = DesignControlId(HistoryWindowDesign(), "lbHistoryStatus");
 inline const int kIdHistoryFormats = DesignControlId(HistoryWindowDesign(), "sgHistoryFormats");
+
+// Children of the alerts window: the table of today's alerts and the line
+// that counts them.
+inline const int kIdAlertsTable = DesignControlId(AlertsWindowDesign(), "sgAlerts");
+inline const int kIdAlertsCount = DesignControlId(AlertsWindowDesign(), "lbAlertsCount");
 
 // The main window's context menu and its system menu's additions, in the
 // order of MainMenuDesign().

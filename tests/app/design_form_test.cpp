@@ -33,6 +33,7 @@ const NamedDesign kDesigns[] = {
     {"storage info", &StorageInfoWindowDesign},
     {"settings", &SettingsWindowDesign},
     {"history", &HistoryWindowDesign},
+    {"alerts", &AlertsWindowDesign},
 };
 
 // Every control of `form` built as `design` says, and placed where

@@ -312,7 +312,7 @@ class SettingsWindowTest : public tovane::app::test::WindowTestBase {
       QTRY_VERIFY2(OpenMenu(), qPrintable(w->objectName()));
       QStringList items;
       for (QAction* a : OpenMenu()->actions()) items << a->text() + (a->isEnabled() ? "" : " (disabled)");
-      QCOMPARE(items, QStringList({"Settings...", "History...", "Open the working folder", "About"}));
+      QCOMPARE(items, QStringList({"Settings...", "History...", "Alerts...", "Open the working folder", "About"}));
       CloseMenus();
     }
     RightClick(mf_->sgOrders->viewport(), mf_->sgOrders->visualRect(mf_->sgOrders->model()->index(0, 0)).center());

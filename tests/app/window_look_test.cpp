@@ -98,6 +98,9 @@ class WindowLookTest : public tovane::app::test::WindowTestBase {
       // A lamp's hint goes on with the folder it watches.
       if (d.kind == tovane::ControlKind::kLamp) {
         QVERIFY2(w->toolTip().startsWith(QString::fromLatin1(d.hint) + ": /"), qPrintable(w->toolTip()));
+      } else if (name == "lbCurrentRemainLenght") {
+        // The remaining length's tooltip is the roll's time at the present rate.
+        QCOMPARE(w->toolTip(), QString("25 m, no rate measured yet"));
       } else {
         QCOMPARE(w->toolTip(), QString::fromLatin1(d.hint));
       }

@@ -34,9 +34,43 @@ TEST(Settings, FirstStartUsesDefaultsAndSaveWritesEveryKeyInOrder) {
   want.push_back("NetworkRoot=/mnt/");
 #endif
   for (const char* l : {"[ColWidth]", "Col0=32", "Col1=76", "Col2=125", "Col3=39", "Col4=64", "[TotalColWidth]",
-                        "Col0=100", "Col1=31", "Col2=33", "[Share]", "Requests=16"})
+                        "Col0=100", "Col1=31", "Col2=33", "[Share]", "Requests=16", "[Attention]", "Enabled=1",
+                        "IdleMinutes=10", "PaperMinutes=15"})
     want.push_back(l);
   EXPECT_EQ(lines, want);
+}
+
+TEST(Settings, AttentionValues) {
+  struct Case {
+    const char* text;
+    Settings::Attention want;
+  };
+  const Case cases[] = {
+      {"", {true, 10, 15, 30}},
+      {"Enabled=0\r\nIdleMinutes=0.25\r\nPaperMinutes=5\r\nTroubleSeconds=2\r\n", {false, 0.25, 5, 2}},
+      {"Enabled=2\r\nIdleMinutes=0,5\r\n", {true, 0.5, 15, 30}},  // a comma from a hand edit
+      {"Enabled=x\r\nIdleMinutes=-3\r\nPaperMinutes=soon\r\nTroubleSeconds=\r\n", {true, 10, 15, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "Config.ini", std::string("[Attention]\r\n") + c.text);
+    Settings s;
+    LoadSettings(dir.str() + "Config.ini", s);
+    EXPECT_EQ(s.attention, c.want);
+  }
+  // Written into the section where the file has it; TroubleSeconds is left
+  // as it is.
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "Config.ini", "[Attention]\r\nTroubleSeconds=2\r\n");
+  Settings s;
+  LoadSettings(dir.str() + "Config.ini", s);
+  s.attention.idle_minutes = 0.1;
+  SaveSettings(dir.str() + "Config.ini", s);
+  const auto lines = SplitLines(DecodeText(testing::ReadBytes(dir / "Config.ini")));
+  const std::vector<std::string> head(lines.begin(), lines.begin() + 5);
+  EXPECT_EQ(head, (std::vector<std::string>{"[Attention]", "TroubleSeconds=2", "Enabled=1", "IdleMinutes=0.1",
+                                            "PaperMinutes=15"}));
 }
 
 TEST(Settings, LoadRules) {

@@ -179,6 +179,11 @@ class FakeView final : public IMonitorView {
   }
   void ShowNotice(const std::string& text) override { notices.push_back(text); }
   void OpenHistory(const CalendarDate& day) override { history_opened.push_back(day); }
+  void ShowAttention(const AttentionSummary& s) override {
+    attention = s;
+    ++attention_shown;
+  }
+  void NotifyAlert(const Alert& alert) override { alerts.push_back(alert); }
 
   PrinterStatePanel panel;
   uint8_t lamps[3] = {255, 255, 255};
@@ -213,6 +218,9 @@ class FakeView final : public IMonitorView {
   int counts_shown = 0;
   int totals_shown = 0;
   std::vector<CalendarDate> history_opened;
+  AttentionSummary attention;
+  int attention_shown = 0;
+  std::vector<Alert> alerts;  // notified, in order
 };
 
 }  // namespace tovane::testing

@@ -143,6 +143,13 @@ void ExpectWindowWorksWithout(RecordScene& scene, const RecordFault& fault) {
   EXPECT_NE(reason.find("is not kept"), std::string::npos) << reason;
   EXPECT_NE(reason.find(fault.says), std::string::npos) << reason;
   EXPECT_NE(scene.controller->AboutText("1").find(reason), std::string::npos);
+  // And the operator hears of it once, with the reason.
+  std::vector<const Alert*> told;
+  for (const Alert& alert : scene.view.alerts) {
+    if (alert.kind == AlertKind::kRecord) told.push_back(&alert);
+  }
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0]->text.find(fault.says), std::string::npos) << told[0]->text;
 }
 
 const RecordFault kFaults[] = {

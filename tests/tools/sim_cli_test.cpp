@@ -169,7 +169,8 @@ TEST(SimCli, InitForceRefusesWhileASimulatorRunsOnTheWorld) {
 TEST(SimCli, HelpNamesEveryCommand) {
   const SimResult r = RunSim({"--help"});
   EXPECT_EQ(r.exit_code, 0);
-  for (const char* word : {"init DIR", "run DIR", "stop DIR", "total DIR", "--date", "--orders", "--seed", "--interval-ms", "--steps"})
+  for (const char* word : {"init DIR", "run DIR", "stop DIR", "total DIR", "pause DIR", "resume DIR", "--date", "--orders",
+                           "--seed", "--interval-ms", "--steps", "--pause-after"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

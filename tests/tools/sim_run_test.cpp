@@ -216,3 +216,43 @@ INSTANTIATE_TEST_SUITE_P(Signals, SimRunSignal, ::testing::Values(SIGINT, SIGTER
 
 }  // namespace
 }  // namespace tovane::test
+
+namespace tovane::test {
+namespace {
+
+TEST(SimRun, APausedPrinterPrintsNothingWhileOrdersWaitAndResumes) {
+  TempFolder tmp;
+  const fs::path dir = tmp.path() / "world";
+  ASSERT_EQ(RunSim({"init", dir.string(), "--date", kDay, "--seed", "3", "--orders", "6"}).exit_code, 0);
+  const std::string status_before = ReadBytes(dir / "net" / "MINILAB-PC" / "QDWatch" / "RDStatus.sts");
+
+  // Paused from the first step: the log, the printer's state and the day's
+  // total stay as they were; only new orders come in.
+  const WorldSeen before = ReadWorld(dir, kDate);
+  SimResult r = RunSim({"run", dir.string(), "--interval-ms", "0", "--steps", "12", "--pause-after", "0"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> out = Lines(r.out);
+  EXPECT_EQ(out.front(), "paused the printer after 0 steps");
+  EXPECT_EQ(CountPrefix(out, ": printed order "), 0) << r.out;
+  EXPECT_GT(CountPrefix(out, ": paused: "), 0) << r.out;
+  const WorldSeen paused = ReadWorld(dir, kDate);
+  EXPECT_EQ(paused.log.size(), before.log.size());
+  EXPECT_EQ(MonitorTotal(paused), MonitorTotal(before));
+  EXPECT_EQ(paused.orders.size(),
+            before.orders.size() + static_cast<size_t>(CountPrefix(out, ": new order ")));
+  EXPECT_EQ(ReadBytes(dir / "net" / "MINILAB-PC" / "QDWatch" / "RDStatus.sts"), status_before);
+
+  // Still paused in the next run, until resumed.
+  r = RunSim({"run", dir.string(), "--interval-ms", "0", "--steps", "3"});
+  EXPECT_EQ(CountPrefix(Lines(r.out), ": printed order "), 0) << r.out;
+  ASSERT_EQ(RunSim({"resume", dir.string()}).exit_code, 0);
+  r = RunSim({"run", dir.string(), "--interval-ms", "0", "--steps", "12"});
+  out = Lines(r.out);
+  EXPECT_GT(CountPrefix(out, ": printed order "), 0) << r.out;
+  EXPECT_GT(ReadWorld(dir, kDate).log.size(), paused.log.size());
+  ASSERT_EQ(RunSim({"pause", dir.string()}).exit_code, 0);
+  EXPECT_TRUE(fs::exists(dir / ".sim-tmp" / "pause"));
+}
+
+}  // namespace
+}  // namespace tovane::test

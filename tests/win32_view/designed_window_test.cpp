@@ -97,7 +97,8 @@ struct DesignWithLabel {
 };
 
 const WindowDesign* const kDesigns[] = {&MainWindowDesign(), &StorageInfoWindowDesign(),
-                                        &SettingsWindowDesign(), &HistoryWindowDesign()};
+                                        &SettingsWindowDesign(), &HistoryWindowDesign(),
+                                        &AlertsWindowDesign()};
 
 TEST(DesignedWindow, BuildsEveryControlOfEveryDesignByNameWithItsIdCaptionAndPlace) {
   for (const WindowDesign* design : kDesigns) {

@@ -1823,6 +1823,158 @@ TEST_F(SettingsWindowTest, OkKeepsEverySectionButPath) {
   EXPECT_EQ(ReadIni(fs::u8path(folder_) / "Config.ini"), before);
 }
 
+// The notification area: a window of its own on a world of its own (laid
+// out without a share, \\?\DIR\net\HOST), whose rolls are short and whose
+// thresholds are small through Config.ini; the simulator prints, is paused,
+// and loses its controller's folder. The icon's hidden owner tells what the
+// icon was asked to show (view_messages.h).
+class TrayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string world = Env("TOVANE_WINDOW_WORLD");
+    if (world.empty()) GTEST_SKIP() << "needs a display: scripts/cross-test runs it under Wine on Xvfb";
+    sim_ = Env("TOVANE_SIM_EXE", TOVANE_SIM_EXE);
+    dir_ = world + "-tray";
+    std::error_code ignored;
+    fs::remove_all(fs::u8path(dir_), ignored);
+    const ProgramRun init = RunProgram(sim_, "init \"" + dir_ + "\" --orders 16 --seed 5 --no-share");
+    ASSERT_EQ(init.exit_code, 0u) << init.out;
+    // Rolls of 25 m, which the simulator (far faster than a printer) uses
+    // in well under 15 minutes.
+    const fs::path state = fs::u8path(dir_) / "sim-state.ini";
+    std::string text;
+    {
+      std::ifstream in(state, std::ios::binary);
+      for (std::string line; std::getline(in, line);)
+        text += (line.rfind("Remain=", 0) == 0 ? std::string("Remain=25000") : line) + "\n";
+    }
+    std::ofstream(state, std::ios::binary) << text;
+    std::ofstream(fs::u8path(dir_) / "Config.ini", std::ios::binary | std::ios::app)
+        << "[Attention]\r\nIdleMinutes=0.2\r\nPaperMinutes=15\r\nTroubleSeconds=3\r\n";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    std::wstring command = L"\"" + W(Env("TOVANE_MONITOR_EXE", TOVANE_MONITOR_EXE)) + L"\"";
+    const std::wstring wdir = W(dir_);
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, wdir.c_str(), &si,
+                               &monitor_));
+    ASSERT_TRUE(WaitFor([&] { return !TopWindows(monitor_.dwProcessId, kMainWindowClass).empty(); }, 30s));
+    main_ = TopWindows(monitor_.dwProcessId, kMainWindowClass).front();
+  }
+
+  void TearDown() override {
+    if (run_.hProcess) {
+      RunProgram(sim_, "stop \"" + dir_ + "\"");
+      WaitForSingleObject(run_.hProcess, 15000);
+      CloseHandle(run_.hProcess);
+      CloseHandle(run_.hThread);
+    }
+    if (monitor_.hProcess) {
+      PostMessageW(main_, WM_CLOSE, 0, 0);
+      if (WaitForSingleObject(monitor_.hProcess, 15000) == WAIT_TIMEOUT) TerminateProcess(monitor_.hProcess, 1);
+      CloseHandle(monitor_.hProcess);
+      CloseHandle(monitor_.hThread);
+    }
+  }
+
+  std::string Tray() const { return TextOf(GetDlgItem(main_, kIdTray)); }
+  int Count(const std::string& needle) const {
+    const std::string text = Tray();
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+  }
+
+  std::string sim_, dir_;
+  PROCESS_INFORMATION monitor_{}, run_{};
+  HWND main_ = nullptr;
+};
+
+TEST_F(TrayTest, TheIconShowsTheSummaryAndEachAlertAsksForItsBalloonOnce) {
+  ASSERT_TRUE(WaitFor([&] { return Tray().find("copies waiting") != std::string::npos; }, 30s)) << Tray();
+  EXPECT_NE(Tray().find("Icon\tshown\n"), std::string::npos) << Tray();
+  EXPECT_NE(Tray().find("Tip\tPaper ch "), std::string::npos) << Tray();
+  EXPECT_NE(Tray().find("Lamps: all green"), std::string::npos) << Tray();
+
+  // The roll runs short while the simulator prints.
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_HIDE;
+  std::wstring command = L"\"" + W(sim_) + L"\" run \"" + W(dir_) + L"\" --interval-ms 700";
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                             &si, &run_));
+  ASSERT_TRUE(WaitFor([&] { return Tray().find("Balloon\tPaper ") != std::string::npos; }, 90s)) << Tray();
+  EXPECT_NE(Tray().find(" m, "), std::string::npos) << Tray();
+
+  // The printer stops with work waiting.
+  ASSERT_EQ(RunProgram(sim_, "pause \"" + dir_ + "\"").exit_code, 0u);
+  ASSERT_TRUE(WaitFor([&] { return Count("Balloon\tThe printer is idle") > 0; }, 60s)) << Tray();
+  EXPECT_NE(Tray().find("Nothing printed for "), std::string::npos) << Tray();
+  std::this_thread::sleep_for(8s);
+  EXPECT_EQ(Count("Balloon\tThe printer is idle"), 1) << Tray();
+  ASSERT_EQ(RunProgram(sim_, "stop \"" + dir_ + "\"").exit_code, 0u);
+
+  // The controller's folder goes away.
+  const fs::path share = fs::u8path(dir_) / "net" / "MINILAB-PC";
+  fs::rename(share, fs::u8path(dir_) / "net" / "MINILAB-PC-gone");
+  ASSERT_TRUE(WaitFor([&] { return Count("Balloon\tState lamp red") > 0; }, 60s)) << Tray();
+  // The lamp's tooltip as it reads once its check has answered (the
+  // restart cycle's yellow shows the folder alone for a moment).
+  std::string hint;
+  EXPECT_TRUE(WaitFor([&] {
+    hint = TextOf(GetDlgItem(main_, kIdStateLamp));
+    while (!hint.empty() && hint.back() == '\n') hint.pop_back();
+    return hint.find('\n') != std::string::npos;
+  }, 20s)) << "the lamp's tooltip says why: " << hint;
+  std::string one_line;
+  for (char c : hint) one_line += c == '\n' ? std::string(" / ") : std::string(1, c);
+  EXPECT_NE(Tray().find("Balloon\tState lamp red\t" + one_line + "\n"), std::string::npos) << Tray();
+  std::this_thread::sleep_for(8s);
+  EXPECT_EQ(Count("Balloon\tState lamp red"), 1) << Tray();
+  fs::rename(fs::u8path(dir_) / "net" / "MINILAB-PC-gone", share);
+}
+
+// The alerts window from the system menu: the table of today's alerts
+// follows a red lamp while it is open, its start at once and its end when
+// the share comes back.
+TEST_F(TrayTest, TheAlertsWindowFromTheSystemMenuListsARedLampUntilItEnds) {
+  ASSERT_TRUE(WaitFor([&] { return Tray().find("Lamps: all green") != std::string::npos; }, 30s)) << Tray();
+  const auto open_from_menu = [&] {
+    PostMessageW(main_, WM_SYSCOMMAND, kIdMenuFirst + 16 * static_cast<int>(MainMenuCommand::kAlerts), 0);
+  };
+  open_from_menu();
+  ASSERT_TRUE(WaitFor([&] { return OwnedWindows(main_, kAlertsClass).size() == 1; }, 10s));
+  const HWND alerts = OwnedWindows(main_, kAlertsClass).front();
+  EXPECT_EQ(TextOf(alerts), kAlertsTitle);
+  const HWND table = GetDlgItem(alerts, kIdAlertsTable);
+  std::string header;
+  for (const ColumnDesign& c : kAlertsColumnDesigns) header += (header.empty() ? "" : "\t") + std::string(c.header);
+  EXPECT_EQ(TextOf(table), header + "\n");
+  EXPECT_EQ(TextOf(GetDlgItem(alerts, kIdAlertsCount)), kNoAlertsText);
+
+  const fs::path share = fs::u8path(dir_) / "net" / "MINILAB-PC";
+  fs::rename(share, fs::u8path(dir_) / "net" / "MINILAB-PC-gone");
+  ASSERT_TRUE(WaitFor([&] { return TextOf(table).find("\ttrouble\tState: ") != std::string::npos; }, 60s))
+      << TextOf(table);
+  // One row: its start, no end yet.
+  const std::string rows = TextOf(table).substr(header.size() + 1);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 1) << rows;
+  EXPECT_EQ(rows.find("\t\ttrouble\t"), 8u) << rows;  // HH:MM:SS, then an empty end
+  EXPECT_EQ(TextOf(GetDlgItem(alerts, kIdAlertsCount)), "1 alert today, 1 active");
+
+  // Asked again: the same window, not a second one.
+  open_from_menu();
+  Ask(main_, WM_NULL);
+  EXPECT_EQ(OwnedWindows(main_, kAlertsClass), std::vector<HWND>{alerts});
+
+  fs::rename(fs::u8path(dir_) / "net" / "MINILAB-PC-gone", share);
+  ASSERT_TRUE(
+      WaitFor([&] { return TextOf(GetDlgItem(alerts, kIdAlertsCount)) == "1 alert today, 0 active"; }, 60s))
+      << TextOf(table);
+  const std::string ended = TextOf(table).substr(header.size() + 1);
+  EXPECT_EQ(ended.find("\ttrouble\t"), 17u) << ended;  // HH:MM:SS TAB HH:MM:SS
+}
+
 }  // namespace
 }  // namespace tovane::win32_test
 

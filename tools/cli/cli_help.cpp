@@ -102,6 +102,13 @@ Commands:
                      standard error when that is a terminal
   record --check     SQLite's integrity check of the record: "ok" with the
                      number of days recorded, or what it found (exit 1)
+  alerts             the alerts the window raised on --date (default today),
+                     from the shop's record: one line RAISED<TAB>CLEARED<TAB>
+                     KIND<TAB>SUBJECT<TAB>MESSAGE each, in the order raised;
+                     times local as YYYY-MM-DD HH:MM:SS, CLEARED "-" while it
+                     lasts; KIND paper, idle, trouble or report; SUBJECT the
+                     channel, the lamp or empty; cells escaped as table
+                     escapes them. No record: exit 1
   check              for people: the configured paths and what they resolve
                      to, the watched folders and the inotify watches they
                      need, the day's print log and order folders, the status

@@ -40,6 +40,7 @@ constexpr CommandRule kCommands[] = {
     {"check", 0, {true, true, false, false, false, false, false, false, false, false, false, false, false}, false},
     {"history", 0, {true, true, false, true, false, false, true, true, true, true, true, true, false}, false},
     {"record", 0, {true, true, false, true, false, false, true, false, false, false, false, false, true}, false},
+    {"alerts", 0, {true, true, false, false, false, false, false, false, false, false, false, false, false}, false},
 };
 // clang-format on
 

@@ -95,6 +95,7 @@ int RunTovane(const std::vector<std::string>& args, char decimal_separator, std:
     if (options.command == "thumb") return RunThumb(options, out, err);
     if (options.command == "history") return RunHistory(world, options, out, err);
     if (options.command == "record") return RunRecord(world, options, out, err);
+    if (options.command == "alerts") return RunAlerts(world, out, err);
     throw std::logic_error("command '" + options.command + "' has no runner");
   } catch (const UsageError& e) {
     err << "tovane: " << e.what() << '\n';

@@ -50,6 +50,7 @@ OrdersContext OrdersContextOf(const CliWorld& world);
 int RunReport(const CliWorld& world, std::ostream& out, std::ostream& err);
 int RunHistory(const CliWorld& world, const CliOptions& options, std::ostream& out, std::ostream& err);
 int RunRecord(const CliWorld& world, const CliOptions& options, std::ostream& out, std::ostream& err);
+int RunAlerts(const CliWorld& world, std::ostream& out, std::ostream& err);
 // A cell as one field of a TAB-separated line: control characters escaped
 // (\t, \n, \r, \\, \xHH, \u00HH) so that it can neither end the line nor
 // forge a column.

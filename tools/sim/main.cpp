@@ -2,7 +2,8 @@
 // demo and the end-to-end tests of the monitor.
 //
 //   tovane-sim init DIR [--date YYYY-MM-DD] [--orders N] [--days N] [--seed S] [--host NAME] [--force] [--no-share]
-//   tovane-sim run DIR [--interval-ms N] [--steps N]
+//   tovane-sim run DIR [--interval-ms N] [--steps N] [--pause-after N]
+//   tovane-sim pause DIR | resume DIR
 //   tovane-sim stop DIR
 //   tovane-sim total DIR
 //   tovane-sim --help | --version
@@ -42,10 +43,16 @@ constexpr const char* kUsage =
     "      --no-share: Config.ini leads the monitor to the controller's folders in DIR itself\n"
     "      (MachineNetworkName=?\\DIR\\net\\HOST), so that no share \\\\HOST is needed.\n"
 #endif
-    "  tovane-sim run DIR [--interval-ms N] [--steps N]\n"
+    "  tovane-sim run DIR [--interval-ms N] [--steps N] [--pause-after N]\n"
     "      goes on with the day: prints, takes in orders, changes paper channels. One line per\n"
     "      step; stops after N steps, on Ctrl-C or on 'tovane-sim stop DIR', with every file\n"
-    "      complete. Default interval 3000.\n"
+    "      complete. Default interval 3000. --pause-after N pauses the printer after N steps\n"
+    "      (as 'tovane-sim pause' does).\n"
+    "  tovane-sim pause DIR\n"
+    "      the printer stops printing (a jam, the operator away); the counter still takes in\n"
+    "      orders, which wait. The simulator running on DIR, or the next one, keeps to it.\n"
+    "  tovane-sim resume DIR\n"
+    "      the printer prints again.\n"
     "  tovane-sim stop DIR\n"
     "      asks the simulator running on DIR to finish its step and end, and waits for it.\n"
     "  tovane-sim total DIR\n"
@@ -234,6 +241,15 @@ int Init(const Args& args) {
 // the running simulator removes.
 fs::path StopRequest(const WorldLayout& layout) { return layout.staging / "stop"; }
 
+// The printer paused: a file in the staging area, made by 'pause' (or by
+// --pause-after) and removed by 'resume'; each step looks for it.
+fs::path PauseFile(const WorldLayout& layout) { return layout.staging / "pause"; }
+
+bool Paused(const WorldLayout& layout) {
+  std::error_code ec;
+  return fs::exists(PauseFile(layout), ec);
+}
+
 bool StopRequested(const fs::path& request) {
   std::error_code ec;
   if (fs::exists(request, ec)) g_stop = 1;
@@ -256,6 +272,9 @@ int Run(const Args& args) {
                             : 3000;
   std::optional<long long> steps;
   if (auto v = Option(args, "steps")) steps = ParseNumber<long long>("steps", *v, 0, 1000000000LL);
+  std::optional<long long> pause_after;
+  if (auto v = Option(args, "pause-after"))
+    pause_after = ParseNumber<long long>("pause-after", *v, 0, 1000000000LL);
 
   const fs::path dir = Absolute(args.dir);
   World world = LoadWorld(dir);
@@ -284,7 +303,11 @@ int Run(const Args& args) {
   for (long long i = 0; !g_stop && (!steps || i < *steps); ++i) {
     if (i > 0) SleepMs(interval, stop_request);
     if (StopRequested(stop_request)) break;
-    std::cout << RunStep(world, layout) << std::endl;
+    if (pause_after && i == *pause_after) {
+      WriteFile(PauseFile(layout), "");
+      std::cout << "paused the printer after " << i << " steps" << std::endl;
+    }
+    std::cout << RunStep(world, layout, Paused(layout)) << std::endl;
   }
   fs::remove(stop_request, ignored);
   std::cout << "total printed copies of " << DashDate(world.date) << ": " << world.Total() << std::endl;
@@ -320,6 +343,22 @@ int Stop(const Args& args) {
   return 0;
 }
 
+int PauseOrResume(const Args& args, bool pause) {
+  const fs::path dir = Absolute(args.dir);
+  const WorldLayout layout(dir, LoadWorld(dir).host);
+  MakeFolders(layout.staging);
+  if (pause) {
+    WriteFile(PauseFile(layout), "");
+    std::cout << "the printer on " << dir.string() << " is paused\n";
+  } else {
+    std::error_code ec;
+    fs::remove(PauseFile(layout), ec);
+    if (ec) throw IoError("cannot resume the printer on '" + dir.string() + "': " + ec.message());
+    std::cout << "the printer on " << dir.string() << " prints again\n";
+  }
+  return 0;
+}
+
 int Total(const Args& args) {
   const World world = LoadWorld(Absolute(args.dir));
   std::cout << world.Total() << "\n";
@@ -341,7 +380,9 @@ int Main(int argc, char** argv) {
   if (command == "init")
     return Init(ParseArgs(argc, argv, {"date", "orders", "days", "seed", "host", "force", "no-share"}));
   if (command == "stop") return Stop(ParseArgs(argc, argv, {}));
-  if (command == "run") return Run(ParseArgs(argc, argv, {"interval-ms", "steps"}));
+  if (command == "run") return Run(ParseArgs(argc, argv, {"interval-ms", "steps", "pause-after"}));
+  if (command == "pause") return PauseOrResume(ParseArgs(argc, argv, {}), true);
+  if (command == "resume") return PauseOrResume(ParseArgs(argc, argv, {}), false);
   if (command == "total") return Total(ParseArgs(argc, argv, {}));
   throw UsageError("unknown command '" + command + "'");
 }

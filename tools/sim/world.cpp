@@ -510,7 +510,7 @@ std::vector<PastDay> InitWorld(const WorldLayout& layout, const InitOptions& opt
 
 // ---- run -------------------------------------------------------------------------
 
-std::string RunStep(World& world, const WorldLayout& layout) {
+std::string RunStep(World& world, const WorldLayout& layout, bool paused) {
   ++world.step;
   Rng rng({Lo(world.seed), Hi(world.seed), 0x52554E20u, static_cast<std::uint32_t>(world.step)});
   const std::string prefix = "step " + std::to_string(world.step) + ": ";
@@ -539,6 +539,12 @@ std::string RunStep(World& world, const WorldLayout& layout) {
     report = prefix + "new order " + std::to_string(sort) + " (" + content.order.media + "): " +
              std::to_string(content.order.formats.size()) + " format(s), " + std::to_string(content.images.size()) +
              " image(s), " + std::to_string(copies) + " copies ordered";
+  } else if (paused) {
+    int waiting = 0;
+    for (const Order& o : world.orders)
+      for (const OrderFormat& f : o.formats)
+        if (f.logged < 0) waiting += f.ordered;
+    report = prefix + "paused: " + std::to_string(waiting) + " copies wait";
   } else if (head != nullptr) {
     // Print the next waiting order, up to two of its formats per step.
     PrintBatch batch;

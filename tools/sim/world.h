@@ -95,8 +95,9 @@ struct PastDay {
 std::vector<PastDay> InitWorld(const WorldLayout& layout, const InitOptions& options);
 
 // One step of the day; returns the line that says what it did. The files are
-// complete and the state saved when it returns.
-std::string RunStep(World& world, const WorldLayout& layout);
+// complete and the state saved when it returns. A paused printer prints
+// nothing: the counter still takes in orders now and then, which then wait.
+std::string RunStep(World& world, const WorldLayout& layout, bool paused = false);
 
 // sim-state.ini.
 void SaveWorld(const World& world, const WorldLayout& layout);
