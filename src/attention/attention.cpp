@@ -217,21 +217,19 @@ void Attention::CheckTrouble(AttentionTime now) {
 void Attention::ReportWritten() { book_.End(AlertKind::kReport, "", clock_()); }
 
 void Attention::ReportFailed(const std::string& why) {
-  Alert alert;
-  alert.kind = AlertKind::kReport;
-  alert.title = "The daily report was not written";
-  alert.text = why;
-  alert.level = AttentionLevel::kWarning;
-  alert.start = clock_();
-  Raise(std::move(alert));
+  WriteFailed(AlertKind::kReport, "The daily report was not written", why);
 }
 
 void Attention::RecordKept() { book_.End(AlertKind::kRecord, "", clock_()); }
 
 void Attention::RecordNotKept(const std::string& why) {
+  WriteFailed(AlertKind::kRecord, "The shop's record is not kept", why);
+}
+
+void Attention::WriteFailed(AlertKind kind, const char* title, const std::string& why) {
   Alert alert;
-  alert.kind = AlertKind::kRecord;
-  alert.title = "The shop's record is not kept";
+  alert.kind = kind;
+  alert.title = title;
   alert.text = why;
   alert.level = AttentionLevel::kWarning;
   alert.start = clock_();

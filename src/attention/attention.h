@@ -84,6 +84,8 @@ class Attention {
   const WorkWaiting& Waiting() const { return waiting_; }
 
  private:
+  // A file the shop keeps could not be written: one alert a spell.
+  void WriteFailed(AlertKind kind, const char* title, const std::string& why);
   void Raise(Alert alert);
   void CheckPaper(bool red);
   void CheckIdle(AttentionTime now);

@@ -1,6 +1,7 @@
 #include "common/calendar_date.h"
 
 #include <chrono>
+#include <ctime>
 
 #include "common/numbers.h"
 
@@ -51,6 +52,19 @@ IsoWeek IsoWeekOf(const CalendarDate& date) {
   const std::chrono::sys_days first_of_year = DaysOf(CalendarDate{thursday.year, 1, 1});
   const int day_of_year = static_cast<int>((DaysOf(thursday) - first_of_year).count());
   return IsoWeek{thursday.year, day_of_year / 7 + 1};
+}
+
+LocalClock LocalClockOf(int64_t unix_seconds) {
+  const std::time_t t = static_cast<std::time_t>(unix_seconds);
+  std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &t);
+#else
+  localtime_r(&t, &local);
+#endif
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return LocalClock{CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, text};
 }
 
 }  // namespace tovane

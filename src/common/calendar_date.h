@@ -4,6 +4,7 @@
 // this one type; a time of day as well is CalendarDateTime
 // (storage_viewer/date_time.h).
 #include <compare>
+#include <cstdint>
 #include <string>
 
 namespace tovane {
@@ -44,5 +45,13 @@ IsoWeek IsoWeekOf(const CalendarDate& date);
 
 // The Monday that begins the day's ISO week.
 CalendarDate MondayOf(const CalendarDate& date);
+
+// A moment (Unix seconds) as the shop's clock shows it: its local day and
+// its time of day, "HH:MM:SS".
+struct LocalClock {
+  CalendarDate day;
+  std::string time;
+};
+LocalClock LocalClockOf(int64_t unix_seconds);
 
 }  // namespace tovane

@@ -1,36 +1,21 @@
 #include "controller/alerts_controller.h"
 
-#include <ctime>
-
+#include "common/calendar_date.h"
 #include "design/window_design.h"
 
 namespace tovane {
 
 namespace {
 
-struct LocalTime {
-  CalendarDate day;
-  std::string clock;  // HH:MM:SS
-};
-
-LocalTime LocalTimeOf(AttentionTime ms) {
+LocalClock LocalTimeOf(AttentionTime ms) {
   // Floor division: a time before 1970 still falls in its own second.
-  const std::time_t t = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  return LocalTime{CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, text};
+  return LocalClockOf(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
 }
 
 // The time as the table shows it: the clock alone for today, with its date
 // for another day.
-std::string CellOf(const LocalTime& time, const CalendarDate& today) {
-  return time.day == today ? time.clock : IsoTextOf(time.day) + " " + time.clock;
+std::string CellOf(const LocalClock& time, const CalendarDate& today) {
+  return time.day == today ? time.time : IsoTextOf(time.day) + " " + time.time;
 }
 
 // A lamp's sentence spans lines in its tooltip; a cell holds one.
@@ -71,8 +56,8 @@ std::vector<std::vector<std::string>> TAlertsController::RowsOf(const std::vecto
   for (const ColumnDesign& column : kAlertsColumnDesigns) header.emplace_back(column.header);
   rows.push_back(std::move(header));
   for (const Alert& alert : alerts) {
-    const LocalTime start = LocalTimeOf(alert.start);
-    const std::optional<LocalTime> end = alert.end ? std::optional(LocalTimeOf(*alert.end)) : std::nullopt;
+    const LocalClock start = LocalTimeOf(alert.start);
+    const std::optional<LocalClock> end = alert.end ? std::optional(LocalTimeOf(*alert.end)) : std::nullopt;
     if (start.day != today && end && end->day != today) continue;
     rows.push_back({CellOf(start, today), end ? CellOf(*end, today) : std::string(),
                     AlertKindName(alert.kind), OneLine(alert.text)});

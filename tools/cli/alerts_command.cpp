@@ -1,11 +1,11 @@
 // tovane alerts: the day's alerts as the window raised them, from the shop's
 // record (Tovane.db in the working directory), one TSV line each.
-#include <ctime>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli_run.h"
+#include "common/calendar_date.h"
 #include "common/file_access.h"
 #include "record/shop_record.h"
 
@@ -13,18 +13,10 @@ namespace tovane::cli {
 
 namespace {
 
-// Local time as the shop reads it.
+// Local time as the shop reads it: YYYY-MM-DD HH:MM:SS.
 std::string LocalTime(int64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
+  const LocalClock clock = LocalClockOf(seconds);
+  return IsoTextOf(clock.day) + " " + clock.time;
 }
 
 }  // namespace
