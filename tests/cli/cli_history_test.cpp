@@ -15,6 +15,7 @@
 #include <string>
 
 #include "cli_runner.h"
+#include "support/child_process.h"
 #include "cli_world.h"
 
 namespace tovane::test {
@@ -22,16 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a command printed on standard output, and its exit status.
+// What a shell command printed on standard output, and its exit status.
 std::string Capture(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("popen " + command);
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  *status = pclose(pipe);
-  return out;
+  const testing::RunResult run = testing::RunToEnd({.argv = {"/bin/sh", "-c", command}, .env = {}});
+  *status = run.end.exit_status;
+  return run.out;
 }
 
 

@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "support/child_test.h"
+
 namespace tovane::test {
+
+using testing::WrapperWorks;
 
 struct CliRun {
   int status = -1;  // the exit status; -1 when it did not exit normally
@@ -25,9 +29,6 @@ CliRun RunTovaneCli(const std::vector<std::string>& args, const std::string& cwd
 CliRun RunTovaneCliWithOutput(const std::vector<std::string>& args, const std::string& cwd, int out_fd,
                               const std::vector<std::string>& env = {"LC_ALL=C"},
                               const std::vector<std::string>& wrapper = {});
-
-// Whether `wrapper` can run a program here; when not, `why` says so.
-bool WrapperWorks(const std::vector<std::string>& wrapper, std::string* why);
 
 // The lines of a text, each without its "\n"; a final line break adds none.
 std::vector<std::string> Lines(const std::string& text);

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -27,7 +28,8 @@
 #include <utility>
 #include <vector>
 
-#include "child_process.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 #ifdef TOVANE_HAVE_LATENCY_FS
 #include "latency_fs/latency_fs.h"
 #endif
@@ -35,7 +37,16 @@
 namespace tovane::test {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::ChildEnd;
+using testing::ChildProcess;
+using testing::ChildSpec;
+using testing::Clock;
+using testing::PollUntil;
+using testing::ReadBytes;
+using testing::RunResult;
+using testing::RunToEnd;
 
 constexpr auto kToolLimit = 20s;    // one run of tovane-sim or tovane
 constexpr auto kReportLimit = 30s;  // from a change to the report that shows it
@@ -126,7 +137,7 @@ std::string InotifyUse() {
     }
   }
   return "inotify instances open: " + std::to_string(open_instances) + " (limit per user " +
-         Trim(ReadFileBytes("/proc/sys/fs/inotify/max_user_instances")) + ")\n";
+         Trim(ReadBytes("/proc/sys/fs/inotify/max_user_instances")) + ")\n";
 }
 
 // Today as YYYY-MM-DD: the day the window starts on, as the tools take it and
@@ -152,7 +163,7 @@ class MonitorEndToEnd : public ::testing::Test {
 
   RunResult Sim(std::vector<std::string> args) {
     args.insert(args.begin(), TOVANE_SIM_EXE);
-    RunResult r = RunToEnd(args, scratch_.path(), kToolLimit);
+    RunResult r = RunToEnd({.argv = args, .cwd = scratch_.path()}, kToolLimit);
     EXPECT_EQ(r.end.exit_status, 0) << "tovane-sim failed: " << r.err;
     return r;
   }
@@ -167,10 +178,11 @@ class MonitorEndToEnd : public ::testing::Test {
   std::map<std::string, std::string> ToolReport() {
     const fs::path report = ToolDir() / (today_ + ".QRNLog");
     fs::remove(report);
-    const RunResult r = RunToEnd({TOVANE_CLI_EXE, "report", "--dir", ToolDir().string(), "--date", today_},
-                                 ToolDir(), kToolLimit);
+    const RunResult r = RunToEnd(
+        {.argv = {TOVANE_CLI_EXE, "report", "--dir", ToolDir().string(), "--date", today_}, .cwd = ToolDir()},
+        kToolLimit);
     EXPECT_EQ(r.end.exit_status, 0) << "tovane report failed: " << r.err;
-    return PrintedKeys(ParseIni(ReadFileBytes(report)));
+    return PrintedKeys(ParseIni(ReadBytes(report)));
   }
 
   // Lays out the world for today and gives the tool its copy of Config.ini.
@@ -182,9 +194,11 @@ class MonitorEndToEnd : public ::testing::Test {
 
   // The window, started in `dir` (the world unless said otherwise).
   std::unique_ptr<ChildProcess> StartMonitor(const fs::path& dir = {}) {
-    return std::make_unique<ChildProcess>(std::vector<std::string>{TOVANE_MONITOR_EXE}, dir.empty() ? World() : dir,
-                                          std::vector<std::string>{"QT_QPA_PLATFORM=offscreen"},
-                                          scratch_.path() / "monitor.out", MonitorErr());
+    return std::make_unique<ChildProcess>(ChildSpec{.argv = {TOVANE_MONITOR_EXE},
+                                                    .cwd = dir.empty() ? World() : dir,
+                                                    .env = {"QT_QPA_PLATFORM=offscreen"},
+                                                    .out_file = scratch_.path() / "monitor.out",
+                                                    .err_file = MonitorErr()});
   }
 
   // Polls the window's report until its section "Printed" is `expected`;
@@ -192,14 +206,14 @@ class MonitorEndToEnd : public ::testing::Test {
   ::testing::AssertionResult ReportBecomes(const std::map<std::string, std::string>& expected) {
     std::map<std::string, std::string> seen;
     const bool agreed = PollUntil(Clock::now() + kReportLimit, [&] {
-      seen = PrintedKeys(ParseIni(ReadFileBytes(Report())));
+      seen = PrintedKeys(ParseIni(ReadBytes(Report())));
       return seen == expected;
     });
     if (agreed) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the window's report " << Report() << " did not come to\n"
                                          << Describe(expected) << "last seen:\n"
                                          << Describe(seen) << InotifyUse() << "window's stderr:\n"
-                                         << ReadFileBytes(MonitorErr());
+                                         << ReadBytes(MonitorErr());
   }
 
   // Sends the signal and waits for the window to end by itself with status 0.
@@ -210,20 +224,20 @@ class MonitorEndToEnd : public ::testing::Test {
     if (end->signal != 0 || end->exit_status != 0) {
       return ::testing::AssertionFailure() << "the window ended with status " << end->exit_status
                                            << ", signal " << end->signal << "; stderr:\n"
-                                           << ReadFileBytes(MonitorErr());
+                                           << ReadBytes(MonitorErr());
     }
     return ::testing::AssertionSuccess();
   }
 
   fs::path MonitorErr() const { return scratch_.path() / "monitor.err"; }
 
-  ScratchFolder scratch_;
+  testing::TempDir scratch_;
   std::string today_ = LocalToday();
 };
 
 TEST_F(MonitorEndToEnd, ReportFollowsThePrinterAndClosingSavesEveryKey) {
   MakeWorld();
-  const IniSeen config_before = ParseIni(ReadFileBytes(World() / "Config.ini"));
+  const IniSeen config_before = ParseIni(ReadBytes(World() / "Config.ini"));
   ASSERT_FALSE(fs::exists(Report()));
 
   const long long total_at_start = SimTotal();
@@ -252,11 +266,11 @@ TEST_F(MonitorEndToEnd, ReportFollowsThePrinterAndClosingSavesEveryKey) {
   ASSERT_TRUE(ClosesOn(*monitor, SIGTERM));
 
   // The report written on closing still holds the day as the window last saw it.
-  EXPECT_EQ(PrintedKeys(ParseIni(ReadFileBytes(Report()))), tool_after_run);
+  EXPECT_EQ(PrintedKeys(ParseIni(ReadBytes(Report()))), tool_after_run);
 
   // Config.ini now holds every key; what was loaded and not changed in the
   // window is written back as it was.
-  const IniSeen config = ParseIni(ReadFileBytes(World() / "Config.ini"));
+  const IniSeen config = ParseIni(ReadBytes(World() / "Config.ini"));
   struct Key {
     const char* section;
     const char* key;
@@ -276,7 +290,7 @@ TEST_F(MonitorEndToEnd, ReportFollowsThePrinterAndClosingSavesEveryKey) {
   for (const Key& k : kKeys) {
     SCOPED_TRACE(std::string(k.section) + "/" + k.key);
     const std::string* value = Find(config, k.section, k.key);
-    ASSERT_NE(value, nullptr) << "missing in Config.ini:\n" << ReadFileBytes(World() / "Config.ini");
+    ASSERT_NE(value, nullptr) << "missing in Config.ini:\n" << ReadBytes(World() / "Config.ini");
     if (k.integer) {
       EXPECT_TRUE(IsInteger(*value)) << "[" << *value << "]";
     }
@@ -306,8 +320,8 @@ TEST_F(MonitorEndToEnd, InterruptOrHangupClosesTheWindowNormally) {
     fs::remove(Report());
 
     ASSERT_TRUE(ClosesOn(*monitor, signal_number));
-    EXPECT_EQ(PrintedKeys(ParseIni(ReadFileBytes(Report()))), tool_at_start) << "no report written on closing";
-    const IniSeen config = ParseIni(ReadFileBytes(World() / "Config.ini"));
+    EXPECT_EQ(PrintedKeys(ParseIni(ReadBytes(Report()))), tool_at_start) << "no report written on closing";
+    const IniSeen config = ParseIni(ReadBytes(World() / "Config.ini"));
     EXPECT_NE(Find(config, "Window", "Width"), nullptr) << "Config.ini not saved on closing";
   }
 }
@@ -331,7 +345,7 @@ TEST_F(MonitorEndToEnd, ReportFollowsThePrinterOverANetworkShare) {
     GTEST_SKIP() << "no FUSE here: " << e.what();
   }
   // The window's Config.ini names the folders through the share.
-  std::string config = ReadFileBytes(World() / "Config.ini");
+  std::string config = ReadBytes(World() / "Config.ini");
   for (size_t at = 0; (at = config.find(World().string(), at)) != std::string::npos;) {
     config.replace(at, World().string().size(), mount.string());
     at += mount.string().size();
@@ -377,7 +391,7 @@ TEST_F(MonitorEndToEnd, ReportSurvivesTheStorageShareDroppingUnderTheWindow) {
     GTEST_SKIP() << "no FUSE here: " << e.what();
   }
   // Only the storage folder is the share, mounted right at the folder.
-  std::string config = ReadFileBytes(World() / "Config.ini");
+  std::string config = ReadBytes(World() / "Config.ini");
   const std::string storage_line = "Storage=" + (World() / "storage").string() + "/";
   const size_t at = config.find(storage_line);
   ASSERT_NE(at, std::string::npos) << config;
@@ -391,23 +405,23 @@ TEST_F(MonitorEndToEnd, ReportSurvivesTheStorageShareDroppingUnderTheWindow) {
   const std::map<std::string, std::string> tool_at_start = ToolReport();
   const std::unique_ptr<ChildProcess> monitor = StartMonitor();
   ASSERT_TRUE(ReportBecomes(tool_at_start)) << "after start, over the share";
-  const std::string recorded = ReadFileBytes(Report());
+  const std::string recorded = ReadBytes(Report());
 
   share.reset();  // unmounted: the empty mount point shows through
   // Long enough for several polling passes, rebuilds and report timer runs.
   std::this_thread::sleep_for(12s);
-  EXPECT_EQ(ReadFileBytes(Report()), recorded) << "while the share was away";
+  EXPECT_EQ(ReadBytes(Report()), recorded) << "while the share was away";
 
   // The printer went on meanwhile, on the server's disk.
   Sim({"run", World().string(), "--interval-ms", "100", "--steps", "4"});
   const std::map<std::string, std::string> tool_after_run = ToolReport();
   ASSERT_NE(tool_after_run, tool_at_start) << "the simulator's steps should have printed copies";
-  EXPECT_EQ(ReadFileBytes(Report()), recorded) << "while the share was away and the printer went on";
+  EXPECT_EQ(ReadBytes(Report()), recorded) << "while the share was away and the printer went on";
 
   share = mount_share();
   EXPECT_TRUE(ReportBecomes(tool_after_run)) << "after the share came back";
   ASSERT_TRUE(ClosesOn(*monitor, SIGTERM));
-  EXPECT_EQ(PrintedKeys(ParseIni(ReadFileBytes(Report()))), tool_after_run) << "after closing";
+  EXPECT_EQ(PrintedKeys(ParseIni(ReadBytes(Report()))), tool_after_run) << "after closing";
   share.reset();
 #endif
 }

@@ -30,32 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-inline std::string SelfExecutable() {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
-// Runs the disabled test `test` of this binary in a child process started
-// through `wrapper` (a command prefix such as "unshare --user --map-root-user"),
-// for what needs a namespace or another user. Passes through an environment
-// setting, for instance a limit to apply inside.
-inline CommandResult RunSelfTest(const std::string& wrapper, const std::string& test,
-                                 const std::string& env = "") {
-  return RunCommand(env + " " + wrapper + " " + SelfExecutable() +
-                    " --gtest_also_run_disabled_tests --gtest_filter=" + test);
-}
-
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
-}
-
-// Runs a child part and checks that it ran and passed.
-void ExpectChildPasses(const std::string& wrapper, const std::string& test, const std::string& env = "") {
-  CommandResult r = RunSelfTest(wrapper, test, env);
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("[  PASSED  ] 1 test"), std::string::npos) << r.output;
 }
 
 bool CanLowerWatchLimitInNamespace(std::string* why) {
@@ -161,11 +138,7 @@ struct UnreadableFixture {
   TempDir dir;
 };
 
-bool CanDropPrivileges(std::string* why) {
-  CommandResult r = RunCommand("unshare --user true");
-  if (r.status != 0) *why = "unprivileged user namespaces are not available here: " + r.output;
-  return r.status == 0;
-}
+bool CanDropPrivileges(std::string* why) { return WrapperWorks("unshare --user", why); }
 
 TEST(UnreadableFolder, PollingPassKeepsWhatItCannotReadInsteadOfDeletingIt) {
   std::string why;

@@ -8,18 +8,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "record/shop_record.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -62,32 +63,30 @@ TEST(RecordWriterChild, DISABLED_WritesUntilKilled) {
 }
 
 // Starts the child writer; its standard output comes through `out_fd`.
-pid_t StartWriter(const std::string& record, int64_t first, int* out_fd) {
+std::unique_ptr<testing::ChildProcess> StartWriter(const testing::TempDir& dir, int64_t first, int* out_fd) {
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return -1;
-  self[n] = 0;
+  if (n <= 0) return nullptr;
   int fds[2];
-  if (pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  const std::string env_record = "TOVANE_RECORD=" + record;
-  const std::string env_first = "TOVANE_FIRST_WRITE=" + std::to_string(first);
-  char* argv[] = {self, const_cast<char*>("--gtest_also_run_disabled_tests"),
-                  const_cast<char*>("--gtest_filter=RecordWriterChild.DISABLED_WritesUntilKilled"), nullptr};
-  char* envp[] = {const_cast<char*>(env_record.c_str()), const_cast<char*>(env_first.c_str()), nullptr};
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, self, &actions, nullptr, argv, envp);
-  posix_spawn_file_actions_destroy(&actions);
+  if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
+  std::unique_ptr<testing::ChildProcess> child;
+  try {
+    child = std::make_unique<testing::ChildProcess>(testing::ChildSpec{
+        .argv = {std::string(self, static_cast<size_t>(n)), "--gtest_also_run_disabled_tests",
+                 "--gtest_filter=RecordWriterChild.DISABLED_WritesUntilKilled"},
+        .env = {"TOVANE_RECORD=" + (dir / "Tovane.db").string(), "TOVANE_FIRST_WRITE=" + std::to_string(first)},
+        .err_file = dir / "writer.err",
+        .out_fd = fds[1]});
+  } catch (const std::exception&) {
+    child.reset();
+  }
   close(fds[1]);
-  if (rc != 0) {
+  if (!child) {
     close(fds[0]);
-    return -1;
+    return nullptr;
   }
   *out_fd = fds[0];
-  return pid;
+  return child;
 }
 
 // The last "committed N" line the child wrote, or -1.
@@ -113,8 +112,8 @@ TEST(RecordKill, AProcessKilledWhileWritingLeavesAWholeRecordWithEveryCommit) {
   for (int round = 0; round < kKills; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int out = -1;
-    const pid_t pid = StartWriter(path, next, &out);
-    ASSERT_GT(pid, 0);
+    const std::unique_ptr<testing::ChildProcess> writer = StartWriter(dir, next, &out);
+    ASSERT_TRUE(writer);
     // One round in ten kills at a random moment of the start (opening,
     // creating, migrating); the others once the writes are under way.
     std::string output;
@@ -125,10 +124,11 @@ TEST(RecordKill, AProcessKilledWhileWritingLeavesAWholeRecordWithEveryCommit) {
         output.append(buffer, static_cast<size_t>(n));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
-    ASSERT_EQ(kill(pid, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended on its own: " << status;
+    writer->Signal(SIGKILL);
+    const std::optional<testing::ChildEnd> end = writer->WaitUntil(testing::Clock::now() + std::chrono::minutes(1));
+    ASSERT_TRUE(end.has_value()) << "the writer outlived SIGKILL";
+    ASSERT_EQ(end->signal, SIGKILL) << "the writer ended on its own: " << end->exit_status << "\n"
+                                    << testing::ReadBytes(dir / "writer.err");
     while ((n = read(out, buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(n));
     close(out);
 

@@ -3,29 +3,25 @@
 #include "support/child_test.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 namespace tovane::testing {
-
-CommandResult RunCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int raw = pclose(pipe);
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return result;
-}
 
 bool WrapperWorks(const std::string& wrapper, std::string* why) {
   const CommandResult r = RunCommand(wrapper + " true");
   if (r.status != 0) *why = "'" + wrapper + "' does not work here: " + r.output;
   return r.status == 0;
+}
+
+bool WrapperWorks(const std::vector<std::string>& wrapper, std::string* why) {
+  std::vector<std::string> argv = wrapper;
+  argv.push_back("/bin/true");
+  const RunResult r = RunToEnd({.argv = argv});
+  if (r.end.exit_status == 0) return true;
+  std::string words;
+  for (const std::string& w : wrapper) words += (words.empty() ? "" : " ") + w;
+  *why = "'" + words + "' does not work here (status " + std::to_string(r.end.exit_status) + "): " + r.err;
+  return false;
 }
 
 void ExpectChildPasses(const std::string& wrapper, const std::string& test, const std::string& env) {

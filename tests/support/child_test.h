@@ -9,20 +9,17 @@
 #ifndef _WIN32
 
 #include <string>
+#include <vector>
+
+#include "support/child_process.h"
 
 namespace tovane::testing {
 
-struct CommandResult {
-  int status = -1;
-  std::string output;  // standard output and standard error
-};
-
-// Runs `command` through the shell.
-CommandResult RunCommand(const std::string& command);
-
-// Whether `wrapper` (e.g. "unshare --user") can start a program here; when not,
-// `why` says so for the skip message.
+// Whether `wrapper` (e.g. "unshare --user", or its words with the program's
+// absolute path first) can start a program here; when not, `why` says so for
+// the skip message.
 bool WrapperWorks(const std::string& wrapper, std::string* why);
+bool WrapperWorks(const std::vector<std::string>& wrapper, std::string* why);
 
 // Runs the disabled test `test` of this binary through `wrapper`, with `env`
 // ("NAME='value' ...") set, and checks that it ran and passed.

@@ -147,7 +147,7 @@ TEST(SimCli, InitForceRefusesWhileASimulatorRunsOnTheWorld) {
   const fs::path out_file = tmp.path() / "out", err_file = tmp.path() / "err";
   // One step at once, then a long pause: the world stays still while the
   // second init tries.
-  const pid_t pid = StartSim({"run", dir.string(), "--interval-ms", "600000"}, out_file, err_file);
+  const auto sim = StartSim({"run", dir.string(), "--interval-ms", "600000"}, out_file, err_file);
   for (int i = 0; i < 500 && Lines(ReadBytes(out_file)).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_FALSE(Lines(ReadBytes(out_file)).empty()) << ReadBytes(err_file);
@@ -160,7 +160,7 @@ TEST(SimCli, InitForceRefusesWhileASimulatorRunsOnTheWorld) {
   EXPECT_EQ(AllFiles(dir), before);
 
   EXPECT_EQ(RunSim({"stop", dir.string()}).exit_code, 0);
-  EXPECT_EQ(WaitSim(pid), 0) << ReadBytes(err_file);
+  EXPECT_EQ(WaitSim(*sim), 0) << ReadBytes(err_file);
   // With the simulator stopped, the same init replaces the world.
   const SimResult after = RunSim({"init", dir.string(), "--date", "2024-05-16", "--orders", "2", "--force"});
   EXPECT_EQ(after.exit_code, 0) << after.err;

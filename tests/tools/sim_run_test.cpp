@@ -165,13 +165,13 @@ TEST_P(SimRunSignal, StopsBetweenStepsWithCompleteFiles) {
   const fs::path dir = tmp.path() / "world";
   ASSERT_EQ(RunSim({"init", dir.string(), "--date", kDay, "--seed", "9", "--orders", "4"}).exit_code, 0);
   const fs::path out_file = tmp.path() / "out", err_file = tmp.path() / "err";
-  const pid_t pid = StartSim({"run", dir.string(), "--interval-ms", "20"}, out_file, err_file);
+  const auto sim = StartSim({"run", dir.string(), "--interval-ms", "20"}, out_file, err_file);
 
   // Wait (up to a generous limit) until a few steps are done.
   auto lines_out = [&] { return Lines(ReadBytes(out_file)).size(); };
   for (int i = 0; i < 500 && lines_out() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_EQ(::kill(pid, GetParam()), 0);
-  EXPECT_EQ(WaitSim(pid), 0) << ReadBytes(err_file);
+  sim->Signal(GetParam());
+  EXPECT_EQ(WaitSim(*sim), 0) << ReadBytes(err_file);
 
   const std::vector<std::string> out = Lines(ReadBytes(out_file));
   ASSERT_GE(out.size(), 5u);
@@ -194,7 +194,7 @@ TEST(SimRun, StopCommandEndsTheRunBetweenStepsWithCompleteFiles) {
   EXPECT_EQ(idle.out, "no simulator is running on " + dir.string() + "\n");
 
   const fs::path out_file = tmp.path() / "out", err_file = tmp.path() / "err";
-  const pid_t pid = StartSim({"run", dir.string(), "--interval-ms", "20"}, out_file, err_file);
+  const auto sim = StartSim({"run", dir.string(), "--interval-ms", "20"}, out_file, err_file);
   auto lines_out = [&] { return Lines(ReadBytes(out_file)).size(); };
   for (int i = 0; i < 500 && lines_out() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const SimResult stop = RunSim({"stop", dir.string()});
@@ -203,7 +203,7 @@ TEST(SimRun, StopCommandEndsTheRunBetweenStepsWithCompleteFiles) {
   // stop returned after the run ended: the run's last line is already there.
   const std::vector<std::string> out = Lines(ReadBytes(out_file));
   ASSERT_GE(out.size(), 5u);
-  EXPECT_EQ(WaitSim(pid), 0) << ReadBytes(err_file);
+  EXPECT_EQ(WaitSim(*sim), 0) << ReadBytes(err_file);
   const std::string total = std::to_string(MonitorTotal(ReadWorld(dir, kDate)));
   EXPECT_EQ(out.back(), "total printed copies of 2024-05-15: " + total);
   ExpectNoLeftovers(dir);

@@ -1,10 +1,5 @@
 #include "sim_support.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -13,8 +8,6 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
-
-extern char** environ;
 
 namespace tovane::test {
 
@@ -122,48 +115,28 @@ std::vector<std::string> StatusLines(const fs::path& path) {
 
 }  // namespace
 
-pid_t StartSim(const std::vector<std::string>& args, const fs::path& out_file, const fs::path& err_file) {
-  std::vector<std::string> all = {TOVANE_SIM_EXE};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + all[0]);
-  return pid;
+std::unique_ptr<testing::ChildProcess> StartSim(const std::vector<std::string>& args, const fs::path& out_file,
+                                                const fs::path& err_file) {
+  std::vector<std::string> argv = {TOVANE_SIM_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return std::make_unique<testing::ChildProcess>(
+      testing::ChildSpec{.argv = argv, .env = {}, .out_file = out_file, .err_file = err_file});
 }
 
-int WaitSim(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1000;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return -WTERMSIG(status);
-  return -1000;
+int WaitSim(testing::ChildProcess& sim) {
+  const std::optional<testing::ChildEnd> end = sim.WaitUntil(testing::Clock::now() + std::chrono::minutes(1));
+  if (!end) return -1000;
+  return end->signal != 0 ? -end->signal : end->exit_status;
 }
 
 SimResult RunSim(const std::vector<std::string>& args) {
   TempFolder io;
   const fs::path out = io.path() / "out", err = io.path() / "err";
   SimResult result;
-  result.exit_code = WaitSim(StartSim(args, out, err));
+  result.exit_code = WaitSim(*StartSim(args, out, err));
   result.out = ReadBytes(out);
   result.err = ReadBytes(err);
   return result;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::vector<std::string> Lines(std::string_view text) {

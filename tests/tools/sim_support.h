@@ -4,14 +4,14 @@
 // follows the monitor's rules (keys at the second character, comma-text
 // fields, fixed byte offsets, case-insensitive names) but shares no code with
 // the simulator or the monitor.
-#include <sys/types.h>
-
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace tovane::test {
@@ -30,12 +30,14 @@ struct SimResult {
 
 // Runs tovane-sim with the arguments and waits for it.
 SimResult RunSim(const std::vector<std::string>& args);
-// Starts tovane-sim with standard output and error going to files; returns its pid.
-pid_t StartSim(const std::vector<std::string>& args, const fs::path& out_file, const fs::path& err_file);
-// Waits for a started tovane-sim; its exit status, or -signal when killed.
-int WaitSim(pid_t pid);
+// Starts tovane-sim with standard output and error going to files.
+std::unique_ptr<testing::ChildProcess> StartSim(const std::vector<std::string>& args, const fs::path& out_file,
+                                                const fs::path& err_file);
+// Waits (up to a minute) for a started tovane-sim; its exit status, or
+// -signal when killed, -1000 when it is still running.
+int WaitSim(testing::ChildProcess& sim);
 
-std::string ReadBytes(const fs::path& path);
+using testing::ReadBytes;
 // Lines ended by CR LF, LF or CR; a break at the very end adds no empty line.
 std::vector<std::string> Lines(std::string_view text);
 // Comma-text fields: commas and, outside double quotes, blanks separate;

@@ -1,22 +1,26 @@
-#include "child_process.h"
+#ifndef _WIN32
+
+#include "support/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
 
+#include "support/temp_dir.h"
+
 extern char** environ;
 
-namespace tovane::test {
+namespace tovane::testing {
 
 namespace {
 
@@ -43,30 +47,37 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& overr
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv_in, const fs::path& cwd,
-                           const std::vector<std::string>& env, const fs::path& out_file,
-                           const fs::path& err_file) {
-  if (argv_in.empty()) throw std::invalid_argument("ChildProcess needs a program");
+ChildProcess::ChildProcess(const ChildSpec& spec) {
+  if (spec.argv.empty()) throw std::invalid_argument("ChildProcess needs a program");
   // Everything the child needs is built here: after fork it may not allocate.
-  std::vector<std::string> argv_text = argv_in;
+  std::vector<std::string> argv_text = spec.argv;
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env_text = MergedEnvironment(env);
+  std::vector<std::string> env_text = MergedEnvironment(spec.env);
   std::vector<char*> envp;
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string cwd_text = cwd.string(), out_text = out_file.string(), err_text = err_file.string();
+  const std::string cwd_text = spec.cwd.string(), out_text = spec.out_file.string(),
+                    err_text = spec.err_file.string();
+  const int given_out_fd = spec.out_fd;
+  if (given_out_fd < 0 && out_text.empty()) throw std::invalid_argument("ChildProcess needs an output");
+  if (err_text.empty()) throw std::invalid_argument("ChildProcess needs an error output");
 
   const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     // Child: only async-signal-safe calls from here on, then exec. It dies
-    // with the test: a test killed by its time limit leaves no window behind.
+    // with the test: a test killed by its time limit leaves nothing behind.
+#if defined(__linux__)
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+#else
+    (void)parent;
+#endif
     const int null_fd = open("/dev/null", O_RDONLY);
-    const int out_fd = open(out_text.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out_fd =
+        given_out_fd >= 0 ? given_out_fd : open(out_text.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err_fd = open(err_text.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (null_fd < 0 || out_fd < 0 || err_fd < 0 || dup2(null_fd, 0) < 0 || dup2(out_fd, 1) < 0 ||
         dup2(err_fd, 2) < 0 || chdir(cwd_text.c_str()) != 0) {
@@ -99,45 +110,38 @@ std::optional<ChildEnd> ChildProcess::Poll() {
 
 std::optional<ChildEnd> ChildProcess::WaitUntil(Clock::time_point deadline) {
   PollUntil(
-      deadline, [&] { return Poll().has_value(); }, std::chrono::milliseconds(20));
+      deadline, [&] { return Poll().has_value(); }, std::chrono::milliseconds(5));
   return end_;
 }
 
-RunResult RunToEnd(const std::vector<std::string>& argv, const fs::path& cwd, Clock::duration limit) {
-  const ScratchFolder capture;
-  const fs::path out = capture.path() / "out", err = capture.path() / "err";
+RunResult RunToEnd(ChildSpec spec, Clock::duration limit) {
+  const TempDir capture;
+  if (spec.out_fd < 0) spec.out_file = capture.path() / "out";
+  spec.err_file = capture.path() / "err";
   RunResult result;
   {
-    ChildProcess child(argv, cwd, {"LC_ALL=C"}, out, err);
+    ChildProcess child(spec);
     if (auto end = child.WaitUntil(Clock::now() + limit)) {
       result.end = *end;
     } else {
       result.end.signal = SIGKILL;  // the destructor kills it
     }
   }
-  result.out = ReadFileBytes(out);
-  result.err = ReadFileBytes(err);
+  if (spec.out_fd < 0) result.out = ReadBytes(spec.out_file);
+  result.err = ReadBytes(spec.err_file);
   return result;
 }
 
-std::string ReadFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-ScratchFolder::ScratchFolder() {
-  std::string name = (fs::temp_directory_path() / "tovane-e2e-XXXXXX").string();
-  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = name;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
+CommandResult RunCommand(const std::string& command) {
+  const RunResult run = RunToEnd({.argv = {"/bin/sh", "-c", command}, .env = {}});
+  CommandResult result;
+  result.status = run.end.exit_status;
+  result.output = run.out + run.err;
+  return result;
 }
 
 void SleepFor(std::chrono::milliseconds period) { std::this_thread::sleep_for(period); }
 
-}  // namespace tovane::test
+}  // namespace tovane::testing
+
+#endif  // _WIN32

@@ -1,0 +1,104 @@
+#pragma once
+// The one way the tests run a program: the programs under test (tovane,
+// tovane-sim, tovane-monitor, a test binary's own child half) run as real
+// executables, started, watched and stopped from outside. POSIX only.
+#ifndef _WIN32
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovane::testing {
+
+using Clock = std::chrono::steady_clock;
+
+// How a child ended: its exit status, or the signal that killed it.
+struct ChildEnd {
+  int exit_status = -1;  // -1 when it did not exit normally
+  int signal = 0;        // the terminating signal, 0 when it exited
+};
+
+// What a child gets: argv[0] is the executable's path; `env` entries
+// ("NAME=value") replace those of the test's own environment; standard output
+// goes to `out_file`, or to the descriptor `out_fd` when that is given (a
+// pipe, /dev/full); standard error to `err_file`; standard input is
+// /dev/null.
+struct ChildSpec {
+  std::vector<std::string> argv{};
+  std::filesystem::path cwd = ".";
+  std::vector<std::string> env = {"LC_ALL=C"};
+  std::filesystem::path out_file{};
+  std::filesystem::path err_file{};
+  int out_fd = -1;
+};
+
+// A started child. The destructor kills and reaps a child that is still
+// running, and the child dies with the test process, so a failing test never
+// leaves a window or a simulator behind.
+class ChildProcess {
+ public:
+  // Throws std::runtime_error when the child cannot be started.
+  explicit ChildProcess(const ChildSpec& spec);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // Sends a signal, unless the child has been reaped already.
+  void Signal(int signal_number);
+  // The child's end if it has ended by the deadline (polling); nullopt if it
+  // is still running then.
+  std::optional<ChildEnd> WaitUntil(Clock::time_point deadline);
+  // Whether the child has ended, without waiting.
+  std::optional<ChildEnd> Poll();
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<ChildEnd> end_;
+};
+
+struct RunResult {
+  ChildEnd end;
+  std::string out;  // empty when the spec gave an out_fd
+  std::string err;
+};
+
+// Runs a short-lived program to its end and captures what it says (the
+// spec's out_file and err_file are chosen here unless out_fd is given). A
+// program still running after `limit` is killed and the result says so
+// (signal SIGKILL).
+RunResult RunToEnd(ChildSpec spec, Clock::duration limit = std::chrono::minutes(2));
+
+// Runs `command` through /bin/sh in the test's working folder; its standard
+// output followed by its standard error.
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+CommandResult RunCommand(const std::string& command);
+
+// Calls `done` every `period` until it is true (result true) or the deadline
+// has passed (result false).
+template <class Predicate>
+bool PollUntil(Clock::time_point deadline, Predicate done,
+               std::chrono::milliseconds period = std::chrono::milliseconds(100));
+
+void SleepFor(std::chrono::milliseconds period);
+
+template <class Predicate>
+bool PollUntil(Clock::time_point deadline, Predicate done, std::chrono::milliseconds period) {
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    SleepFor(period);
+  }
+}
+
+}  // namespace tovane::testing
+
+#endif  // _WIN32
