@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "common/paths.h"
 #include "printer_state/remaining_length.h"
+#include "support/temp_dir.h"
 
 namespace tovane {
 namespace {
@@ -41,10 +43,9 @@ class PrinterStatePanelTest : public ::testing::Test {
     fs::remove_all(root_ / "HOST" / "QDWatch", ignored);
     fs::remove_all(root_ / "HOST" / "RDIF", ignored);
 #else
-    std::string pattern = (fs::temp_directory_path() / "tovane-state-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    SetNetworkRoot(root_.string() + "/");
+    temp_.emplace();
+    root_ = temp_->path();
+    SetNetworkRoot(temp_->str());
 #endif
   }
   void TearDown() override {
@@ -54,8 +55,6 @@ class PrinterStatePanelTest : public ::testing::Test {
       // The mapped share's folder stays; only what the test wrote goes.
       fs::remove_all(root_ / "HOST" / "QDWatch", ignored);
       fs::remove_all(root_ / "HOST" / "RDIF", ignored);
-    } else if (!root_.empty()) {
-      fs::remove_all(root_, ignored);
     }
   }
 
@@ -86,6 +85,8 @@ class PrinterStatePanelTest : public ::testing::Test {
   StateUpdate Update(char separator = '.') const { return CreateUpdateState("HOST", separator); }
 
   fs::path root_;
+  // Here, a fresh folder of the test's own; under Wine, the mapped share.
+  std::optional<testing::TempDir> temp_;
   bool shared_root_ = false;
   std::string saved_root_;
 };
