@@ -107,7 +107,10 @@ class FakeUiServices final : public IUiServices {
 class FakeView final : public IMonitorView {
  public:
   void ShowPrinterState(const PrinterStatePanel& p) override { panel = p; }
-  void ShowLamp(MonitorKind m, uint8_t state) override { lamps[static_cast<int>(m)] = state; }
+  void ShowLamp(MonitorKind m, uint8_t state) override {
+    lamps[static_cast<int>(m)] = state;
+    lamp_log[static_cast<int>(m)].push_back(state);
+  }
   // As the Qt grid does on a model reset: no row is current and nothing is
   // selected until the controller sets them (read back as row 1).
   void ShowOrdersTable(const OrdersTable& t) override {
@@ -187,6 +190,8 @@ class FakeView final : public IMonitorView {
 
   PrinterStatePanel panel;
   uint8_t lamps[3] = {255, 255, 255};
+  // Every state each lamp was shown, in order.
+  std::vector<uint8_t> lamp_log[3];
   OrdersTable table;
   int current = 1, top = 1, bottom = 1;
   int top_row = 1;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -536,13 +538,19 @@ TEST(MonitorController, ADayChangeGivesOneRebuild) {
   const int runs = shop.controller->StorageUpdateRuns();
   const TMonDirThread* storage = shop.controller->Monitor(MonitorKind::kStorage);
 
+  const std::vector<uint8_t>& storage_lamp = shop.view.lamp_log[static_cast<int>(MonitorKind::kStorage)];
+  const size_t shown_before_pick = storage_lamp.size();
+
   shop.view.picked = CalendarDate{2024, 1, 14};
   shop.controller->dtOrdersCommitted();
   shop.WaitApplied();
-  // The new watcher's reports arrive, the ticks come and go.
+  // The new watcher's reports arrive (its "watching" comes once its first
+  // look at the day's folders is taken), the ticks come and go.
   for (int tick = 0; tick < 3; ++tick) {
     ASSERT_TRUE(shop.PumpUntil([&] {
-      return shop.controller->Monitor(MonitorKind::kStorage) != storage && shop.controller->TestOnline();
+      return shop.controller->Monitor(MonitorKind::kStorage) != storage && shop.controller->TestOnline() &&
+             std::find(storage_lamp.begin() + static_cast<std::ptrdiff_t>(shown_before_pick), storage_lamp.end(),
+                       kMonWatching) != storage_lamp.end();
     }));
     shop.ui.dispatcher->RunPending();
     shop.Tick().Fire();
