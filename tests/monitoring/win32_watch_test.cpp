@@ -12,6 +12,7 @@
 
 #include "monitoring/watch_backend.h"
 #include "monitoring/watcher_probe.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace tovane::testing {
@@ -103,40 +104,15 @@ TEST(Win32Watch, QuietWaitsCostNoMemoryAndChangesAreStillReported) {
 }
 
 #ifdef TOVANE_SIM_EXE
-// Runs tovane-sim.exe with the arguments; its standard output, or the reason
-// it did not run or failed.
+// Runs tovane-sim.exe with the arguments; what it said, or the reason it
+// did not run.
 bool RunSimulator(const std::wstring& args, std::string& out) {
-  SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
-  if (!CreatePipe(&read, &write, &sa, 0)) return false;
-  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = write;
-  si.hStdError = write;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi{};
-  std::wstring command = L"\"" + fs::path(TOVANE_SIM_EXE).wstring() + L"\" " + args;
-  const bool started =
-      CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-  CloseHandle(write);
-  out.clear();
-  if (!started) {
-    CloseHandle(read);
-    out = "cannot start " + std::string(TOVANE_SIM_EXE);
-    return false;
-  }
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(read, buffer, sizeof(buffer), &got, nullptr) && got > 0) out.append(buffer, got);
-  CloseHandle(read);
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return code == 0;
+  const std::u8string tail = fs::path(args).u8string();
+  const RunResult run = RunToEnd({.argv = {TOVANE_SIM_EXE},
+                                  .env = {},
+                                  .command_tail = std::string(reinterpret_cast<const char*>(tail.data()), tail.size())});
+  out = run.out + run.err;
+  return run.end.exit_status == 0;
 }
 
 // The simulator on a share, step by step, watched as the window watches it:

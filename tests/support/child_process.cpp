@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -139,8 +138,6 @@ CommandResult RunCommand(const std::string& command) {
   result.output = run.out + run.err;
   return result;
 }
-
-void SleepFor(std::chrono::milliseconds period) { std::this_thread::sleep_for(period); }
 
 }  // namespace tovane::testing
 

@@ -1,15 +1,18 @@
 #pragma once
 // The one way the tests run a program: the programs under test (tovane,
 // tovane-sim, tovane-monitor, a test binary's own child half) run as real
-// executables, started, watched and stopped from outside. POSIX only.
-#ifndef _WIN32
+// executables, started, watched and stopped from outside. On Windows (under
+// Wine) the console programs run to their end the same way (RunToEnd).
 
+#ifndef _WIN32
 #include <sys/types.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tovane::testing {
@@ -34,7 +37,13 @@ struct ChildSpec {
   std::filesystem::path out_file{};
   std::filesystem::path err_file{};
   int out_fd = -1;
+  // Windows: a program gets one command line, not a list. argv[0] is quoted
+  // and the rest of argv follows, quoted where needed; then `command_tail`
+  // verbatim, for callers that quote as a shell user would.
+  std::string command_tail{};
 };
+
+#ifndef _WIN32
 
 // A started child. The destructor kills and reaps a child that is still
 // running, and the child dies with the test process, so a failing test never
@@ -62,6 +71,8 @@ class ChildProcess {
   std::optional<ChildEnd> end_;
 };
 
+#endif  // _WIN32
+
 struct RunResult {
   ChildEnd end;
   std::string out;  // empty when the spec gave an out_fd
@@ -74,6 +85,7 @@ struct RunResult {
 // (signal SIGKILL).
 RunResult RunToEnd(ChildSpec spec, Clock::duration limit = std::chrono::minutes(2));
 
+#ifndef _WIN32
 // Runs `command` through /bin/sh in the test's working folder; its standard
 // output followed by its standard error.
 struct CommandResult {
@@ -81,6 +93,7 @@ struct CommandResult {
   std::string output;
 };
 CommandResult RunCommand(const std::string& command);
+#endif  // _WIN32
 
 // Calls `done` every `period` until it is true (result true) or the deadline
 // has passed (result false).
@@ -88,7 +101,7 @@ template <class Predicate>
 bool PollUntil(Clock::time_point deadline, Predicate done,
                std::chrono::milliseconds period = std::chrono::milliseconds(100));
 
-void SleepFor(std::chrono::milliseconds period);
+inline void SleepFor(std::chrono::milliseconds period) { std::this_thread::sleep_for(period); }
 
 template <class Predicate>
 bool PollUntil(Clock::time_point deadline, Predicate done, std::chrono::milliseconds period) {
@@ -100,5 +113,3 @@ bool PollUntil(Clock::time_point deadline, Predicate done, std::chrono::millisec
 }
 
 }  // namespace tovane::testing
-
-#endif  // _WIN32

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "common/code_page.h"
+#include "support/child_process.h"
 #include "win32_view/view_messages.h"
 #include "wide_text.h"
 
@@ -61,35 +62,10 @@ bool WaitFor(F ok, std::chrono::milliseconds timeout) {
 
 // A console program's standard output with CR removed, or empty on failure.
 std::string Output(const std::string& exe, const std::string& args) {
-  SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
-  CreatePipe(&read, &write, &sa, 0);
-  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = write;
-  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi{};
-  std::wstring command = L"\"" + W(exe) + L"\" " + W(args);
-  const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-  CloseHandle(write);
-  std::string out;
-  if (started) {
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(read, buffer, sizeof(buffer), &got, nullptr) && got > 0) out.append(buffer, got);
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    if (code != 0) out.clear();
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-  }
-  CloseHandle(read);
+  const testing::RunResult run = testing::RunToEnd({.argv = {exe}, .env = {}, .command_tail = args});
   std::string clean;
-  for (char c : out)
+  if (run.end.exit_status != 0) return clean;
+  for (char c : run.out)
     if (c != '\r') clean += c;
   return clean;
 }

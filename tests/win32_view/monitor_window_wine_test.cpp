@@ -47,6 +47,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -64,6 +65,7 @@
 #include "png_file.h"
 #include "storage_viewer/bmp_file.h"
 #include "storage_viewer/storage_tile.h"
+#include "support/child_process.h"
 #include "wide_text.h"
 #include "win32_view/view_messages.h"
 
@@ -98,46 +100,15 @@ struct ProgramRun {
   std::string out;
 };
 
-// Runs a console program and collects its standard output.
+// Runs a console program and collects its standard output; what it says on
+// standard error goes to the test's own.
 ProgramRun RunProgram(const std::string& exe, const std::string& args, const std::string& cwd = "") {
-  SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
-  CreatePipe(&read, &write, &sa, 0);
-  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = write;
-  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi{};
-  std::wstring command = L"\"" + W(exe) + L"\" " + W(args);
+  const testing::RunResult r = testing::RunToEnd(
+      {.argv = {exe}, .cwd = cwd.empty() ? fs::path(".") : fs::u8path(cwd), .env = {}, .command_tail = args});
+  std::cerr << r.err;
   ProgramRun run;
-  const std::wstring dir = W(cwd);
-  // Under Wine a start now and then fails while another program is still
-  // being set up; a second try a moment later is not what is under test.
-  bool started = false;
-  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(500ms);
-    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                             cwd.empty() ? nullptr : dir.c_str(), &si, &pi) != 0;
-  }
-  if (!started) {
-    CloseHandle(read);
-    CloseHandle(write);
-    run.out = "cannot start " + exe + ": error " + std::to_string(GetLastError());
-    return run;
-  }
-  CloseHandle(write);
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(read, buffer, sizeof(buffer), &got, nullptr) && got > 0) run.out.append(buffer, got);
-  CloseHandle(read);
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  GetExitCodeProcess(pi.hProcess, &run.exit_code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  run.out = StripCr(run.out);
+  run.exit_code = static_cast<DWORD>(r.end.exit_status);
+  run.out = StripCr(r.out);
   return run;
 }
 
