@@ -96,12 +96,8 @@ struct DesignWithLabel {
   WindowDesign design;
 };
 
-const WindowDesign* const kDesigns[] = {&MainWindowDesign(), &StorageInfoWindowDesign(),
-                                        &SettingsWindowDesign(), &HistoryWindowDesign(),
-                                        &AlertsWindowDesign()};
-
 TEST(DesignedWindow, BuildsEveryControlOfEveryDesignByNameWithItsIdCaptionAndPlace) {
-  for (const WindowDesign* design : kDesigns) {
+  for (const WindowDesign* design : AllWindowDesigns()) {
     SCOPED_TRACE(design->name);
     Host host;
     ASSERT_NE(host.hwnd, nullptr);
