@@ -3,10 +3,21 @@
 #include <QKeySequence>
 #include <QShortcut>
 
+#include "app/main_window.h"
+#include "app/main_window_menu.h"
 #include "app/text_label.h"
 #include "design/window_design.h"
 
 namespace tovane::app {
+
+namespace {
+
+// One window over the main window, brought forward when asked for again.
+[[maybe_unused]] const bool kRegistered = MenuCommands::Register(MainMenuCommand::kAlerts, [](TMF& main) {
+  main.Windows().Open<AlertsWindow>([&main] { return new AlertsWindow(&main, main.Controller()); });
+});
+
+}  // namespace
 
 AlertsWindow::AlertsWindow(QWidget* main, TMonitorController& monitor)
     : QWidget(main), form_(this, AlertsWindowDesign()) {
@@ -22,18 +33,6 @@ AlertsWindow::AlertsWindow(QWidget* main, TMonitorController& monitor)
 AlertsWindow::~AlertsWindow() {
   // No alert is followed once the widgets it would fill begin to go.
   controller_.reset();
-}
-
-AlertsWindow* AlertsWindow::OpenFor(QWidget* main, TMonitorController& monitor) {
-  if (auto* open = main->findChild<AlertsWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (open->isMinimized()) open->showNormal();
-    open->raise();
-    open->activateWindow();
-    return open;
-  }
-  auto* alerts = new AlertsWindow(main, monitor);
-  alerts->show();
-  return alerts;
 }
 
 void AlertsWindow::ShowAlerts(const std::vector<std::vector<std::string>>& rows) {

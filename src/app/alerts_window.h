@@ -2,7 +2,8 @@
 // The alerts window on Linux: today's alerts with their start and end times
 // and a line that counts them. A view only: what is listed, and when, is
 // TAlertsController's; it follows the monitor's alerts while it is open,
-// and deletes itself when it closes.
+// and deletes itself when it closes. The menu's "Alerts..." opens it (its
+// command is registered in alerts_window.cpp).
 #include <QTableWidget>
 #include <QWidget>
 #include <memory>
@@ -20,9 +21,6 @@ class AlertsWindow : public QWidget, public IAlertsView {
   // A window of `main` (closed with it) listing `monitor`'s alerts.
   AlertsWindow(QWidget* main, TMonitorController& monitor);
   ~AlertsWindow() override;
-
-  // Raises the open window of `main`, or opens one.
-  static AlertsWindow* OpenFor(QWidget* main, TMonitorController& monitor);
 
   DesignForm& Form() { return form_; }
   QTableWidget* Table() const { return table_; }

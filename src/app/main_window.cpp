@@ -17,10 +17,8 @@
 #include <QToolTip>
 #include <QUrl>
 
-#include "app/alerts_window.h"
 #include "app/colors.h"
 #include "app/desktop_notifier.h"
-#include "app/history_window.h"
 #include "app/main_window_menu.h"
 #include "app/orders_delegate.h"
 #include "app/settings_window.h"
@@ -76,10 +74,9 @@ TMF::TMF(QWidget* parent) : QWidget(parent) {
 }
 
 TMF::~TMF() {
-  // History windows hear of the controller's tables, alerts windows of its
-  // alerts: they go before it.
-  for (HistoryWindow* history : findChildren<HistoryWindow*>()) delete history;
-  for (AlertsWindow* alerts : findChildren<AlertsWindow*>()) delete alerts;
+  // The secondary windows hear of the controller's tables and alerts: they
+  // go before it.
+  windows_.CloseAll();
   controller_->Shutdown();
   // Destroying the widgets still raises signals (focus leaving the picker):
   // from here on they find no controller and do nothing.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/child_windows.h"
 #include "app/design_form.h"
 #include "app/design_widgets.h"
 #include "app/grid_models.h"
@@ -105,6 +106,8 @@ class TMF : public QWidget, public IMonitorView {
 
   OrdersModel* OrdersGrid() const { return orders_model_; }
   MainWindowMenu* Menu() const { return menu_; }
+  // The secondary windows open over this one (settings, history, alerts...).
+  ChildWindows& Windows() { return windows_; }
   TotalsModel* TotalsGrid() const { return totals_model_; }
   DesignForm& Form() { return form_; }
   TrayIcon* Tray() const { return tray_.get(); }
@@ -125,6 +128,7 @@ class TMF : public QWidget, public IMonitorView {
   TotalsModel* const totals_model_ = static_cast<TotalsModel*>(sgTotals->model());
   OrdersDelegate* orders_delegate_ = nullptr;
   MainWindowMenu* menu_ = nullptr;
+  ChildWindows windows_;
   QString app_dir_;
   // The picker had the keyboard focus when a rebuild disabled it.
   bool picker_had_focus_ = false;

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QTableView>
 
-#include "app/alerts_window.h"
 #include "app/history_window.h"
 #include "app/main_window.h"
 #include "app/run_guarded.h"
@@ -16,6 +15,20 @@
 #include "design/window_design.h"
 
 namespace tovane::app {
+
+namespace {
+
+// The commands that open no window of their own, and the settings window
+// the main window opens for its lamps too.
+[[maybe_unused]] const bool kRegistered =
+    MenuCommands::Register(MainMenuCommand::kSettings, [](TMF& main) { main.Menu()->OpenSettings(); }) &&
+    MenuCommands::Register(MainMenuCommand::kHistory,
+                           [](TMF& main) { main.Controller().HistoryMenuClick(); }) &&
+    MenuCommands::Register(MainMenuCommand::kOpenWorkingFolder,
+                           [](TMF& main) { main.Controller().OpenWorkingFolder(); }) &&
+    MenuCommands::Register(MainMenuCommand::kAbout, [](TMF& main) { main.Menu()->ShowAbout(); });
+
+}  // namespace
 
 MainWindowMenu::MainWindowMenu(TMF& window) : QObject(&window), window_(window) {
   setObjectName("MainWindowMenu");
@@ -45,7 +58,7 @@ bool MainWindowMenu::eventFilter(QObject* watched, QEvent* event) {
     for (QTableView* grid : {window_.sgOrders, window_.sgTotals}) {
       if (watched == grid->viewport() && grid->indexAt(e->pos()).isValid()) return false;
     }
-    ShowMenu(e->globalPos());
+    RunGuarded([&] { ShowMenu(e->globalPos()); });
     return true;
   }
   if (event->type() == QEvent::MouseButtonDblClick &&
@@ -71,33 +84,19 @@ QMenu* MainWindowMenu::BuildMenu() {
   for (const MenuItemDesign& item : MainMenuDesign()) {
     QAction* action = menu->addAction(QString::fromUtf8(item.caption));
     action->setEnabled(item.enabled);
-    switch (item.command) {
-      case MainMenuCommand::kSettings:
-        connect(action, &QAction::triggered, this, Guarded([this] { OpenSettings(); }));
-        break;
-      case MainMenuCommand::kHistory:
-        connect(action, &QAction::triggered, this, Guarded([this] { window_.Controller().HistoryMenuClick(); }));
-        break;
-      case MainMenuCommand::kAlerts:
-        connect(action, &QAction::triggered, this, Guarded([this] { OpenAlerts(); }));
-        break;
-      case MainMenuCommand::kOpenWorkingFolder:
-        connect(action, &QAction::triggered, this, Guarded([this] { window_.Controller().OpenWorkingFolder(); }));
-        break;
-      case MainMenuCommand::kAbout:
-        connect(action, &QAction::triggered, this, [this] {
-          auto* box = new QMessageBox(QMessageBox::Information, QString::fromUtf8(kAboutTitle), AboutText(), QMessageBox::Ok, &window_);
-          box->setObjectName("AboutBox");
-          box->setAttribute(Qt::WA_DeleteOnClose);
-          box->open();
-        });
-        break;
-    }
+    connect(action, &QAction::triggered, this,
+            Guarded([this, run = MenuCommands::Of(item.command)] { run(window_); }));
   }
   return menu;
 }
 
-AlertsWindow* MainWindowMenu::OpenAlerts() { return AlertsWindow::OpenFor(&window_, window_.Controller()); }
+void MainWindowMenu::ShowAbout() {
+  auto* box = new QMessageBox(QMessageBox::Information, QString::fromUtf8(kAboutTitle), AboutText(),
+                              QMessageBox::Ok, &window_);
+  box->setObjectName("AboutBox");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
 
 QRect MainWindowMenu::TotalCounterTarget() const {
   // The counter is sized to its text, which for a quiet day is " 0 ": the
@@ -114,30 +113,20 @@ QString MainWindowMenu::AboutText() const {
 }
 
 HistoryWindow* MainWindowMenu::OpenHistory(const CalendarDate& day) {
-  if (auto* open = window_.findChild<HistoryWindow*>()) {
-    open->raise();
-    open->activateWindow();
-    return open;
-  }
-  auto* history = new HistoryWindow(&window_, window_.Services(), window_.Controller(), day);
-  history->PlaceBeside(&window_);
-  history->show();
-  return history;
+  return window_.Windows().Open<HistoryWindow>([&] {
+    auto* history = new HistoryWindow(&window_, window_.Services(), window_.Controller(), day);
+    history->PlaceBeside(&window_);
+    return history;
+  });
 }
 
 SettingsWindow* MainWindowMenu::OpenSettings() {
-  if (auto* open = window_.findChild<SettingsWindow*>()) {
-    open->raise();
-    open->activateWindow();
-    return open;
-  }
   TMF* window = &window_;
-  auto* settings = new SettingsWindow(window, window->Services(), window->Controller().AppDir(),
-                                      window->Controller().Paths(), [window](const Settings& paths) {
-                                        RunGuarded([&] { window->Controller().ApplyPaths(paths); });
-                                      });
-  settings->show();
-  return settings;
+  return window_.Windows().Open<SettingsWindow>([window] {
+    return new SettingsWindow(
+        window, window->Services(), window->Controller().AppDir(), window->Controller().Paths(),
+        [window](const Settings& paths) { RunGuarded([&] { window->Controller().ApplyPaths(paths); }); });
+  });
 }
 
 }  // namespace tovane::app

@@ -278,6 +278,12 @@ constexpr WindowDesign kAlertsWindow{"AlertsForm", kAlertsTitle, {840, 332}, {40
 
 }  // namespace
 
+std::span<const WindowDesign* const> AllWindowDesigns() {
+  static constexpr const WindowDesign* kAll[] = {&kMainWindow, &kStorageInfoWindow, &kSettingsWindow,
+                                                 &kHistoryWindow, &kAlertsWindow};
+  return kAll;
+}
+
 const WindowDesign& HistoryWindowDesign() { return kHistoryWindow; }
 
 const WindowDesign& AlertsWindowDesign() { return kAlertsWindow; }

@@ -287,6 +287,12 @@ struct TileDesign {
 };
 inline constexpr TileDesign kStorageTile{96, 1, 6};
 
+// Every window's design, each once, the main window's first: the one list the
+// loaders' tests walk, so that a design naming a control its view cannot
+// build fails there. A new window's design joins it in window_design.cpp,
+// where the design is defined.
+std::span<const WindowDesign* const> AllWindowDesigns();
+
 // The control called `name`; throws std::out_of_range when there is none.
 const ControlDesign& DesignOf(const WindowDesign& window, std::string_view name);
 // Its place in the design's list; throws std::out_of_range when there is none.

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "design/window_design.h"
-#include "design/window_placement.h"
 #include "orders/cell_rules.h"
 #include "win32_view/chart_control.h"
 #include "win32_view/label_control.h"
@@ -18,12 +17,6 @@
 namespace tovane::win32 {
 
 namespace {
-
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
-                         WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
-constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
-
-HistoryWindow* g_open = nullptr;
 
 constexpr HistoryGrouping kGroupings[] = {HistoryGrouping::kDay, HistoryGrouping::kWeek,
                                           HistoryGrouping::kMonth};
@@ -40,16 +33,7 @@ std::wstring CsvFilter() {
 
 }  // namespace
 
-WindowClass HistoryWindow::Class() {
-  HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-  return WindowClass{kHistoryClass, 0, icon ? icon : LoadIconW(nullptr, IDI_APPLICATION)};
-}
-
-HWND HistoryWindow::Current() { return g_open ? g_open->hwnd_ : nullptr; }
-
-void HistoryWindow::CloseAll() {
-  if (g_open && g_open->hwnd_) DestroyWindow(g_open->hwnd_);
-}
+WindowClass HistoryWindow::Class() { return ClassNamed(kHistoryClass); }
 
 void HistoryWindow::OpenFor(HWND owner, IUiServices& ui, TMonitorController& controller,
                             const CalendarDate& day) {
@@ -62,39 +46,14 @@ void HistoryWindow::OpenFor(HWND owner, IUiServices& ui, TMonitorController& con
 
 void HistoryWindow::Open(HWND owner, const WindowDesign& design, const ControllerFactory& make,
                          std::function<void()> on_error) {
-  if (g_open && g_open->hwnd_) {
-    ShowWindow(g_open->hwnd_, IsIconic(g_open->hwnd_) ? SW_RESTORE : SW_SHOWNORMAL);
-    SetForegroundWindow(g_open->hwnd_);
-    return;
-  }
-  auto* self = new HistoryWindow(design, std::move(on_error));
-  const Dpi dpi{DpiOf(owner)};
-  RECT r{0, 0, dpi(design.client.width), dpi(design.client.height)};
-  AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
-  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (BringForward()) return;
   // Beside the main window, as a storage window opens, on its screen.
-  RECT main{};
-  GetWindowRect(owner, &main);
-  MONITORINFO screen{};
-  screen.cbSize = sizeof(screen);
-  GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &screen);
-  const RECT& wa = screen.rcWork;
-  const PlacementRect at =
-      PlaceBesideOwner(PlacementRect{main.left, main.top, main.right - main.left, main.bottom - main.top}, w,
-                       h, dpi(design.min_size.width), dpi(design.min_size.height),
-                       PlacementRect{wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top});
-  if (!CreateFor(self, kExStyle, Wide(design.title).c_str(), kStyle, at.left, at.top, at.width, at.height,
-                 owner, nullptr)) {
-    delete self;
-    return;
-  }
-  g_open = self;
-  self->designed_ = std::make_unique<DesignedWindow>(
-      self->hwnd_, design, [self] { self->OnError(); }, true);
+  HistoryWindow* self =
+      Create(new HistoryWindow(design, std::move(on_error)), owner, design, Placement::kBesideOwner);
+  if (!self) return;
   // The status line's whole text, when its two lines cannot hold it.
   AddTooltip(self->designed_->Tooltips(), self->hwnd_, self->designed_->Control("lbHistoryStatus"), L"");
   self->Bind();
-  self->designed_->LayOut();
   self->controller_ = make(*self);
   self->controller_->Open();
   ShowWindow(self->hwnd_, SW_SHOWNORMAL);
@@ -117,8 +76,6 @@ void HistoryWindow::Bind() {
   }
   d.BindChartResized("pbChart", call(&THistoryController::ChartResized));
   d.BindGrid("sgHistoryFormats", [this](const StringGrid::CellContext& c) { PaintFormatsCell(c); });
-  // Escape closes it, as a dialog.
-  d.OnEscape([this] { DestroyWindow(hwnd_); });
 }
 
 void HistoryWindow::PaintFormatsCell(const StringGrid::CellContext& c) {
@@ -158,35 +115,14 @@ void HistoryWindow::SaveCsvClick() {
   // Cancelled, or no dialog: nothing is written and nothing is said.
   if (!GetSaveFileNameW(&ofn)) return;
   // The dialog runs its own message loop: the window may have closed under it.
-  if (g_open != this || !controller_) return;
+  if (open_ != this || !controller_) return;
   // The controller says on the status line what became of it.
   controller_->SaveCsv(Utf8(file.c_str()));
 }
 
-void HistoryWindow::OnError() {
-  if (on_error_) on_error_();
-}
-
-void HistoryWindow::OnNcDestroy() {
-  if (g_open == this) g_open = nullptr;
-  delete this;
-}
-
-LRESULT HistoryWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (LRESULT result = 0; designed_ && designed_->Handle(msg, wparam, lparam, result)) return result;
-  switch (msg) {
-    case WM_SIZE:
-      if (designed_) designed_->LayOut();
-      return 0;
-    case WM_DESTROY:
-      // Before the controls go: no table is followed and no read's result
-      // arrives from here on.
-      controller_.reset();
-      return 0;
-    default:
-      break;
-  }
-  return DefWindowProcW(hwnd_, msg, wparam, lparam);
+void HistoryWindow::OnDestroy() {
+  // No table is followed and no read's result arrives from here on.
+  controller_.reset();
 }
 
 // --- IHistoryView ----------------------------------------------------------------

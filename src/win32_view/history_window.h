@@ -19,12 +19,11 @@
 
 #include "controller/history_controller.h"
 #include "controller/monitor_controller.h"
-#include "win32_view/base_window.h"
-#include "win32_view/designed_window.h"
+#include "win32_view/child_window.h"
 
 namespace tovane::win32 {
 
-class HistoryWindow final : public IHistoryView, public BaseWindow<HistoryWindow> {
+class HistoryWindow final : public IHistoryView, public ChildWindow<HistoryWindow> {
  public:
   using ControllerFactory = std::function<std::unique_ptr<THistoryController>(IHistoryView& view)>;
 
@@ -36,30 +35,22 @@ class HistoryWindow final : public IHistoryView, public BaseWindow<HistoryWindow
   // `on_error`.
   static void Open(HWND owner, const WindowDesign& design, const ControllerFactory& make,
                    std::function<void()> on_error);
-  // The open window, or null.
-  static HWND Current();
-  // Closes the open window (the main window is closing).
-  static void CloseAll();
-
   // IHistoryView.
   TOVANE_HISTORY_VIEW_OVERRIDES
 
  private:
   friend class BaseWindow<HistoryWindow>;
+  friend class ChildWindow<HistoryWindow>;
   HistoryWindow(const WindowDesign& design, std::function<void()> on_error)
-      : design_(design), on_error_(std::move(on_error)) {}
+      : ChildWindow(std::move(on_error)), design_(design) {}
   ~HistoryWindow() override = default;
   static WindowClass Class();
-  LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
-  void OnError();
-  void OnNcDestroy();
+  void OnDestroy();
   void Bind();
   void SaveCsvClick();
   void PaintFormatsCell(const StringGrid::CellContext& c);
 
   const WindowDesign& design_;
-  std::function<void()> on_error_;
-  std::unique_ptr<DesignedWindow> designed_;
   std::unique_ptr<THistoryController> controller_;
 };
 

@@ -3,7 +3,6 @@
 #include <shellapi.h>
 
 #include "common/paths.h"
-#include "win32_view/alerts_window.h"
 #include "win32_view/settings_window.h"
 #include "win32_view/view_messages.h"
 #include "win32_view/win32_util.h"
@@ -11,6 +10,22 @@
 namespace tovane::win32 {
 
 namespace {
+
+// The commands that open no window of their own, and the settings window
+// the main window opens for its lamps too.
+[[maybe_unused]] const bool kRegistered =
+    MenuCommands::Register(MainMenuCommand::kSettings,
+                           [](const MainWindowParts& main) {
+                             SettingsWindow::OpenFor(main.window, main.ui, main.controller);
+                           }) &&
+    MenuCommands::Register(MainMenuCommand::kHistory,
+                           [](const MainWindowParts& main) { main.controller.HistoryMenuClick(); }) &&
+    MenuCommands::Register(MainMenuCommand::kOpenWorkingFolder,
+                           [](const MainWindowParts& main) { main.controller.OpenWorkingFolder(); }) &&
+    MenuCommands::Register(MainMenuCommand::kAbout, [](const MainWindowParts& main) {
+      MessageBoxW(main.window, Wide(main.controller.AboutText(TOVANE_VERSION)).c_str(),
+                  Wide(kAboutTitle).c_str(), MB_OK | MB_ICONINFORMATION);
+    });
 
 UINT IdOf(MainMenuCommand command) { return kIdMenuFirst + 16 * static_cast<UINT>(command); }
 
@@ -48,25 +63,8 @@ MainMenu::MainMenu(HWND window, Callbacks callbacks) : window_(window), callback
 
 MainMenu::Callbacks MainMenu::For(HWND window, IUiServices& ui, TMonitorController& controller) {
   Callbacks c;
-  c.run = [window, &ui, &controller](MainMenuCommand command) {
-    switch (command) {
-      case MainMenuCommand::kSettings:
-        SettingsWindow::OpenFor(window, ui, controller);
-        break;
-      case MainMenuCommand::kHistory:
-        controller.HistoryMenuClick();
-        break;
-      case MainMenuCommand::kAlerts:
-        AlertsWindow::OpenFor(window, controller);
-        break;
-      case MainMenuCommand::kOpenWorkingFolder:
-        controller.OpenWorkingFolder();
-        break;
-      case MainMenuCommand::kAbout:
-        MessageBoxW(window, Wide(controller.AboutText(TOVANE_VERSION)).c_str(), Wide(kAboutTitle).c_str(),
-                    MB_OK | MB_ICONINFORMATION);
-        break;
-    }
+  c.run = [main = MainWindowParts{window, ui, controller}](MainMenuCommand command) {
+    MenuCommands::Of(command)(main);
   };
   c.grid_empty_at = [](HWND grid, POINT client) {
     const LRESULT rows = SendMessageW(grid, kGmRowCount, 0, 0);

@@ -4,15 +4,29 @@
 // area), the same commands in the window's system menu, and the lamps'
 // clicks. It reads the main window's messages before the window does, so the
 // window's own handling stays as it was.
+//
+// Each command runs the action its file registered in MenuCommands: the
+// commands that open no window of their own in main_menu.cpp, a window's
+// command in the window's own file.
 #include <windows.h>
 
 #include <functional>
 
 #include "controller/monitor_controller.h"
 #include "controller/monitor_view.h"
+#include "design/menu_command_registry.h"
 #include "design/window_design.h"
 
 namespace tovane::win32 {
+
+// What a menu command's action gets of the main window.
+struct MainWindowParts {
+  HWND window;
+  IUiServices& ui;
+  TMonitorController& controller;
+};
+// The Win32 view's menu commands.
+using MenuCommands = MenuCommandRegistry<void (*)(const MainWindowParts& main)>;
 
 class MainMenu {
  public:
@@ -26,8 +40,8 @@ class MainMenu {
   // Adds the commands to `window`'s system menu.
   MainMenu(HWND window, Callbacks callbacks);
 
-  // What the main window's commands do with its controller: the settings
-  // window, the working folder in the system's file manager, About.
+  // What the main window's commands do with its controller: each runs its
+  // registered action.
   static Callbacks For(HWND window, IUiServices& ui, TMonitorController& controller);
 
   // Handles `msg` when it is one of ours; false leaves it to the window.

@@ -14,7 +14,7 @@
 #include "design/window_design.h"
 #include "design/window_placement.h"
 #include "orders/cell_rules.h"
-#include "win32_view/alerts_window.h"
+#include "win32_view/child_windows.h"
 #include "win32_view/history_window.h"
 #include "win32_view/label_control.h"
 #include "win32_view/settings_window.h"
@@ -128,8 +128,7 @@ MonitorWindow::~MonitorWindow() {
   ui_.SetErrorHook(nullptr);
   StorageInfoWindow::CloseAll();
   SettingsWindow::CloseAll();
-  HistoryWindow::CloseAll();
-  AlertsWindow::CloseAll();
+  ChildWindows::CloseAll();
   controller_.reset();  // runs the shut-down if the window did not
   if (hwnd_) {
     HWND hwnd = hwnd_;
@@ -301,11 +300,10 @@ void MonitorWindow::Close() {
   if (closed_) return;
   closed_ = true;
   // Storage info windows go with the program; their listings stop. The
-  // history and the alerts go before the controller whose tables and
-  // alerts they follow.
+  // secondary windows (the history, the alerts...) go before the
+  // controller whose tables and alerts they follow.
   StorageInfoWindow::CloseAll();
-  HistoryWindow::CloseAll();
-  AlertsWindow::CloseAll();
+  ChildWindows::CloseAll();
   designed_->Guarded([&] { controller_->Shutdown(); });
   DestroyWindow(hwnd_);
 }

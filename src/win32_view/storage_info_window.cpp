@@ -125,12 +125,6 @@ InfoWindow::InfoWindow(IUiPoster& ui, std::function<void()> on_error, HWND over,
   AdjustWindowRectEx(&r, kStyle, FALSE, 0);
   // Beside the main window, wholly on its screen, stepped past the storage
   // windows open there; with no owner: it is a window of its own.
-  RECT main{};
-  GetWindowRect(over, &main);
-  MONITORINFO screen{};
-  screen.cbSize = sizeof(screen);
-  GetMonitorInfoW(MonitorFromWindow(over, MONITOR_DEFAULTTONEAREST), &screen);
-  const RECT& wa = screen.rcWork;
   std::vector<PlacementRect> open;
   for (const InfoWindow* w : All()) {
     RECT g{};
@@ -138,10 +132,9 @@ InfoWindow::InfoWindow(IUiPoster& ui, std::function<void()> on_error, HWND over,
       open.push_back({g.left, g.top, g.right - g.left, g.bottom - g.top});
     }
   }
-  const PlacementRect at = PlaceStorageWindow(
-      PlacementRect{main.left, main.top, main.right - main.left, main.bottom - main.top}, r.right - r.left,
-      r.bottom - r.top, dpi_(kDesign.min_size.width), dpi_(kDesign.min_size.height), open,
-      PlacementRect{wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top});
+  const PlacementRect at =
+      PlaceStorageWindow(OuterRectOf(over), r.right - r.left, r.bottom - r.top, dpi_(kDesign.min_size.width),
+                         dpi_(kDesign.min_size.height), open, WorkAreaOf(over));
   CreateFor(this, 0, Wide(kDesign.title).c_str(), kStyle, at.left, at.top, at.width, at.height, nullptr,
             nullptr);
   dpi_.dpi = DpiOf(hwnd_);

@@ -149,6 +149,20 @@ POINT CentredOver(HWND owner, int width, int height) {
   return at;
 }
 
+PlacementRect OuterRectOf(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+PlacementRect WorkAreaOf(HWND window) {
+  MONITORINFO screen{};
+  screen.cbSize = sizeof(screen);
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &screen);
+  const RECT& wa = screen.rcWork;
+  return {wa.left, wa.top, wa.right - wa.left, wa.bottom - wa.top};
+}
+
 void PaintDoubleBuffered(HWND hwnd, const std::function<void(HDC, const RECT&)>& paint) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);

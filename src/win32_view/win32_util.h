@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "design/window_placement.h"
+
 namespace tovane::win32 {
 
 // The core's texts are UTF-8; the window's are UTF-16.
@@ -87,5 +89,10 @@ void SetTooltipText(HWND tooltips, HWND owner, HWND control, const std::wstring&
 // Where a window of outer size `width` x `height` goes over `owner`: centred
 // on it, kept wholly on its screen's work area where it fits.
 POINT CentredOver(HWND owner, int width, int height);
+
+// `window`'s outer rectangle on the desktop, and the work area of the screen
+// it is most on: what the placement rules (window_placement.h) place by.
+PlacementRect OuterRectOf(HWND window);
+PlacementRect WorkAreaOf(HWND window);
 
 }  // namespace tovane::win32

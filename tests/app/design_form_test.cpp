@@ -24,18 +24,6 @@ using namespace tovane::app;
 
 namespace {
 
-struct NamedDesign {
-  const char* what;
-  const WindowDesign& (*design)();
-};
-const NamedDesign kDesigns[] = {
-    {"main", &MainWindowDesign},
-    {"storage info", &StorageInfoWindowDesign},
-    {"settings", &SettingsWindowDesign},
-    {"history", &HistoryWindowDesign},
-    {"alerts", &AlertsWindowDesign},
-};
-
 // Every control of `form` built as `design` says, and placed where
 // LayOutWindow puts it at the window's size (a label sized to its text: at
 // its laid-out top edge).
@@ -75,17 +63,17 @@ class DesignFormTest : public QObject {
   // Each window's design, as designed and resized larger: a design that
   // names a control the loader cannot build fails here.
   void everyDesignIsBuiltWholeAndLaidOutByTheCore() {
-    for (const NamedDesign& n : kDesigns) {
-      const WindowDesign& design = n.design();
+    for (const WindowDesign* each : AllWindowDesigns()) {
+      const WindowDesign& design = *each;
       QWidget window;
       DesignForm form(&window, design);
       QCOMPARE(window.objectName(), QString::fromLatin1(design.name));
       QCOMPARE(window.size(), QSize(design.client.width, design.client.height));
-      CheckBuiltAndPlaced(form, design, QString::fromLatin1(n.what));
+      CheckBuiltAndPlaced(form, design, QString::fromLatin1(design.name));
       if (QTest::currentTestFailed()) return;
       window.resize(design.client.width + 90, design.client.height + 70);
       form.Relayout();
-      CheckBuiltAndPlaced(form, design, QString::fromLatin1(n.what) + " resized");
+      CheckBuiltAndPlaced(form, design, QString::fromLatin1(design.name) + " resized");
       if (QTest::currentTestFailed()) return;
     }
   }
@@ -113,8 +101,8 @@ class DesignFormTest : public QObject {
   // colours and alignment, at its place, following the edges it is
   // anchored to.
   void aLabelAddedToTheHistoryOrSettingsDesignIsBuiltAsDesigned() {
-    for (const NamedDesign& n : {kDesigns[2], kDesigns[3]}) {
-      test::DesignWithExtraLabel extended(n.design());
+    for (const WindowDesign* design : {&SettingsWindowDesign(), &HistoryWindowDesign()}) {
+      test::DesignWithExtraLabel extended(*design);
       QWidget window;
       DesignForm form(&window, extended.window);
       auto* label = form.Get<TextLabel>(test::kExtraLabel.name);

@@ -517,6 +517,14 @@ class MainWindowTest : public tovane::app::test::WindowTestBase {
     delete mf_->findChild<HistoryWindow*>();
   }
 
+  // Every command of the menu's design runs an action some file registered
+  // (a window registers its own): none is a dead item.
+  void everyMenuCommandHasItsAction() {
+    for (const tovane::MenuItemDesign& item : tovane::MainMenuDesign()) {
+      QVERIFY_THROWS_NO_EXCEPTION(MenuCommands::Of(item.command));
+    }
+  }
+
   // "Open the working folder" on a machine that cannot show folders (here:
   // no file manager at all) says so in a notice that goes by itself.
   void aWorkingFolderThatCannotBeShownIsSaidSo() {

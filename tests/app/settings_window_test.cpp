@@ -312,7 +312,10 @@ class SettingsWindowTest : public tovane::app::test::WindowTestBase {
       QTRY_VERIFY2(OpenMenu(), qPrintable(w->objectName()));
       QStringList items;
       for (QAction* a : OpenMenu()->actions()) items << a->text() + (a->isEnabled() ? "" : " (disabled)");
-      QCOMPARE(items, QStringList({"Settings...", "History...", "Alerts...", "Open the working folder", "About"}));
+      QStringList designed;
+      for (const MenuItemDesign& item : MainMenuDesign())
+        designed << QString::fromUtf8(item.caption) + (item.enabled ? "" : " (disabled)");
+      QCOMPARE(items, designed);
       CloseMenus();
     }
     RightClick(mf_->sgOrders->viewport(), mf_->sgOrders->visualRect(mf_->sgOrders->model()->index(0, 0)).center());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -199,6 +202,33 @@ TEST(WindowLayoutTest, EveryWatcherStateHasALampFill) {
   EXPECT_EQ(LampFillOf(kMonFailed), kDesignRed);
   EXPECT_NE(LampFillOf(kMonStopped), LampFillOf(kMonFailed));
   EXPECT_FALSE(LampFillOf(4).has_value());
+}
+
+// The list the loaders' tests walk holds every window once, the main one
+// first, and within each window a name finds one control whose parent is a
+// control of the same window: the views keep controls by name, and a Windows
+// window class and a Qt window are told apart by the design's name.
+TEST(WindowLayoutTest, EveryWindowIsListedOnceAndNamesEachControlOnce) {
+  const std::span<const WindowDesign* const> all = AllWindowDesigns();
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.front(), &MainWindowDesign());
+  for (const WindowDesign* known : {&MainWindowDesign(), &StorageInfoWindowDesign(), &SettingsWindowDesign(),
+                                    &HistoryWindowDesign(), &AlertsWindowDesign()}) {
+    EXPECT_EQ(std::count(all.begin(), all.end(), known), 1) << known->name;
+  }
+  std::set<std::string> windows;
+  for (const WindowDesign* design : all) {
+    SCOPED_TRACE(design->name);
+    EXPECT_TRUE(windows.insert(design->name).second) << "two windows share the name";
+    std::set<std::string> controls;
+    for (const ControlDesign& c : design->controls) {
+      SCOPED_TRACE(c.name);
+      EXPECT_TRUE(controls.insert(c.name).second) << "two controls share the name";
+      if (*c.parent) {
+        EXPECT_TRUE(controls.count(c.parent)) << "its parent comes before it in the window";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The Win32 loader in this process, under Wine: every design's controls
 // built by name with their ids, a click reaching the control's own callback
-// under the guard, and a label added to a copy of the history and settings
-// designs showing in those real windows with no view file touched.
+// under the guard, a label added to a copy of the history and settings
+// designs showing in those real windows with no view file touched, the
+// secondary windows' one shape (one of a kind, closed newest first), and a
+// registered action behind every command of the menu.
 #include <gtest/gtest.h>
 // windows.h first: the other system headers build on its types.
 // clang-format off
@@ -17,8 +19,11 @@
 #include "controller/history_controller.h"
 #include "design/window_design.h"
 #include "support/temp_dir.h"
+#include "win32_view/child_window.h"
+#include "win32_view/child_windows.h"
 #include "win32_view/designed_window.h"
 #include "win32_view/history_window.h"
+#include "win32_view/main_menu.h"
 #include "win32_view/settings_window.h"
 #include "win32_view/view_messages.h"
 #include "win32_view/win32_ui_services.h"
@@ -96,12 +101,8 @@ struct DesignWithLabel {
   WindowDesign design;
 };
 
-const WindowDesign* const kDesigns[] = {&MainWindowDesign(), &StorageInfoWindowDesign(),
-                                        &SettingsWindowDesign(), &HistoryWindowDesign(),
-                                        &AlertsWindowDesign()};
-
 TEST(DesignedWindow, BuildsEveryControlOfEveryDesignByNameWithItsIdCaptionAndPlace) {
-  for (const WindowDesign* design : kDesigns) {
+  for (const WindowDesign* design : AllWindowDesigns()) {
     SCOPED_TRACE(design->name);
     Host host;
     ASSERT_NE(host.hwnd, nullptr);
@@ -232,6 +233,89 @@ TEST(DesignedWindow, ALabelAddedToTheSettingsDesignShowsInTheSettingsWindow) {
   EXPECT_EQ(SettingsWindow::Current(), nullptr);
   EXPECT_EQ(errors, 0);
   ui.Close();
+}
+
+// A secondary window of the test's own on the shared shape, built from the
+// alerts window's design; it notes its end and whether the history window
+// was still open then.
+class PlainChildWindow final : public ChildWindow<PlainChildWindow> {
+ public:
+  static void OpenOver(HWND owner, std::vector<std::string>& ended) {
+    if (BringForward()) return;
+    PlainChildWindow* self =
+        Create(new PlainChildWindow([] {}), owner, AlertsWindowDesign(), Placement::kBySystem);
+    ASSERT_NE(self, nullptr);
+    self->ended_ = &ended;
+    ShowWindow(self->hwnd_, SW_SHOWNORMAL);
+  }
+
+ private:
+  friend class BaseWindow<PlainChildWindow>;
+  friend class ChildWindow<PlainChildWindow>;
+  using ChildWindow::ChildWindow;
+  ~PlainChildWindow() = default;
+  static WindowClass Class() { return ClassNamed(L"TovaneLoaderTestChild"); }
+  void OnDestroy() {
+    if (ended_) ended_->push_back(HistoryWindow::Current() ? "plain, history open" : "plain, history gone");
+  }
+
+  std::vector<std::string>* ended_ = nullptr;
+};
+
+TEST(DesignedWindow, SecondaryWindowsAreOneOfAKindAndCloseNewestFirst) {
+  testing::TempDir dir;
+  Host owner;
+  Win32UiServices ui;
+  std::vector<std::string> ended;
+  PlainChildWindow::OpenOver(owner.hwnd, ended);
+  const HWND plain = PlainChildWindow::Current();
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(GetWindow(plain, GW_OWNER), owner.hwnd);
+  EXPECT_EQ(Utf8(WindowText(plain)), AlertsWindowDesign().title);
+  EXPECT_NE(GetDlgItem(plain, DesignControlId(AlertsWindowDesign(), "lbAlertsCount")), nullptr);
+  // Asked for again, minimised: the same window, restored.
+  ShowWindow(plain, SW_MINIMIZE);
+  PlainChildWindow::OpenOver(owner.hwnd, ended);
+  EXPECT_EQ(PlainChildWindow::Current(), plain);
+  EXPECT_FALSE(IsIconic(plain));
+  EXPECT_EQ(ChildWindows::Count(), 1u);
+  // Escape closes it, as a dialog; the next request opens a new one.
+  SendMessageW(plain, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_FALSE(IsWindow(plain));
+  EXPECT_EQ(PlainChildWindow::Current(), nullptr);
+  EXPECT_EQ(ChildWindows::Count(), 0u);
+  EXPECT_EQ(ended, std::vector<std::string>{"plain, history gone"});
+
+  ended.clear();
+  PlainChildWindow::OpenOver(owner.hwnd, ended);
+  HistoryPlace place;
+  place.orders.StoragePath = dir.str();
+  place.orders.OrderPath = dir.str();
+  place.app_dir = dir.str();
+  HistoryWindow::Open(
+      owner.hwnd, HistoryWindowDesign(),
+      [&](IHistoryView& view) {
+        return std::make_unique<THistoryController>(view, ui, place, CalendarDate{2024, 3, 15});
+      },
+      [] {});
+  ASSERT_NE(HistoryWindow::Current(), nullptr);
+  EXPECT_EQ(ChildWindows::Count(), 2u);
+  // The main window's close: the history, opened last, goes first.
+  ChildWindows::CloseAll();
+  EXPECT_EQ(ended, std::vector<std::string>{"plain, history gone"});
+  EXPECT_EQ(HistoryWindow::Current(), nullptr);
+  EXPECT_EQ(PlainChildWindow::Current(), nullptr);
+  EXPECT_EQ(ChildWindows::Count(), 0u);
+  ui.Close();
+}
+
+// Every command of the menu's design runs an action some file of the view
+// registered (a window registers its own): none is a dead item.
+TEST(DesignedWindow, EveryMenuCommandHasItsAction) {
+  for (const MenuItemDesign& item : MainMenuDesign()) {
+    SCOPED_TRACE(item.caption);
+    EXPECT_NO_THROW(MenuCommands::Of(item.command));
+  }
 }
 
 }  // namespace
