@@ -133,8 +133,8 @@ SettingsWindow* MainWindowMenu::OpenSettings() {
   }
   TMF* window = &window_;
   auto* settings = new SettingsWindow(window, window->Services(), window->Controller().AppDir(),
-                                      window->Controller().Paths(), [window](const Settings& paths) {
-                                        RunGuarded([&] { window->Controller().ApplyPaths(paths); });
+                                      window->Controller().SettingsInUse(), [window](const Settings& chosen) {
+                                        RunGuarded([&] { window->Controller().ApplySettings(chosen); });
                                       });
   settings->show();
   return settings;
