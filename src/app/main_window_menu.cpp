@@ -132,10 +132,9 @@ SettingsWindow* MainWindowMenu::OpenSettings() {
     return open;
   }
   TMF* window = &window_;
-  auto* settings = new SettingsWindow(window, window->Services(), window->Controller().AppDir(),
-                                      window->Controller().SettingsInUse(), [window](const Settings& chosen) {
-                                        RunGuarded([&] { window->Controller().ApplySettings(chosen); });
-                                      });
+  auto* settings = new SettingsWindow(
+      window, window->Services(), window->Controller().AppDir(), window->Controller().SettingsInUse(),
+      [window](const Settings& chosen) { RunGuarded([&] { window->Controller().ApplySettings(chosen); }); });
   settings->show();
   return settings;
 }

@@ -36,7 +36,8 @@ std::optional<double> AttentionDurationOf(std::string_view text) {
   double v = 0;
   // from_chars, not strtod: the C library's would follow the locale.
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !(v >= 0) || v > 1e6) return std::nullopt;
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !(v >= 0) || v > 1e6)
+    return std::nullopt;
   return v;
 }
 

@@ -111,10 +111,11 @@ Settings TSettingsController::Edited() const {
 std::string TSettingsController::WhyNotMinutes(MinutesField field) const {
   const size_t i = static_cast<size_t>(field);
   if (minutes_[i] == minutes_shown_[i] || WholeMinutesOf(minutes_[i])) return {};
-  const std::string range =
-      "a whole number of minutes from " + std::to_string(kLeastMinutes) + " to " + std::to_string(kMostMinutes);
+  const std::string range = "a whole number of minutes from " + std::to_string(kLeastMinutes) + " to " +
+                            std::to_string(kMostMinutes);
   if (minutes_[i].empty()) return std::string(RowOf(field).key) + " is empty: enter " + range + ".";
-  return std::string(RowOf(field).key) + " takes " + range + ", not \xE2\x80\x9C" + minutes_[i] + "\xE2\x80\x9D.";
+  return std::string(RowOf(field).key) + " takes " + range + ", not \xE2\x80\x9C" + minutes_[i] +
+         "\xE2\x80\x9D.";
 }
 
 void TSettingsController::Open() {

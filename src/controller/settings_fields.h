@@ -57,7 +57,9 @@ inline constexpr std::array<MinutesFieldRow, 2> kMinutesFieldRows{{
     {MinutesField::kPaper, "PaperMinutes", &Settings::Attention::paper_minutes},
 }};
 
-constexpr const MinutesFieldRow& RowOf(MinutesField field) { return kMinutesFieldRows[static_cast<size_t>(field)]; }
+constexpr const MinutesFieldRow& RowOf(MinutesField field) {
+  return kMinutesFieldRows[static_cast<size_t>(field)];
+}
 
 static_assert(RowOf(MinutesField::kIdle).field == MinutesField::kIdle &&
                   RowOf(MinutesField::kPaper).field == MinutesField::kPaper,

@@ -193,13 +193,21 @@ constexpr ControlDesign FieldCheck(const char* name, int row) {
 constexpr int kAttentionTop = 10 + kSettingsRows * kFieldRow;
 constexpr int kAttentionHeight = 100;
 constexpr ControlDesign MinutesLabel(const char* name, const char* caption, int line) {
-  return ControlDesign{name,  ControlKind::kLabel, "", {12, kAttentionTop + 44 + line * 26, 418, 22}, kLTR,
-                       Dock::kNone, Arial(11), kDesignBlack, kTransparent, TextAlign::kLeftCentre, false, caption};
+  return ControlDesign{name,         ControlKind::kLabel,
+                       "",           {12, kAttentionTop + 44 + line * 26, 418, 22},
+                       kLTR,         Dock::kNone,
+                       Arial(11),    kDesignBlack,
+                       kTransparent, TextAlign::kLeftCentre,
+                       false,        caption};
 }
 constexpr ControlDesign MinutesEdit(const char* name, const char* hint, int line) {
-  return ControlDesign{name,        ControlKind::kEdit, "",    {436, kAttentionTop + 44 + line * 26, 84, 22},
-                       kTR,         Dock::kNone,        Arial(11), kDesignBlack,
-                       kTransparent, TextAlign::kLeftCentre, false, "", hint};
+  return ControlDesign{name,         ControlKind::kEdit,
+                       "",           {436, kAttentionTop + 44 + line * 26, 84, 22},
+                       kTR,          Dock::kNone,
+                       Arial(11),    kDesignBlack,
+                       kTransparent, TextAlign::kLeftCentre,
+                       false,        "",
+                       hint};
 }
 
 // clang-format off
@@ -244,9 +252,8 @@ constexpr std::array kSettingsControls{
 // clang-format on
 
 constexpr int kSettingsHeight = kAttentionTop + kAttentionHeight + 80;
-constexpr WindowDesign kSettingsWindow{"SettingsForm",       kSettingsTitle,
-                                       {532, kSettingsHeight}, {400, kSettingsHeight},
-                                       kDesignSilver,        Arial(11),
+constexpr WindowDesign kSettingsWindow{"SettingsForm",         kSettingsTitle, {532, kSettingsHeight},
+                                       {400, kSettingsHeight}, kDesignSilver,  Arial(11),
                                        kSettingsControls};
 
 // The history window. The chart takes what the window gives it; the status

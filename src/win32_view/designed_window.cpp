@@ -41,7 +41,9 @@ bool TakesFontMessage(ControlKind kind) {
 
 // Buttons the system draws with their caption on the parent's background:
 // the window gives them the design's colours (WM_CTLCOLORSTATIC/BTN).
-bool ColouredByParent(ControlKind kind) { return kind == ControlKind::kRadio || kind == ControlKind::kCheckBox; }
+bool ColouredByParent(ControlKind kind) {
+  return kind == ControlKind::kRadio || kind == ControlKind::kCheckBox;
+}
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 #pragma once
 // The settings window on Windows: the [Path] settings with the system's
 // folder dialog beside each folder and the live check under each field, and
-// the warnings' switch and thresholds. A view only: the behaviour (checks, separators, Config.ini, the restart) is
-// TSettingsController's. One at a time, owned by the main window.
+// the warnings' switch and thresholds. A view only: the behaviour (checks,
+// separators, Config.ini, the restart) is TSettingsController's. One at a
+// time, owned by the main window.
 //
 // Built by the loader from its design; what is its own here is the binder
 // (each field's edit, Browse... and check, the warnings' switch and

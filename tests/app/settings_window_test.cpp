@@ -1,6 +1,8 @@
 // Setting up from the window: the settings window, the first start, the red
 // lamps' tooltips and the context menu, with real events on the offscreen
 // platform, real folders (a tovane-sim world among them) and real watchers.
+#include "app/settings_window.h"
+
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -16,13 +18,12 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/colors.h"
 #include "app/lamp_widget.h"
 #include "app/main_window.h"
 #include "app/main_window_menu.h"
-#include "app/settings_window.h"
 #include "app/text_label.h"
 #include "app/tray_icon.h"
-#include "app/colors.h"
 #include "common/config.h"
 #include "design_with_extra_label.h"
 #include "printer_world.h"
@@ -315,8 +316,7 @@ class SettingsWindowTest : public tovane::app::test::WindowTestBase {
     QCOMPARE(s->MinutesEdit(MinutesField::kIdle)->text(), QString("10"));
     QCOMPARE(s->MinutesEdit(MinutesField::kPaper)->text(), QString("15"));
     // Under the fields, above the line for a refusal.
-    QVERIFY(s->AttentionSwitch()->geometry().top() >=
-            s->Check(SettingsFields().back())->geometry().bottom());
+    QVERIFY(s->AttentionSwitch()->geometry().top() >= s->Check(SettingsFields().back())->geometry().bottom());
     QVERIFY(s->MinutesEdit(MinutesField::kPaper)->geometry().bottom() <= s->GeneralCheck()->geometry().top());
     QVERIFY(s->OkButton()->geometry().bottom() < s->height());
 
@@ -341,8 +341,9 @@ class SettingsWindowTest : public tovane::app::test::WindowTestBase {
     QCOMPARE(written.attention.enabled, false);
     QCOMPARE(written.attention.idle_minutes, 25.0);
     QCOMPARE(written.attention.paper_minutes, 40.0);
-    QVERIFY(Section(FileBytes(Config()), "Attention").startsWith("[Attention]\r\nEnabled=0\r\nIdleMinutes=25\r\n"
-                                                                 "PaperMinutes=40\r\n"));
+    QVERIFY(Section(FileBytes(Config()), "Attention")
+                .startsWith("[Attention]\r\nEnabled=0\r\nIdleMinutes=25\r\n"
+                            "PaperMinutes=40\r\n"));
     QVERIFY(mf_->Controller().SettingsInUse().attention == written.attention);
     QVERIFY(mf_->Tray() != nullptr);
     QTRY_VERIFY2(mf_->Tray()->Icon().toolTip().contains("Warnings are off"),

@@ -315,8 +315,9 @@ TEST(SettingsController, TheWarningsAreShownAndOkWritesThemWithThePaths) {
   // The idle threshold was not touched: its value stands as it was.
   EXPECT_EQ(written.attention, (Settings::Attention{false, 0.5, 20, 3}));
   const std::string after = ReadBytes(world.Config());
-  EXPECT_NE(after.find("[Attention]\r\nEnabled=0\r\nIdleMinutes=0.5\r\nPaperMinutes=20\r\nTroubleSeconds=3\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      after.find("[Attention]\r\nEnabled=0\r\nIdleMinutes=0.5\r\nPaperMinutes=20\r\nTroubleSeconds=3\r\n"),
+      std::string::npos)
       << after;
   EXPECT_NE(after.find("[Shop]\r\nOwner=Ann Berg\r\nLamp=on\r\n"), std::string::npos) << after;
   ASSERT_TRUE(d.applied.has_value());
@@ -336,7 +337,9 @@ TEST(SettingsController, ABadThresholdIsRefusedAndWritesNothing) {
     const char* typed;
     const char* says;  // "" when it is taken
   } cases[] = {
-      {MinutesField::kIdle, "abc", "IdleMinutes takes a whole number of minutes from 1 to 1440, not \xE2\x80\x9C" "abc"},
+      {MinutesField::kIdle, "abc",
+       "IdleMinutes takes a whole number of minutes from 1 to 1440, not \xE2\x80\x9C"
+       "abc"},
       {MinutesField::kIdle, "0", "IdleMinutes takes"},
       {MinutesField::kPaper, "1441", "PaperMinutes takes"},
       {MinutesField::kPaper, "12.5", "PaperMinutes takes"},

@@ -195,7 +195,8 @@ TEST(DesignedWindow, ARunTimeHintIsAddedWhereTheDesignGaveNoneAndReplacesADesign
       host.hwnd, MainWindowDesign(), [] {}, false);
   const HWND tips = built.Tooltips();
   const HWND length = built.Control("lbCurrentRemainLenght");
-  ASSERT_STREQ(DesignOf(MainWindowDesign(), "lbCurrentRemainLenght").hint, "") << "the case needs a control without a hint";
+  ASSERT_STREQ(DesignOf(MainWindowDesign(), "lbCurrentRemainLenght").hint, "")
+      << "the case needs a control without a hint";
   EXPECT_FALSE(HasTool(tips, host.hwnd, length));
   const LRESULT tools = SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0);
 
@@ -203,10 +204,12 @@ TEST(DesignedWindow, ARunTimeHintIsAddedWhereTheDesignGaveNoneAndReplacesADesign
   EXPECT_TRUE(HasTool(tips, host.hwnd, length));
   EXPECT_EQ(TooltipText(tips, host.hwnd, length), L"6.52 m, about 25 min at the present rate");
   const std::wstring two_lines =
-      L"6.4 m, about 24 min at the present rate\nThe 12 copies waiting need about 3.1 m: they fit on the roll";
+      L"6.4 m, about 24 min at the present rate\nThe 12 copies waiting need about 3.1 m: they fit on the "
+      L"roll";
   built.SetHint("lbCurrentRemainLenght", two_lines);
   EXPECT_EQ(TooltipText(tips, host.hwnd, length), two_lines);
-  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), tools + 1) << "one tool for the label, not one a call";
+  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), tools + 1)
+      << "one tool for the label, not one a call";
 
   const HWND refresh = built.Control("btRefresh");
   EXPECT_EQ(TooltipText(tips, host.hwnd, refresh), L"Refresh list");

@@ -1854,7 +1854,8 @@ TEST_F(SettingsWindowTest, TheWarningsAreSetInTheWindowAndWrittenToConfigIni) {
   const auto before = ReadIni(fs::u8path(folder_) / "Config.ini");
   type(paper, "2000");
   Press(kIdSettingsOk);
-  EXPECT_EQ(TextOf(GetDlgItem(Settings(), kIdRefusal)).rfind("PaperMinutes takes a whole number of minutes", 0), 0u)
+  EXPECT_EQ(
+      TextOf(GetDlgItem(Settings(), kIdRefusal)).rfind("PaperMinutes takes a whole number of minutes", 0), 0u)
       << TextOf(GetDlgItem(Settings(), kIdRefusal));
   EXPECT_EQ(ReadIni(fs::u8path(folder_) / "Config.ini"), before);
 
@@ -1905,9 +1906,9 @@ std::string ToolTipOf(HWND window, HWND control) {
   constexpr size_t kChars = 1024;  // the most a tooltips control copies out
   std::string text;
   for (const HWND tip : tips) {
-    auto* remote = static_cast<char*>(
-        VirtualAllocEx(process, nullptr, sizeof(TTTOOLINFOW) + kChars * sizeof(wchar_t), MEM_COMMIT | MEM_RESERVE,
-                       PAGE_READWRITE));
+    auto* remote =
+        static_cast<char*>(VirtualAllocEx(process, nullptr, sizeof(TTTOOLINFOW) + kChars * sizeof(wchar_t),
+                                          MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     if (!remote) break;
     TTTOOLINFOW ti{};
     ti.cbSize = sizeof(ti);
@@ -2018,13 +2019,17 @@ TEST_F(TrayTest, TheIconShowsTheSummaryAndEachAlertAsksForItsBalloonOnce) {
     const size_t at = text.find("Tip\t");
     return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
   };
-  EXPECT_TRUE(WaitFor([&] { return tip().find(" min at the present rate") != std::string::npos; }, 30s)) << tip();
+  EXPECT_TRUE(WaitFor([&] { return tip().find(" min at the present rate") != std::string::npos; }, 30s))
+      << tip();
   const HWND length = GetDlgItem(main_, kIdRemainLength);
   std::string forecast;
-  EXPECT_TRUE(WaitFor([&] {
-    forecast = ToolTipOf(main_, length);
-    return forecast.find(" min at the present rate") != std::string::npos;
-  }, 30s)) << "the remaining length's tooltip: " << forecast;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        forecast = ToolTipOf(main_, length);
+        return forecast.find(" min at the present rate") != std::string::npos;
+      },
+      30s))
+      << "the remaining length's tooltip: " << forecast;
   EXPECT_TRUE(!forecast.empty() && std::isdigit(static_cast<unsigned char>(forecast[0])) &&
               forecast.find(" m, about ") != std::string::npos)
       << forecast;
