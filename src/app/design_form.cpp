@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -243,6 +244,13 @@ QWidget* DesignForm::Make(const ControlDesign& d, QWidget* parent) {
     }
     case ControlKind::kTable:
       return MakeTable(parent, d);
+    case ControlKind::kCheckBox: {
+      auto* box = new QCheckBox(Text(d.caption), parent);
+      QPalette pal = box->palette();
+      pal.setColor(QPalette::WindowText, FromBgr(d.text_colour));
+      box->setPalette(pal);
+      return box;
+    }
   }
   throw std::logic_error(std::string("no widget for the kind of ") + d.name);
 }

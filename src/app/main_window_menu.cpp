@@ -124,8 +124,8 @@ SettingsWindow* MainWindowMenu::OpenSettings() {
   TMF* window = &window_;
   return window_.Windows().Open<SettingsWindow>([window] {
     return new SettingsWindow(
-        window, window->Services(), window->Controller().AppDir(), window->Controller().Paths(),
-        [window](const Settings& paths) { RunGuarded([&] { window->Controller().ApplyPaths(paths); }); });
+        window, window->Services(), window->Controller().AppDir(), window->Controller().SettingsInUse(),
+        [window](const Settings& chosen) { RunGuarded([&] { window->Controller().ApplySettings(chosen); }); });
   });
 }
 

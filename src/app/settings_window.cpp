@@ -25,6 +25,12 @@ SettingsWindow::SettingsWindow(QWidget* parent, IUiServices& ui, const std::stri
     form_.OnEditingFinished(c.edit, [this, field] { controller_->FieldFinished(field); });
     if (*c.browse) form_.OnClick(c.browse, [this, field] { PickFolder(field); });
   }
+  form_.OnClick(kAttentionSwitch, [this] { controller_->AttentionSwitched(attention_->isChecked()); });
+  for (const MinutesField field : {MinutesField::kIdle, MinutesField::kPaper}) {
+    form_.OnTextEdited(MinutesControlsOf(field).edit, [this, field](const QString& text) {
+      controller_->MinutesEdited(field, text.toStdString());
+    });
+  }
   form_.OnClick("btOK", [this] { controller_->OkClick(); });
   form_.OnClick("btCancel", [this] { controller_->CancelClick(); });
   form_.SetLayout([this](LayoutSize client) { return LayOut(client); });
@@ -46,6 +52,10 @@ QPushButton* SettingsWindow::Browse(SettingsField field) const {
   return *browse ? form_.Get<QPushButton>(browse) : nullptr;
 }
 
+QLineEdit* SettingsWindow::MinutesEdit(MinutesField field) const {
+  return form_.Get<QLineEdit>(MinutesControlsOf(field).edit);
+}
+
 void SettingsWindow::PickFolder(SettingsField field) {
   const QString start = QString::fromStdString(ToSystemPath(controller_->Value(field)));
   const QString folder = QFileDialog::getExistingDirectory(this, Browse(field)->toolTip(), start);
@@ -55,6 +65,12 @@ void SettingsWindow::PickFolder(SettingsField field) {
 
 void SettingsWindow::ShowValue(SettingsField field, const std::string& value) {
   Edit(field)->setText(QString::fromStdString(value));
+}
+
+void SettingsWindow::ShowAttention(bool enabled) { attention_->setChecked(enabled); }
+
+void SettingsWindow::ShowMinutes(MinutesField field, const std::string& text) {
+  MinutesEdit(field)->setText(QString::fromStdString(text));
 }
 
 void SettingsWindow::ShowCheck(SettingsField field, const Verdict& verdict) {

@@ -1,8 +1,9 @@
 #pragma once
 // The settings window on Linux: the [Path] settings with a folder picker
-// beside each folder and the live check under each field. A view only: the
-// behaviour (checks, separators, Config.ini, the restart) is
-// TSettingsController's.
+// beside each folder and the live check under each field, and the warnings'
+// switch and thresholds. A view only: the behaviour (checks, separators,
+// Config.ini, the restart) is TSettingsController's.
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +23,7 @@ class SettingsWindow : public QDialog, public ISettingsView {
   Q_OBJECT
 
  public:
-  // `on_ok` gets the paths once Config.ini holds them. The window deletes
+  // `on_ok` gets the settings once Config.ini holds them. The window deletes
   // itself when it closes. Built from `design`: the settings window's, or a
   // copy with more in it.
   SettingsWindow(QWidget* parent, IUiServices& ui, const std::string& app_dir, const Settings& current,
@@ -34,6 +35,8 @@ class SettingsWindow : public QDialog, public ISettingsView {
   QLineEdit* Edit(SettingsField field) const;
   QLabel* Check(SettingsField field) const;
   QPushButton* Browse(SettingsField field) const;
+  QCheckBox* AttentionSwitch() const { return attention_; }
+  QLineEdit* MinutesEdit(MinutesField field) const;
   QLabel* Refusal() const { return refusal_; }
   QLabel* GeneralCheck() const { return general_; }
   QPushButton* OkButton() const { return ok_; }
@@ -42,6 +45,8 @@ class SettingsWindow : public QDialog, public ISettingsView {
 
   // ISettingsView.
   void ShowValue(SettingsField field, const std::string& value) override;
+  void ShowAttention(bool enabled) override;
+  void ShowMinutes(MinutesField field, const std::string& text) override;
   void ShowCheck(SettingsField field, const Verdict& verdict) override;
   void ShowChecking(SettingsField field) override;
   void ShowGeneralCheck(const Verdict& verdict) override;
@@ -64,6 +69,7 @@ class SettingsWindow : public QDialog, public ISettingsView {
   QLabel* const general_ = form_.Get<QLabel>("lbGeneralCheck");
   QPushButton* const ok_ = form_.Get<QPushButton>("btOK");
   QPushButton* const cancel_ = form_.Get<QPushButton>("btCancel");
+  QCheckBox* const attention_ = form_.Get<QCheckBox>(kAttentionSwitch);
   std::unique_ptr<TSettingsController> controller_;
 };
 

@@ -24,27 +24,28 @@ void WriteWidths(IniFile& ini, const char* section, const int* widths, int count
   for (int n = 0; n < count; ++n) ini.WriteInteger(section, "Col" + std::to_string(n), widths[n]);
 }
 
-// A number of minutes or seconds as Config.ini holds it: "10", "0.25";
-// a point or a comma as the separator (the file may have been edited by hand
-// on a machine with either), never negative.
 double ReadDuration(const std::vector<std::string>& ini, const char* key, double fallback) {
-  std::string text = IniReadString(ini, "Attention", key, "");
-  std::replace(text.begin(), text.end(), ',', '.');
-  double v = 0;
-  // from_chars, not strtod: the C library's would follow the locale.
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !(v >= 0) || v > 1e6)
-    return fallback;
-  return v;
-}
-
-std::string DurationText(double v) {
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
-  return ec == std::errc() ? std::string(buf, end) : std::string("0");
+  return AttentionDurationOf(IniReadString(ini, "Attention", key, "")).value_or(fallback);
 }
 
 }  // namespace
+
+std::optional<double> AttentionDurationOf(std::string_view text) {
+  std::string t(text);
+  std::replace(t.begin(), t.end(), ',', '.');
+  double v = 0;
+  // from_chars, not strtod: the C library's would follow the locale.
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !(v >= 0) || v > 1e6)
+    return std::nullopt;
+  return v;
+}
+
+std::string AttentionDurationText(double value) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+  return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
 
 ShareRequestsValue ShareRequestsOf(std::string_view text) {
   ShareRequestsValue v;
@@ -113,8 +114,8 @@ void SaveSettings(const std::string& path, const Settings& s, bool with_paths) {
   WriteWidths(ini, "TotalColWidth", s.total_col_widths.data(), static_cast<int>(s.total_col_widths.size()));
   ini.WriteInteger("Share", "Requests", s.share_requests);
   ini.WriteInteger("Attention", "Enabled", s.attention.enabled ? 1 : 0);
-  ini.WriteString("Attention", "IdleMinutes", DurationText(s.attention.idle_minutes));
-  ini.WriteString("Attention", "PaperMinutes", DurationText(s.attention.paper_minutes));
+  ini.WriteString("Attention", "IdleMinutes", AttentionDurationText(s.attention.idle_minutes));
+  ini.WriteString("Attention", "PaperMinutes", AttentionDurationText(s.attention.paper_minutes));
 }
 
 }  // namespace tovane

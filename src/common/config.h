@@ -4,6 +4,7 @@
 // widths of the two grids and how many requests a reader of the share keeps in
 // flight.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,13 @@ struct ShareRequestsValue {
   Fault fault = Fault::kNone;
 };
 ShareRequestsValue ShareRequestsOf(std::string_view text);
+
+// An [Attention] duration (minutes or seconds) as Config.ini holds it: "10",
+// "0.25", or "0,5" from a hand edit on a machine with a comma separator.
+// Nothing when the text is empty, not a number, negative or beyond 1e6.
+std::optional<double> AttentionDurationOf(std::string_view text);
+// The text a duration is written as: "10", "0.25" (six significant digits).
+std::string AttentionDurationText(double value);
 
 // Writes every key in the fixed order (Window: Left, Top, Width, Height,
 // Splitter; Path: Order, Storage, MachineNetworkName[, NetworkRoot]; ColWidth:

@@ -258,12 +258,19 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
 
 void IniFile::WriteStrings(std::string_view section,
                            const std::vector<std::pair<std::string, std::string>>& keys) {
+  std::vector<Entry> entries;
+  entries.reserve(keys.size());
+  for (const auto& [key, value] : keys) entries.push_back({std::string(section), key, value});
+  WriteEntries(entries);
+}
+
+void IniFile::WriteEntries(const std::vector<Entry>& entries) {
   // A link or device where a plain file belongs is refused before it is read.
   if (target_ == WriteTarget::kPlainFile) CheckPlainFileTarget(path_);
   FileText f = LoadFile(path_);
   // Never rewrite a file we could not read: its keys would be lost.
   if (f.unreadable) throw FileError(path_, "cannot read file before writing");
-  for (const auto& [key, value] : keys) f.lines = IniWriteString(std::move(f.lines), section, key, value);
+  for (const Entry& e : entries) f.lines = IniWriteString(std::move(f.lines), e.section, e.key, e.value);
   WriteWholeFile(path_, Encode(f.lines, f.encoding), target_);
 }
 

@@ -71,6 +71,15 @@ class IniFile {
   // Several keys of one section in one save: the file holds all of them or,
   // when it cannot be written, none (it is then unchanged).
   void WriteStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keys);
+  // Keys of several sections in one save, on the same terms: a change that
+  // spans sections (the settings window's paths and warnings) is never half
+  // on disk.
+  struct Entry {
+    std::string section;
+    std::string key;
+    std::string value;
+  };
+  void WriteEntries(const std::vector<Entry>& entries);
 
  private:
   std::string path_;

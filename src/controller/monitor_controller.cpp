@@ -252,6 +252,17 @@ Settings TMonitorController::Paths() const {
   return s;
 }
 
+Settings TMonitorController::SettingsInUse() const {
+  Settings s = Paths();
+  s.attention = attention_->Configuration();
+  return s;
+}
+
+void TMonitorController::ApplySettings(const Settings& settings) {
+  Attend([&settings](Attention& a) { a.Configure(settings.attention); });
+  ApplyPaths(settings);
+}
+
 void TMonitorController::lbTotalCountDblClick() { view_.OpenHistory(shown_date_); }
 
 HistoryPlace TMonitorController::HistoryPlaceNow() const {

@@ -103,6 +103,14 @@ class TMonitorController {
   void ApplyPaths(const Settings& paths);
   // The paths in use (the [Path] members only).
   Settings Paths() const;
+  // What the settings window edits: the paths and the warnings' settings in
+  // use.
+  Settings SettingsInUse() const;
+  // The settings window's OK, Config.ini already written: the warnings take
+  // their new switch and thresholds at once (the tray shows it before the
+  // next tick; a threshold counts from the next reading), then the paths as
+  // ApplyPaths takes them.
+  void ApplySettings(const Settings& settings);
   // Whether the paths were never confirmed in the settings window: Config.ini
   // held none of them at Start (a first start, or one whose settings were
   // cancelled). The settings window then opens by itself, once the main

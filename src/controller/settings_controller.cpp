@@ -1,5 +1,7 @@
 #include "controller/settings_controller.h"
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "common/code_page.h"
@@ -56,6 +58,12 @@ TSettingsController::TSettingsController(ISettingsView& view, IUiServices& ui, s
                                          const Settings& current, std::function<void(const Settings&)> on_ok)
     : view_(view), ui_(ui), app_dir_(std::move(app_dir)), on_ok_(std::move(on_ok)) {
   for (const SettingsFieldRow& row : kSettingsFieldRows) values_[Index(row.field)] = current.*row.value;
+  attention_ = current.attention;
+  attention_enabled_ = attention_.enabled;
+  for (const MinutesFieldRow& row : kMinutesFieldRows) {
+    const size_t i = static_cast<size_t>(row.field);
+    minutes_shown_[i] = minutes_[i] = AttentionDurationText(attention_.*row.value);
+  }
   // Their results run on the UI thread only while they are open: closed
   // with the controller, nothing of theirs reaches it afterwards.
   for (auto& worker : workers_) worker = std::make_unique<PostingWorker>(ui_);
@@ -67,14 +75,53 @@ TSettingsController::~TSettingsController() {
   general_->Close();
 }
 
+namespace {
+
+// A threshold typed in the window: digits only (spaces around them aside),
+// a whole number of minutes from kLeastMinutes to kMostMinutes.
+std::optional<int> WholeMinutesOf(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  if (n < kLeastMinutes || n > kMostMinutes) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
 Settings TSettingsController::Edited() const {
   Settings s;
   for (const SettingsFieldRow& row : kSettingsFieldRows) s.*row.value = Value(row.field);
+  s.attention = attention_;
+  s.attention.enabled = attention_enabled_;
+  for (const MinutesFieldRow& row : kMinutesFieldRows) {
+    const size_t i = static_cast<size_t>(row.field);
+    // An untouched field stands for the value in use, whatever its text.
+    if (minutes_[i] == minutes_shown_[i]) continue;
+    if (const std::optional<int> n = WholeMinutesOf(minutes_[i])) s.attention.*row.value = *n;
+  }
   return s;
+}
+
+std::string TSettingsController::WhyNotMinutes(MinutesField field) const {
+  const size_t i = static_cast<size_t>(field);
+  if (minutes_[i] == minutes_shown_[i] || WholeMinutesOf(minutes_[i])) return {};
+  const std::string range = "a whole number of minutes from " + std::to_string(kLeastMinutes) + " to " +
+                            std::to_string(kMostMinutes);
+  if (minutes_[i].empty()) return std::string(RowOf(field).key) + " is empty: enter " + range + ".";
+  return std::string(RowOf(field).key) + " takes " + range + ", not \xE2\x80\x9C" + minutes_[i] +
+         "\xE2\x80\x9D.";
 }
 
 void TSettingsController::Open() {
   for (SettingsField field : SettingsFields()) view_.ShowValue(field, Value(field));
+  view_.ShowAttention(attention_enabled_);
+  for (const MinutesFieldRow& row : kMinutesFieldRows) view_.ShowMinutes(row.field, Minutes(row.field));
   for (SettingsField field : SettingsFields()) Check(field);
   DiagnosisInput input = InputNow();
   input.config_found = FileExists(input.config_path);
@@ -173,25 +220,50 @@ void TSettingsController::FolderPicked(SettingsField field, const std::string& f
   FieldFinished(field);
 }
 
+void TSettingsController::AttentionSwitched(bool enabled) {
+  if (closed_ || enabled == attention_enabled_) return;
+  attention_enabled_ = enabled;
+  view_.ShowRefusal("");
+}
+
+void TSettingsController::MinutesEdited(MinutesField field, const std::string& text) {
+  if (closed_ || text == Minutes(field)) return;
+  minutes_[static_cast<size_t>(field)] = text;
+  view_.ShowRefusal("");
+}
+
 bool TSettingsController::OkClick() {
   if (closed_) return false;
   for (SettingsField field : SettingsFields()) FieldFinished(field);
-  std::vector<std::pair<std::string, std::string>> keys;
+  std::vector<IniFile::Entry> keys;
   for (SettingsField field : SettingsFields()) {
     if (const std::string why = WhyNotStorable(SettingsKeyOf(field), Value(field)); !why.empty()) {
       view_.ShowRefusal(why);
       return false;
     }
-    keys.emplace_back(SettingsKeyOf(field), Value(field));
+    keys.push_back({"Path", SettingsKeyOf(field), Value(field)});
+  }
+  for (const MinutesFieldRow& row : kMinutesFieldRows) {
+    if (const std::string why = WhyNotMinutes(row.field); !why.empty()) {
+      view_.ShowRefusal(why);
+      return false;
+    }
+  }
+  const Settings edited = Edited();
+  if (!(edited.attention == attention_)) {
+    keys.push_back({"Attention", "Enabled", edited.attention.enabled ? "1" : "0"});
+    for (const MinutesFieldRow& row : kMinutesFieldRows)
+      keys.push_back({"Attention", row.key, AttentionDurationText(edited.attention.*row.value)});
   }
   try {
-    IniFile(app_dir_ + "Config.ini").WriteStrings("Path", keys);
+    // Paths and warnings in one save: never the one without the other.
+    IniFile(app_dir_ + "Config.ini").WriteEntries(keys);
   } catch (const FileError& e) {
     view_.ShowRefusal(std::string("Config.ini cannot be written (") + e.what() + "): nothing was changed.");
     return false;
   }
   closed_ = true;
-  on_ok_(Edited());
+  on_ok_(edited);
   view_.CloseSettings();
   return true;
 }

@@ -5,8 +5,10 @@
 // dropped), adds a missing closing separator, refuses what Config.ini cannot
 // store, and on OK writes the [Path] section as the program writes Config.ini
 // (the file replaced whole, in one step, everything else in it kept) before
-// handing the new paths to the main window, which restarts its monitors with
-// them. Cancel writes nothing.
+// handing the new settings to the main window, which restarts its monitors
+// with them. The warnings' switch and thresholds ([Attention]) are written in
+// the same step, and only when the operator changed them: a window opened to
+// change a path leaves that section as it was. Cancel writes nothing.
 #include <array>
 #include <atomic>
 #include <functional>
@@ -22,8 +24,9 @@ namespace tovane {
 
 class TSettingsController {
  public:
-  // `current`: the paths in use (its other members are ignored); `app_dir`
-  // the working folder (Config.ini's); `on_ok` takes the paths written.
+  // `current`: the paths and the warnings' settings in use (its other
+  // members are ignored); `app_dir` the working folder (Config.ini's);
+  // `on_ok` takes the settings written.
   TSettingsController(ISettingsView& view, IUiServices& ui, std::string app_dir, const Settings& current,
                       std::function<void(const Settings&)> on_ok);
   ~TSettingsController();
@@ -39,13 +42,21 @@ class TSettingsController {
   void FieldFinished(SettingsField field);
   // A folder chosen with the folder picker, in this machine's form.
   void FolderPicked(SettingsField field, const std::string& folder);
-  // Writes Config.ini and hands the paths on; false (the reason shown, the
-  // window kept) when a value cannot be stored or the file cannot be written.
+  // The warnings switched on or off.
+  void AttentionSwitched(bool enabled);
+  // A threshold's text as typed; OK checks it.
+  void MinutesEdited(MinutesField field, const std::string& text);
+  // Writes Config.ini and hands the settings on; false (the reason shown,
+  // the window kept) when a value cannot be stored, a threshold is not a
+  // whole number of minutes in range, or the file cannot be written.
   bool OkClick();
   void CancelClick();
 
   const std::string& Value(SettingsField field) const { return values_[Index(field)]; }
-  // The paths as OK would write them.
+  bool AttentionEnabled() const { return attention_enabled_; }
+  const std::string& Minutes(MinutesField field) const { return minutes_[static_cast<size_t>(field)]; }
+  // The settings as OK would write them (a threshold that is no number in
+  // range keeps the value in use).
   Settings Edited() const;
   // Checks started and results dropped as stale so far (tests).
   int ChecksStarted() const { return checks_started_; }
@@ -54,6 +65,8 @@ class TSettingsController {
  private:
   static size_t Index(SettingsField field) { return static_cast<size_t>(field); }
   void Check(SettingsField field);
+  // Why a threshold's text cannot be taken, or empty when it can.
+  std::string WhyNotMinutes(MinutesField field) const;
   // What the checks read: the values as edited, today.
   DiagnosisInput InputNow() const;
 
@@ -62,6 +75,12 @@ class TSettingsController {
   std::string app_dir_;
   std::function<void(const Settings&)> on_ok_;
   std::array<std::string, 4> values_;
+  // The warnings' settings in use when the window opened, the switch as set
+  // and each threshold's text as shown at first and as edited.
+  Settings::Attention attention_;
+  bool attention_enabled_ = true;
+  std::array<std::string, 2> minutes_shown_;
+  std::array<std::string, 2> minutes_;
   // Each field has a worker of its own, so a share that hangs one check
   // holds up no other field; a field's newest check is the one shown.
   std::array<std::unique_ptr<PostingWorker>, 4> workers_;

@@ -45,4 +45,30 @@ static_assert(RowOf(SettingsField::kOrder).field == SettingsField::kOrder &&
                   RowOf(SettingsField::kNetworkRoot).field == SettingsField::kNetworkRoot,
               "kSettingsFieldRows is indexed by SettingsField");
 
+// The warnings' thresholds, in the order of MinutesField's values: each
+// one's [Attention] key and the member it edits.
+struct MinutesFieldRow {
+  MinutesField field;
+  const char* key;
+  double Settings::Attention::*value;
+};
+inline constexpr std::array<MinutesFieldRow, 2> kMinutesFieldRows{{
+    {MinutesField::kIdle, "IdleMinutes", &Settings::Attention::idle_minutes},
+    {MinutesField::kPaper, "PaperMinutes", &Settings::Attention::paper_minutes},
+}};
+
+constexpr const MinutesFieldRow& RowOf(MinutesField field) {
+  return kMinutesFieldRows[static_cast<size_t>(field)];
+}
+
+static_assert(RowOf(MinutesField::kIdle).field == MinutesField::kIdle &&
+                  RowOf(MinutesField::kPaper).field == MinutesField::kPaper,
+              "kMinutesFieldRows is indexed by MinutesField");
+
+// A threshold typed in the window: a whole number of minutes in this range
+// (a day at most). What Config.ini holds already, a fraction from a hand
+// edit included, stands as long as its field is not edited.
+inline constexpr int kLeastMinutes = 1;
+inline constexpr int kMostMinutes = 1440;
+
 }  // namespace tovane

@@ -1,6 +1,7 @@
 #pragma once
 // The settings window as its controller sees it: a field per setting of the
-// [Path] section, each with the live check under it, a line for a refusal,
+// [Path] section, each with the live check under it; the warnings' switch
+// and their two thresholds in minutes ([Attention]); a line for a refusal,
 // and OK and Cancel. Each platform's window implements it; the controller's
 // tests implement it with plain values. Every call comes on the UI thread.
 #include <span>
@@ -16,6 +17,10 @@ enum class SettingsField { kOrder, kStorage, kMachineNetworkName, kNetworkRoot }
 // own (where the printer controller's shares are mounted).
 std::span<const SettingsField> SettingsFields();
 
+// The warnings' thresholds: how long the printer may stand idle while copies
+// wait, and how few minutes of paper left make a warning.
+enum class MinutesField { kIdle, kPaper };
+
 // The Config.ini key of a field, and the diagnosis subject of its check.
 const char* SettingsKeyOf(SettingsField field);
 CheckSubject SubjectOf(SettingsField field);
@@ -27,6 +32,10 @@ class ISettingsView {
   virtual ~ISettingsView() = default;
   // The field's text (UTF-8), replacing what it shows.
   virtual void ShowValue(SettingsField field, const std::string& value) = 0;
+  // Whether the warnings are on, replacing what the switch shows.
+  virtual void ShowAttention(bool enabled) = 0;
+  // A threshold's text, replacing what its field shows.
+  virtual void ShowMinutes(MinutesField field, const std::string& text) = 0;
   // The field's live check: its state and sentence.
   virtual void ShowCheck(SettingsField field, const Verdict& verdict) = 0;
   // The field's text changed and its check runs: the verdict shown so far

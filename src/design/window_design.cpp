@@ -188,6 +188,28 @@ constexpr ControlDesign FieldCheck(const char* name, int row) {
                        Arial(11), kDesignBlack, kTransparent, TextAlign::kLeftTop, false, ""};
 }
 
+// The warnings' group under the fields: a caption, the switch, and a row
+// per threshold of caption and edit (the edit on the right, as Browse...).
+constexpr int kAttentionTop = 10 + kSettingsRows * kFieldRow;
+constexpr int kAttentionHeight = 100;
+constexpr ControlDesign MinutesLabel(const char* name, const char* caption, int line) {
+  return ControlDesign{name,         ControlKind::kLabel,
+                       "",           {12, kAttentionTop + 44 + line * 26, 418, 22},
+                       kLTR,         Dock::kNone,
+                       Arial(11),    kDesignBlack,
+                       kTransparent, TextAlign::kLeftCentre,
+                       false,        caption};
+}
+constexpr ControlDesign MinutesEdit(const char* name, const char* hint, int line) {
+  return ControlDesign{name,         ControlKind::kEdit,
+                       "",           {436, kAttentionTop + 44 + line * 26, 84, 22},
+                       kTR,          Dock::kNone,
+                       Arial(11),    kDesignBlack,
+                       kTransparent, TextAlign::kLeftCentre,
+                       false,        "",
+                       hint};
+}
+
 // clang-format off
 constexpr std::array kSettingsControls{
     FieldLabel("lbOrder", "Print logs (Order)", 0),
@@ -207,22 +229,32 @@ constexpr std::array kSettingsControls{
     FieldBrowse("btNetworkRootBrowse", 3),
     FieldCheck("lbNetworkRootCheck", 3),
 #endif
-    ControlDesign{"lbGeneralCheck", ControlKind::kLabel, "", {12, 10 + kSettingsRows * kFieldRow, 508, 18},
+    FieldLabel("lbAttention", "Warnings (Attention)", kSettingsRows),
+    ControlDesign{kAttentionSwitch, ControlKind::kCheckBox, "", {12, kAttentionTop + 19, 508, 20}, kLTR,
+                  Dock::kNone, Arial(11), kDesignBlack, kTransparent, TextAlign::kLeftCentre, false,
+                  "Warn in the tray and on the desktop (Enabled)",
+                  "Off: the tray stays quiet and no notification is shown"},
+    MinutesLabel("lbIdleMinutes", "Printer idle while copies wait: warn after so many minutes (IdleMinutes)", 0),
+    MinutesEdit("edIdleMinutes", "A whole number of minutes, 1 to 1440", 0),
+    MinutesLabel("lbPaperMinutes", "Paper running out: warn when so many minutes are left (PaperMinutes)", 1),
+    MinutesEdit("edPaperMinutes", "A whole number of minutes, 1 to 1440", 1),
+    ControlDesign{"lbGeneralCheck", ControlKind::kLabel, "", {12, kAttentionTop + kAttentionHeight, 508, 18},
                   kLTR, Dock::kNone, Arial(11), kDesignBlack, kTransparent, TextAlign::kLeftTop, false, ""},
-    ControlDesign{"lbRefusal", ControlKind::kLabel, "", {12, 30 + kSettingsRows * kFieldRow, 508, 18},
+    ControlDesign{"lbRefusal", ControlKind::kLabel, "", {12, kAttentionTop + kAttentionHeight + 20, 508, 18},
                   kLTR, Dock::kNone, Arial(11, true), kCheckRefusedColour, kTransparent, TextAlign::kLeftTop, false, ""},
-    ControlDesign{"btOK", ControlKind::kButton, "", {356, 56 + kSettingsRows * kFieldRow, 80, 26},
+    ControlDesign{"btOK", ControlKind::kButton, "", {356, kAttentionTop + kAttentionHeight + 46, 80, 26},
                   kAnchorRight | kAnchorBottom, Dock::kNone, Arial(11), kDesignBlack, kTransparent,
                   TextAlign::kCentre, false, "OK", "Store the settings and watch these folders"},
-    ControlDesign{"btCancel", ControlKind::kButton, "", {440, 56 + kSettingsRows * kFieldRow, 80, 26},
+    ControlDesign{"btCancel", ControlKind::kButton, "", {440, kAttentionTop + kAttentionHeight + 46, 80, 26},
                   kAnchorRight | kAnchorBottom, Dock::kNone, Arial(11), kDesignBlack, kTransparent,
                   TextAlign::kCentre, false, "Cancel", "Change nothing"},
 };
 // clang-format on
 
-constexpr WindowDesign kSettingsWindow{"SettingsForm", kSettingsTitle,
-                                       {532, 90 + kSettingsRows * kFieldRow}, {400, 90 + kSettingsRows * kFieldRow},
-                                       kDesignSilver, Arial(11), kSettingsControls};
+constexpr int kSettingsHeight = kAttentionTop + kAttentionHeight + 80;
+constexpr WindowDesign kSettingsWindow{"SettingsForm",         kSettingsTitle, {532, kSettingsHeight},
+                                       {400, kSettingsHeight}, kDesignSilver,  Arial(11),
+                                       kSettingsControls};
 
 // The history window. The chart takes what the window gives it; the status
 // line and the table keep to the bottom.
@@ -352,6 +384,11 @@ SettingsFieldControls SettingsControlsOf(SettingsField field) {
       break;
   }
   return {"lbNetworkRoot", "edNetworkRoot", "btNetworkRootBrowse", "lbNetworkRootCheck"};
+}
+
+MinutesFieldControls MinutesControlsOf(MinutesField field) {
+  if (field == MinutesField::kIdle) return {"lbIdleMinutes", "edIdleMinutes"};
+  return {"lbPaperMinutes", "edPaperMinutes"};
 }
 
 namespace {

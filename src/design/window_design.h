@@ -56,6 +56,7 @@ enum class ControlKind {
   kRadio,        // one choice of a group of choices (the controls of one parent in a row)
   kChart,        // an area that paints a chart's geometry (chart/history_chart.h)
   kTable,        // a read-only grid of text rows whose columns the window's design gives
+  kCheckBox,     // a switch that is on or off, its caption beside its box
 };
 
 // Docking inside the parent, in the order the list gives: kTop controls
@@ -122,7 +123,8 @@ inline constexpr const char* kKeptClearOf = "lbSelectedCount";
 
 // The settings window: per field of the [Path] section its caption, its
 // edit, a Browse... button where it names a folder and its live check under it;
-// a line for why OK was refused; OK and Cancel.
+// the warnings' switch and thresholds; a line for why OK was refused; OK and
+// Cancel.
 const WindowDesign& SettingsWindowDesign();
 inline constexpr const char* kSettingsTitle = "Settings";
 
@@ -134,6 +136,15 @@ struct SettingsFieldControls {
   const char* check;
 };
 SettingsFieldControls SettingsControlsOf(SettingsField field);
+
+// The warnings' group under the fields: its switch, and per threshold its
+// caption and edit.
+inline constexpr const char* kAttentionSwitch = "cbAttention";
+struct MinutesFieldControls {
+  const char* label;
+  const char* edit;
+};
+MinutesFieldControls MinutesControlsOf(MinutesField field);
 
 // A check's sentence colour by its verdict: what works green, a warning
 // brown, what is missing or unreadable in the refusal colour (the refusal

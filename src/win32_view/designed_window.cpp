@@ -36,7 +36,13 @@ bool IsLabel(ControlKind kind) { return kind == ControlKind::kLabel || kind == C
 
 bool TakesFontMessage(ControlKind kind) {
   return kind == ControlKind::kButton || kind == ControlKind::kRadio || kind == ControlKind::kEdit ||
-         kind == ControlKind::kDatePicker;
+         kind == ControlKind::kDatePicker || kind == ControlKind::kCheckBox;
+}
+
+// Buttons the system draws with their caption on the parent's background:
+// the window gives them the design's colours (WM_CTLCOLORSTATIC/BTN).
+bool ColouredByParent(ControlKind kind) {
+  return kind == ControlKind::kRadio || kind == ControlKind::kCheckBox;
 }
 
 }  // namespace
@@ -51,12 +57,16 @@ DesignedWindow::DesignedWindow(HWND window, const WindowDesign& design, Callback
       controls_(design.controls.size(), nullptr),
       built_(design.controls.size(), false),
       placed_by_window_(design.controls.size(), false),
-      subclassed_(design.controls.size(), false) {
+      subclassed_(design.controls.size(), false),
+      hinted_(design.controls.size(), false) {
   for (size_t i = 0; i < design_.controls.size(); ++i) Build(i);
   tooltips_ = CreateTooltips(window_);
   for (size_t i = 0; i < design_.controls.size(); ++i) {
     const ControlDesign& d = design_.controls[i];
-    if (*d.hint != '\0' && controls_[i]) AddTooltip(tooltips_, window_, controls_[i], Wide(d.hint));
+    if (*d.hint != '\0' && controls_[i]) {
+      AddTooltip(tooltips_, window_, controls_[i], Wide(d.hint));
+      hinted_[i] = true;
+    }
   }
   SendMessageW(tooltips_, WM_SETFONT, reinterpret_cast<WPARAM>(Font(design_.font)), FALSE);
   if (dialog_keys_) DialogWindows().push_back(window_);
@@ -112,6 +122,10 @@ void DesignedWindow::Build(size_t i) {
     case ControlKind::kRadio:
       control = Child(window_, 0, L"BUTTON", Wide(d.caption),
                       BS_AUTORADIOBUTTON | (after_radio ? 0 : WS_GROUP | WS_TABSTOP) | disabled, id);
+      break;
+    case ControlKind::kCheckBox:
+      control = Child(window_, 0, L"BUTTON", Wide(d.caption),
+                      WS_TABSTOP | BS_AUTOCHECKBOX | (after_radio ? WS_GROUP : 0) | disabled, id);
       break;
     case ControlKind::kEdit:
       control = Child(window_, WS_EX_CLIENTEDGE, L"EDIT", Wide(d.caption),
@@ -192,6 +206,16 @@ size_t DesignedWindow::IndexOf(std::string_view name) const {
 
 HWND DesignedWindow::Control(std::string_view name) const { return controls_[IndexOf(name)]; }
 
+void DesignedWindow::SetHint(std::string_view name, const std::wstring& text) {
+  const size_t i = IndexOf(name);
+  if (!controls_[i]) throw std::logic_error(std::string(name) + " is painted: it has no tooltip");
+  if (!hinted_[i]) {
+    AddTooltip(tooltips_, window_, controls_[i], L"");
+    hinted_[i] = true;
+  }
+  SetTooltipText(tooltips_, window_, controls_[i], text);
+}
+
 bool DesignedWindow::Built(size_t index) const { return index < built_.size() && built_[index]; }
 
 StringGrid& DesignedWindow::Grid(std::string_view name) const {
@@ -230,6 +254,7 @@ void DesignedWindow::OnClick(std::string_view name, Callback fn) {
   switch (d.kind) {
     case ControlKind::kButton:
     case ControlKind::kRadio:
+    case ControlKind::kCheckBox:
       OnCommand(name, BN_CLICKED, std::move(fn));
       return;
     case ControlKind::kLamp:
@@ -470,13 +495,13 @@ bool DesignedWindow::Handle(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& res
       return true;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
-      // The radios on their parent's colour, in their own.
+      // The radios and check boxes on their parent's colour, in their own.
       const int index = GetDlgCtrlID(reinterpret_cast<HWND>(lparam)) - kDesignIdBase;
       if (index < 0 || static_cast<size_t>(index) >= controls_.size() ||
           controls_[static_cast<size_t>(index)] != reinterpret_cast<HWND>(lparam))
         return false;
       const ControlDesign& d = design_.controls[static_cast<size_t>(index)];
-      if (d.kind != ControlKind::kRadio) return false;
+      if (!ColouredByParent(d.kind)) return false;
       const HDC dc = reinterpret_cast<HDC>(wparam);
       const COLORREF background = BackgroundOf(design_, d);
       SetBkMode(dc, TRANSPARENT);

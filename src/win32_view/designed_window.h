@@ -71,9 +71,15 @@ class DesignedWindow {
   TilePanel& Tiles(std::string_view name) const;
   HFONT Font(const DesignFont& font) const { return fonts_->For(font); }
   HWND Tooltips() const { return tooltips_; }
+  // Gives the control a tooltip of `text` at run time, or changes the one it
+  // has (its designed hint, or the last text set): what the behaviour learns
+  // as it runs, such as the paper forecast under the remaining length. A
+  // tooltip breaks its text into lines at its line breaks. Throws
+  // std::logic_error for a painted panel, which has no window to hint.
+  void SetHint(std::string_view name, const std::wstring& text);
 
   // --- Events: each control its own -----------------------------------------
-  // A button's or radio's click, a lamp's, a link's.
+  // A button's, radio's or check box's click, a lamp's, a link's.
   void OnClick(std::string_view name, Callback fn);
   // A label's double click with the left button.
   void OnDoubleClick(std::string_view name, Callback fn);
@@ -158,6 +164,7 @@ class DesignedWindow {
   std::vector<bool> built_;
   std::vector<bool> placed_by_window_;
   std::vector<bool> subclassed_;
+  std::vector<bool> hinted_;  // a tool of the tooltips control, by index
   std::map<size_t, Events> events_;
   std::vector<DockedHeight> heights_;
   HWND tooltips_ = nullptr;

@@ -9,6 +9,8 @@ namespace tovane::win32 {
 void MonitorWindow::ShowAttention(const AttentionSummary& summary) {
   if (!tray_) tray_ = CreateTrayIcon(hwnd_, kIdTray);
   ShowTrayIcon(tray_, summary);
+  // The forecast where the operator reads the length: the label's own tooltip.
+  designed_->SetHint("lbCurrentRemainLenght", Wide(summary.paper));
 }
 
 void MonitorWindow::NotifyAlert(const Alert& alert) {

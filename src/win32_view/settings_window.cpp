@@ -31,8 +31,8 @@ WindowClass SettingsWindow::Class() { return WindowClass{kSettingsClass}; }
 
 void SettingsWindow::OpenFor(HWND owner, IUiServices& ui, TMonitorController& controller) {
   Open(
-      owner, SettingsWindowDesign(), ui, controller.AppDir(), controller.Paths(),
-      [&controller](const Settings& paths) { controller.ApplyPaths(paths); },
+      owner, SettingsWindowDesign(), ui, controller.AppDir(), controller.SettingsInUse(),
+      [&controller](const Settings& settings) { controller.ApplySettings(settings); },
       [&controller] { controller.AEException(); });
 }
 
@@ -90,6 +90,15 @@ void SettingsWindow::Bind() {
     d.OnCommand(c.edit, EN_KILLFOCUS, [this, field] { controller_->FieldFinished(field); });
     if (*c.browse != '\0') d.OnClick(c.browse, [this, field] { PickFolder(field); });
   }
+  d.OnClick(kAttentionSwitch, [this, box = d.Control(kAttentionSwitch)] {
+    controller_->AttentionSwitched(SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+  });
+  for (const MinutesField field : {MinutesField::kIdle, MinutesField::kPaper}) {
+    const char* edit = MinutesControlsOf(field).edit;
+    d.OnCommand(edit, EN_CHANGE, [this, field, control = d.Control(edit)] {
+      if (!showing_value_) controller_->MinutesEdited(field, Utf8(WindowText(control)));
+    });
+  }
   d.OnClick("btOK", [this] { controller_->OkClick(); });
   d.SetDefaultButton("btOK");
   d.OnClick("btCancel", [this] { controller_->CancelClick(); });
@@ -100,6 +109,16 @@ void SettingsWindow::Bind() {
 void SettingsWindow::ShowValue(SettingsField field, const std::string& value) {
   showing_value_ = true;
   SetWindowTextW(designed_->Control(SettingsControlsOf(field).edit), Wide(value).c_str());
+  showing_value_ = false;
+}
+
+void SettingsWindow::ShowAttention(bool enabled) {
+  SendMessageW(designed_->Control(kAttentionSwitch), BM_SETCHECK, enabled ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void SettingsWindow::ShowMinutes(MinutesField field, const std::string& text) {
+  showing_value_ = true;
+  SetWindowTextW(designed_->Control(MinutesControlsOf(field).edit), Wide(text).c_str());
   showing_value_ = false;
 }
 

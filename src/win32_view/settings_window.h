@@ -1,11 +1,13 @@
 #pragma once
 // The settings window on Windows: the [Path] settings with the system's
-// folder dialog beside each folder and the live check under each field. A
-// view only: the behaviour (checks, separators, Config.ini, the restart) is
-// TSettingsController's. One at a time, owned by the main window.
+// folder dialog beside each folder and the live check under each field, and
+// the warnings' switch and thresholds. A view only: the behaviour (checks,
+// separators, Config.ini, the restart) is TSettingsController's. One at a
+// time, owned by the main window.
 //
 // Built by the loader from its design; what is its own here is the binder
-// (each field's edit, Browse... and check, OK and Cancel), the checks'
+// (each field's edit, Browse... and check, the warnings' switch and
+// thresholds, OK and Cancel), the checks'
 // wrapped lines and the folder dialog.
 #include <windows.h>
 
@@ -24,13 +26,13 @@ class SettingsWindow final : public ISettingsView, public BaseWindow<SettingsWin
  public:
   // Opens the window over `owner` from `design` (the settings window's, or a
   // copy with more in it), or brings the open one forward. `on_ok` gets the
-  // paths once Config.ini holds them; `on_error`: where an error that
+  // settings once Config.ini holds them; `on_error`: where an error that
   // escaped a callback goes.
   static void Open(HWND owner, const WindowDesign& design, IUiServices& ui, const std::string& app_dir,
                    const Settings& current, std::function<void(const Settings&)> on_ok,
                    std::function<void()> on_error = {});
-  // The same for the main window's controller: its paths, its working
-  // folder, and OK restarting its monitors.
+  // The same for the main window's controller: its settings, its working
+  // folder, and OK handing it the new ones.
   static void OpenFor(HWND owner, IUiServices& ui, TMonitorController& controller);
   // The open window, or null.
   static HWND Current();
@@ -40,6 +42,8 @@ class SettingsWindow final : public ISettingsView, public BaseWindow<SettingsWin
 
   // ISettingsView.
   void ShowValue(SettingsField field, const std::string& value) override;
+  void ShowAttention(bool enabled) override;
+  void ShowMinutes(MinutesField field, const std::string& text) override;
   void ShowCheck(SettingsField field, const Verdict& verdict) override;
   void ShowChecking(SettingsField field) override;
   void ShowGeneralCheck(const Verdict& verdict) override;

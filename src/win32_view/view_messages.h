@@ -86,13 +86,18 @@ inline const int kIdTime = DesignControlId(StorageInfoWindowDesign(), "lbTime");
 inline const int kIdTilePanel = DesignControlId(StorageInfoWindowDesign(), "SB");  // the tiles
 
 // Children of the settings window: per field its caption, edit, Browse...
-// button and check (SettingsControlsOf); the general check, the refusal,
-// OK and Cancel.
+// button and check (SettingsControlsOf); the warnings' switch and
+// thresholds; the general check, the refusal, OK and Cancel.
 enum SettingsPart { kIdFieldLabel, kIdFieldEdit, kIdFieldBrowse, kIdFieldCheck };
 inline int SettingsFieldId(SettingsPart part, SettingsField field) {
   const SettingsFieldControls c = SettingsControlsOf(field);
   const char* names[] = {c.label, c.edit, c.browse, c.check};
   return DesignControlId(SettingsWindowDesign(), names[part]);
+}
+// The warnings' switch (a check box) and the edit of each threshold.
+inline const int kIdAttentionSwitch = DesignControlId(SettingsWindowDesign(), kAttentionSwitch);
+inline int MinutesFieldId(MinutesField field) {
+  return DesignControlId(SettingsWindowDesign(), MinutesControlsOf(field).edit);
 }
 inline const int kIdRefusal = DesignControlId(SettingsWindowDesign(), "lbRefusal");
 inline const int kIdGeneralCheck =

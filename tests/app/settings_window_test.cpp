@@ -1,6 +1,9 @@
 // Setting up from the window: the settings window, the first start, the red
 // lamps' tooltips and the context menu, with real events on the offscreen
 // platform, real folders (a tovane-sim world among them) and real watchers.
+#include "app/settings_window.h"
+
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -15,12 +18,12 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/colors.h"
 #include "app/lamp_widget.h"
 #include "app/main_window.h"
 #include "app/main_window_menu.h"
-#include "app/settings_window.h"
 #include "app/text_label.h"
-#include "app/colors.h"
+#include "app/tray_icon.h"
 #include "common/config.h"
 #include "design_with_extra_label.h"
 #include "printer_world.h"
@@ -297,6 +300,54 @@ class SettingsWindowTest : public tovane::app::test::WindowTestBase {
     }
     QVERIFY(Section(after, "Path").contains("\r\nMachineNetworkName=LAB2\r\n"));
     QCOMPARE(after.size(), before.size() + 1);
+  }
+
+  // The warnings' switch and thresholds in the real window: shown as in
+  // use, a threshold that is no whole number refused on OK, and once OK
+  // takes them Config.ini's [Attention] holds them and the running monitor
+  // follows them at once (the tray says the warnings are off).
+  void theWarningsAreSetInTheWindowAndTakenAtOnce() {
+    Start();
+    mf_->Menu()->OpenSettings();
+    SettingsWindow* s = Settings();
+    QVERIFY(s);
+    QVERIFY(s->AttentionSwitch()->isChecked());
+    QCOMPARE(s->AttentionSwitch()->text(), QString("Warn in the tray and on the desktop (Enabled)"));
+    QCOMPARE(s->MinutesEdit(MinutesField::kIdle)->text(), QString("10"));
+    QCOMPARE(s->MinutesEdit(MinutesField::kPaper)->text(), QString("15"));
+    // Under the fields, above the line for a refusal.
+    QVERIFY(s->AttentionSwitch()->geometry().top() >= s->Check(SettingsFields().back())->geometry().bottom());
+    QVERIFY(s->MinutesEdit(MinutesField::kPaper)->geometry().bottom() <= s->GeneralCheck()->geometry().top());
+    QVERIFY(s->OkButton()->geometry().bottom() < s->height());
+
+    const QByteArray before = FileBytes(Config());
+    Type(s->MinutesEdit(MinutesField::kIdle), "ten");
+    QTest::mouseClick(s->OkButton(), Qt::LeftButton);
+    QVERIFY2(s->Refusal()->text().startsWith("IdleMinutes takes a whole number of minutes from 1 to 1440"),
+             qPrintable(s->Refusal()->text()));
+    QVERIFY(Settings() == s);
+    QCOMPARE(FileBytes(Config()), before);
+
+    Type(s->MinutesEdit(MinutesField::kIdle), "25");
+    QCOMPARE(s->Refusal()->text(), QString());
+    Type(s->MinutesEdit(MinutesField::kPaper), "40");
+    QCheckBox* box = s->AttentionSwitch();
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+    QVERIFY(!box->isChecked());
+    QTest::mouseClick(s->OkButton(), Qt::LeftButton);
+    QTRY_VERIFY(Settings() == nullptr);
+    tovane::Settings written;
+    LoadSettings(Config().toStdString(), written);
+    QCOMPARE(written.attention.enabled, false);
+    QCOMPARE(written.attention.idle_minutes, 25.0);
+    QCOMPARE(written.attention.paper_minutes, 40.0);
+    QVERIFY(Section(FileBytes(Config()), "Attention")
+                .startsWith("[Attention]\r\nEnabled=0\r\nIdleMinutes=25\r\n"
+                            "PaperMinutes=40\r\n"));
+    QVERIFY(mf_->Controller().SettingsInUse().attention == written.attention);
+    QVERIFY(mf_->Tray() != nullptr);
+    QTRY_VERIFY2(mf_->Tray()->Icon().toolTip().contains("Warnings are off"),
+                 qPrintable(mf_->Tray()->Icon().toolTip()));
   }
 
   // The context menu on the printer panel, the status line and the grids'

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "controller/fake_ui.h"
 #include "controller/monitor_controller.h"
@@ -158,6 +159,61 @@ TEST(AttentionFeed, ALampRedForThirtySecondsCarriesTheDiagnosis) {
   EXPECT_EQ(shop.AlertsOf(AlertKind::kTrouble).size(), 1u) << "one alert per red spell";
   shop.controller->cnStorageMonitorState(1);
   EXPECT_EQ(shop.view.attention.worst, AttentionLevel::kQuiet);
+}
+
+// The settings window's OK reaches attention without a restart: a longer
+// idle threshold holds the alert back until it is reached; switched off, the
+// tray says so and a new spell of idleness starts no alert; switched on
+// again, it does.
+TEST(AttentionFeed, TheSettingsWindowsWarningsTakeEffectWithoutARestart) {
+  AttentionShop shop;
+  shop.world.AddOrder(1, 2, {"10x15"}, {{1, 3}});
+  shop.world.AddOrder(2, 6, {"13x18"}, {{1, 2}});
+  shop.world.WriteLog({LogRecord("1", "F", "10x15", "3")});
+  shop.controller->Start();
+  shop.Tick();
+  shop.Green();
+  shop.Tick();
+  ASSERT_EQ(shop.controller->BuiltDay(), "20240115");
+  const auto apply = [&shop](const std::function<void(Settings::Attention&)>& change) {
+    Settings s = shop.controller->SettingsInUse();
+    change(s.attention);
+    shop.controller->ApplySettings(s);
+    // OK restarts the monitors with the paths, as it always has.
+    shop.Tick();
+    shop.Green();
+    shop.Tick();
+    ASSERT_EQ(shop.controller->BuiltDay(), "20240115");
+  };
+
+  apply([](Settings::Attention& a) { a.idle_minutes = 20; });
+  EXPECT_EQ(shop.controller->SettingsInUse().attention.idle_minutes, 20);
+  shop.now += 12 * 60000;
+  shop.Tick();
+  EXPECT_TRUE(shop.AlertsOf(AlertKind::kIdle).empty()) << "the old threshold of 10 minutes still counted";
+  shop.now += 9 * 60000;
+  shop.Tick();
+  ASSERT_EQ(shop.AlertsOf(AlertKind::kIdle).size(), 1u);
+
+  // A reprint: the log grows, the spell ends; order 2's copies still wait.
+  shop.world.WriteLog({LogRecord("1", "F", "10x15", "3"), LogRecord("1", "F", "10x15", "1")});
+  shop.controller->CreateUpdateOrders();
+  shop.Tick();
+  ASSERT_EQ(shop.controller->AttentionNow().Book().ActiveOf(AlertKind::kIdle, ""), nullptr);
+
+  apply([](Settings::Attention& a) { a.enabled = false; });
+  EXPECT_NE(shop.view.attention.text.find("Warnings are off"), std::string::npos) << shop.view.attention.text;
+  EXPECT_EQ(shop.view.attention.worst, AttentionLevel::kQuiet);
+  shop.now += 30 * 60000;
+  shop.Tick();
+  shop.Tick();
+  EXPECT_EQ(shop.AlertsOf(AlertKind::kIdle).size(), 1u) << "an alert while the warnings were off";
+  EXPECT_EQ(shop.view.attention.worst, AttentionLevel::kQuiet);
+
+  apply([](Settings::Attention& a) { a.enabled = true; });
+  shop.Tick();
+  EXPECT_EQ(shop.AlertsOf(AlertKind::kIdle).size(), 2u);
+  EXPECT_EQ(shop.view.attention.text.find("Warnings are off"), std::string::npos) << shop.view.attention.text;
 }
 
 }  // namespace

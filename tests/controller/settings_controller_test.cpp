@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <optional>
 
 #include "controller/fake_ui.h"
+#include "controller/settings_fields.h"
 #include "controller/settings_world.h"
 
 namespace tovane::testing {
@@ -19,6 +21,8 @@ using namespace std::chrono_literals;
 class FakeSettingsView final : public ISettingsView {
  public:
   void ShowValue(SettingsField field, const std::string& value) override { values[field] = value; }
+  void ShowAttention(bool enabled) override { attention = enabled; }
+  void ShowMinutes(MinutesField field, const std::string& text) override { minutes[field] = text; }
   void ShowCheck(SettingsField field, const Verdict& verdict) override {
     checks[field] = verdict;
     checking[field] = false;
@@ -33,6 +37,8 @@ class FakeSettingsView final : public ISettingsView {
   void CloseSettings() override { ++closed; }
 
   std::map<SettingsField, std::string> values;
+  std::optional<bool> attention;
+  std::map<MinutesField, std::string> minutes;
   std::map<SettingsField, Verdict> checks;
   std::map<SettingsField, int> checks_shown;
   std::map<SettingsField, bool> checking;
@@ -273,6 +279,97 @@ TEST(SettingsController, CancelAndARefusedOkLeaveConfigIniByteForByte) {
   d.controller.FieldEdited(SettingsField::kMachineNetworkName, "LAB");
   EXPECT_EQ(d.view.refusal, "") << "an edit clears the refusal";
   ASSERT_TRUE(d.Settle());
+}
+
+// The warnings' switch and thresholds: shown as Config.ini holds them (a
+// fraction from a hand edit included), written with the paths in one save,
+// handed on, and left alone by Cancel.
+TEST(SettingsController, TheWarningsAreShownAndOkWritesThemWithThePaths) {
+  SettingsWorld world;
+  std::ofstream(world.Config(), std::ios::binary | std::ios::app)
+      << "[Attention]\r\nEnabled=1\r\nIdleMinutes=0,5\r\nPaperMinutes=15\r\nTroubleSeconds=3\r\n";
+  const std::string before = ReadBytes(world.Config());
+  {
+    Dialog d(world);
+    d.controller.Open();
+    EXPECT_TRUE(d.view.attention.has_value() && *d.view.attention);
+    EXPECT_EQ(d.view.minutes[MinutesField::kIdle], "0.5");
+    EXPECT_EQ(d.view.minutes[MinutesField::kPaper], "15");
+    d.controller.AttentionSwitched(false);
+    d.controller.MinutesEdited(MinutesField::kPaper, "20");
+    d.controller.CancelClick();
+    EXPECT_FALSE(d.applied.has_value());
+    ASSERT_TRUE(d.Settle());
+  }
+  EXPECT_EQ(ReadBytes(world.Config()), before) << "Cancel wrote something";
+
+  Dialog d(world);
+  d.controller.Open();
+  d.controller.FieldEdited(SettingsField::kOrder, world.dir.str() + "storage/");
+  d.controller.AttentionSwitched(false);
+  d.controller.MinutesEdited(MinutesField::kPaper, "20");
+  ASSERT_TRUE(d.controller.OkClick()) << d.view.refusal;
+  EXPECT_EQ(d.view.closed, 1);
+  const Settings written = world.Loaded();
+  EXPECT_EQ(written.order_path, world.dir.str() + "storage/");
+  // The idle threshold was not touched: its value stands as it was.
+  EXPECT_EQ(written.attention, (Settings::Attention{false, 0.5, 20, 3}));
+  const std::string after = ReadBytes(world.Config());
+  EXPECT_NE(
+      after.find("[Attention]\r\nEnabled=0\r\nIdleMinutes=0.5\r\nPaperMinutes=20\r\nTroubleSeconds=3\r\n"),
+      std::string::npos)
+      << after;
+  EXPECT_NE(after.find("[Shop]\r\nOwner=Ann Berg\r\nLamp=on\r\n"), std::string::npos) << after;
+  ASSERT_TRUE(d.applied.has_value());
+  EXPECT_EQ(d.applied->attention, written.attention);
+  EXPECT_EQ(d.applied->order_path, written.order_path);
+  ASSERT_TRUE(d.Settle());
+}
+
+// A threshold typed that is no whole number of minutes from 1 to 1440 keeps
+// the window open with the reason and writes nothing; an edit clears the
+// reason; spaces around the digits are no fault.
+TEST(SettingsController, ABadThresholdIsRefusedAndWritesNothing) {
+  SettingsWorld world;
+  const std::string before = ReadBytes(world.Config());
+  const struct {
+    MinutesField field;
+    const char* typed;
+    const char* says;  // "" when it is taken
+  } cases[] = {
+      {MinutesField::kIdle, "abc",
+       "IdleMinutes takes a whole number of minutes from 1 to 1440, not \xE2\x80\x9C"
+       "abc"},
+      {MinutesField::kIdle, "0", "IdleMinutes takes"},
+      {MinutesField::kPaper, "1441", "PaperMinutes takes"},
+      {MinutesField::kPaper, "12.5", "PaperMinutes takes"},
+      {MinutesField::kPaper, "-3", "PaperMinutes takes"},
+      {MinutesField::kIdle, "", "IdleMinutes is empty: enter a whole number of minutes from 1 to 1440."},
+      {MinutesField::kIdle, " 7 ", ""},
+      {MinutesField::kPaper, "1440", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    WriteBytes(world.Config(), before);
+    Dialog d(world);
+    d.controller.Open();
+    d.controller.MinutesEdited(c.field, c.typed);
+    if (*c.says) {
+      EXPECT_FALSE(d.controller.OkClick());
+      EXPECT_EQ(d.view.refusal.rfind(c.says, 0), 0u) << d.view.refusal;
+      EXPECT_EQ(d.view.closed, 0);
+      EXPECT_FALSE(d.applied.has_value());
+      EXPECT_EQ(ReadBytes(world.Config()), before);
+      d.controller.MinutesEdited(c.field, "30");
+      EXPECT_EQ(d.view.refusal, "") << "an edit clears the refusal";
+    }
+    ASSERT_TRUE(d.controller.OkClick()) << d.view.refusal;
+    const double want = *c.says ? 30 : std::stod(c.typed);
+    EXPECT_EQ(world.Loaded().attention.*RowOf(c.field).value, want);
+    ASSERT_TRUE(d.applied.has_value());
+    EXPECT_EQ(d.applied->attention.*RowOf(c.field).value, want);
+    ASSERT_TRUE(d.Settle());
+  }
 }
 
 }  // namespace

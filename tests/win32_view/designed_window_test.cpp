@@ -84,7 +84,26 @@ bool Painted(ControlKind kind) { return kind == ControlKind::kPanel || kind == C
 
 bool ShowsCaption(ControlKind kind) {
   return kind == ControlKind::kLabel || kind == ControlKind::kLink || kind == ControlKind::kButton ||
-         kind == ControlKind::kRadio || kind == ControlKind::kEdit;
+         kind == ControlKind::kRadio || kind == ControlKind::kEdit || kind == ControlKind::kCheckBox;
+}
+
+// What the tooltips control holds for `control`, and whether it knows it.
+std::wstring TooltipText(HWND tooltips, HWND owner, HWND control) {
+  wchar_t buffer[1024] = {};
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.hwnd = owner;
+  ti.uId = reinterpret_cast<UINT_PTR>(control);
+  ti.lpszText = buffer;
+  SendMessageW(tooltips, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&ti));
+  return buffer;
+}
+bool HasTool(HWND tooltips, HWND owner, HWND control) {
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.hwnd = owner;
+  ti.uId = reinterpret_cast<UINT_PTR>(control);
+  return SendMessageW(tooltips, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
 }
 
 // A copy of a design with one more label, the way a developer adds one: a
@@ -164,6 +183,62 @@ TEST(DesignedWindow, AClickRunsTheControlsOwnCallbackAndWhatItThrowsGoesToTheWin
   EXPECT_EQ(errors, 0);
   SendMessageW(built.Control("btNextMonth"), BM_CLICK, 0, 0);
   EXPECT_EQ(errors, 1) << "the error reached the window's hook, not the system";
+  Host::loader = nullptr;
+}
+
+// A tooltip the behaviour sets as it runs: a control the design gave no hint
+// gets one (one tool, its text changed on later calls, line breaks kept); a
+// designed hint is replaced; a painted panel has no window to hint.
+TEST(DesignedWindow, ARunTimeHintIsAddedWhereTheDesignGaveNoneAndReplacesADesignedOne) {
+  Host host;
+  host.SizeTo(MainWindowDesign());
+  DesignedWindow built(
+      host.hwnd, MainWindowDesign(), [] {}, false);
+  const HWND tips = built.Tooltips();
+  const HWND length = built.Control("lbCurrentRemainLenght");
+  ASSERT_STREQ(DesignOf(MainWindowDesign(), "lbCurrentRemainLenght").hint, "")
+      << "the case needs a control without a hint";
+  EXPECT_FALSE(HasTool(tips, host.hwnd, length));
+  const LRESULT tools = SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0);
+
+  built.SetHint("lbCurrentRemainLenght", L"6.52 m, about 25 min at the present rate");
+  EXPECT_TRUE(HasTool(tips, host.hwnd, length));
+  EXPECT_EQ(TooltipText(tips, host.hwnd, length), L"6.52 m, about 25 min at the present rate");
+  const std::wstring two_lines =
+      L"6.4 m, about 24 min at the present rate\nThe 12 copies waiting need about 3.1 m: they fit on the "
+      L"roll";
+  built.SetHint("lbCurrentRemainLenght", two_lines);
+  EXPECT_EQ(TooltipText(tips, host.hwnd, length), two_lines);
+  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), tools + 1)
+      << "one tool for the label, not one a call";
+
+  const HWND refresh = built.Control("btRefresh");
+  EXPECT_EQ(TooltipText(tips, host.hwnd, refresh), L"Refresh list");
+  built.SetHint("btRefresh", L"Read the day again");
+  EXPECT_EQ(TooltipText(tips, host.hwnd, refresh), L"Read the day again");
+  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), tools + 1);
+
+  EXPECT_THROW(built.SetHint("Panel3", L"painted"), std::logic_error);
+  EXPECT_THROW(built.SetHint("lbNoSuchLabel", L"none"), std::logic_error);
+}
+
+// The settings window's switch: the system's check box, its click toggling
+// it and reaching the callback bound to it by name.
+TEST(DesignedWindow, ACheckBoxIsTheSystemsAndItsClickReachesItsCallback) {
+  Host host;
+  host.SizeTo(SettingsWindowDesign());
+  DesignedWindow built(
+      host.hwnd, SettingsWindowDesign(), [] {}, false);
+  built.LayOut();
+  Host::loader = &built;
+  const HWND box = built.Control(kAttentionSwitch);
+  EXPECT_EQ(GetWindowLongPtrW(box, GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+  EXPECT_EQ(Utf8(WindowText(box)), DesignOf(SettingsWindowDesign(), kAttentionSwitch).caption);
+  std::vector<LRESULT> seen;
+  built.OnClick(kAttentionSwitch, [&] { seen.push_back(SendMessageW(box, BM_GETCHECK, 0, 0)); });
+  SendMessageW(box, BM_CLICK, 0, 0);
+  SendMessageW(box, BM_CLICK, 0, 0);
+  EXPECT_EQ(seen, (std::vector<LRESULT>{BST_CHECKED, BST_UNCHECKED}));
   Host::loader = nullptr;
 }
 

@@ -19,7 +19,8 @@
 //    messages Windows would send);
 //  - the publisher link: ShellExecuteW needs a browser, which the test
 //    machine does not have;
-//  - tooltips, which appear only after the real mouse rests on a control;
+//  - tooltips shown, which appear only after the real mouse rests on a
+//    control (what a tooltip holds is read back: ToolTipOf);
 //  - the look of Windows itself: Wine draws the common controls and the
 //    window frame in its own style, with its own Tahoma and the Liberation
 //    fonts for Arial; without a window manager on Xvfb there is no caption.
@@ -1794,6 +1795,112 @@ TEST_F(SettingsWindowTest, OkKeepsEverySectionButPath) {
   EXPECT_EQ(ReadIni(fs::u8path(folder_) / "Config.ini"), before);
 }
 
+// The warnings' switch and thresholds: shown as in use, a threshold that is
+// no whole number refused on OK, then set, written to Config.ini's
+// [Attention] with nothing else changed. Last of the suite: the window
+// warns no more afterwards.
+TEST_F(SettingsWindowTest, TheWarningsAreSetInTheWindowAndWrittenToConfigIni) {
+  OpenFromTheSystemMenu();
+  const HWND box = GetDlgItem(Settings(), kIdAttentionSwitch);
+  const HWND idle = GetDlgItem(Settings(), MinutesFieldId(MinutesField::kIdle));
+  const HWND paper = GetDlgItem(Settings(), MinutesFieldId(MinutesField::kPaper));
+  EXPECT_EQ(Ask(box, BM_GETCHECK), BST_CHECKED);
+  EXPECT_EQ(TextOf(box), "Warn in the tray and on the desktop (Enabled)");
+  EXPECT_EQ(TextOf(idle), "10");
+  EXPECT_EQ(TextOf(paper), "15");
+  // Under the last field's check, above OK.
+  RECT check{}, at{}, ok{};
+  GetWindowRect(Field(kIdFieldCheck, SettingsFields().back()), &check);
+  GetWindowRect(box, &at);
+  GetWindowRect(GetDlgItem(Settings(), kIdSettingsOk), &ok);
+  EXPECT_GE(at.top, check.bottom);
+  EXPECT_LT(at.bottom, ok.top);
+
+  const auto type = [](HWND edit, const std::string& text) {
+    const std::wstring wide = W(text);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_ABORTIFHUNG, 5000,
+                        &ignored);
+  };
+  const auto before = ReadIni(fs::u8path(folder_) / "Config.ini");
+  type(paper, "2000");
+  Press(kIdSettingsOk);
+  EXPECT_EQ(
+      TextOf(GetDlgItem(Settings(), kIdRefusal)).rfind("PaperMinutes takes a whole number of minutes", 0), 0u)
+      << TextOf(GetDlgItem(Settings(), kIdRefusal));
+  EXPECT_EQ(ReadIni(fs::u8path(folder_) / "Config.ini"), before);
+
+  type(idle, "25");
+  type(paper, "40");
+  Press(kIdAttentionSwitch);
+  EXPECT_EQ(Ask(box, BM_GETCHECK), BST_UNCHECKED);
+  Press(kIdSettingsOk);
+  ASSERT_TRUE(WaitFor([] { return Settings() == nullptr; }, 10s));
+  auto after = ReadIni(fs::u8path(folder_) / "Config.ini");
+  ASSERT_TRUE(after.count("Attention"));
+  EXPECT_EQ(after.at("Attention").at("Enabled"), "0");
+  EXPECT_EQ(after.at("Attention").at("IdleMinutes"), "25");
+  EXPECT_EQ(after.at("Attention").at("PaperMinutes"), "40");
+  after.erase("Attention");
+  auto others = before;
+  others.erase("Attention");
+  EXPECT_EQ(after, others);
+}
+
+// What a window's tooltips control holds for one of its controls, read from
+// this process: the tool's description and a buffer for its text are placed
+// in the window's process, where the control reads and fills them. Empty when
+// no tooltips control of the window knows the control.
+std::string ToolTipOf(HWND window, HWND control) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  std::vector<HWND> tips;
+  struct Find {
+    DWORD pid;
+    HWND owner;
+    std::vector<HWND>* found;
+  } find{pid, window, &tips};
+  EnumWindows(
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        const auto* f = reinterpret_cast<const Find*>(data);
+        DWORD of = 0;
+        GetWindowThreadProcessId(hwnd, &of);
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        if (of == f->pid && lstrcmpW(name, TOOLTIPS_CLASSW) == 0 && GetWindow(hwnd, GW_OWNER) == f->owner)
+          f->found->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return {};
+  constexpr size_t kChars = 1024;  // the most a tooltips control copies out
+  std::string text;
+  for (const HWND tip : tips) {
+    auto* remote =
+        static_cast<char*>(VirtualAllocEx(process, nullptr, sizeof(TTTOOLINFOW) + kChars * sizeof(wchar_t),
+                                          MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (!remote) break;
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.hwnd = window;
+    ti.uId = reinterpret_cast<UINT_PTR>(control);
+    ti.lpszText = reinterpret_cast<wchar_t*>(remote + sizeof(ti));
+    WriteProcessMemory(process, remote, &ti, sizeof(ti), nullptr);
+    Ask(tip, TTM_GETTEXTW, kChars, reinterpret_cast<LPARAM>(remote));
+    std::wstring buffer(kChars, L'\0');
+    ReadProcessMemory(process, remote + sizeof(ti), buffer.data(), kChars * sizeof(wchar_t), nullptr);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    buffer.resize(wcsnlen(buffer.c_str(), kChars));
+    if (!buffer.empty()) {
+      text = U(buffer);
+      break;
+    }
+  }
+  CloseHandle(process);
+  return text;
+}
+
 // The notification area: a window of its own on a world of its own (laid
 // out without a share, \\?\DIR\net\HOST), whose rolls are short and whose
 // thresholds are small through Config.ini; the simulator prints, is paused,
@@ -1876,6 +1983,27 @@ TEST_F(TrayTest, TheIconShowsTheSummaryAndEachAlertAsksForItsBalloonOnce) {
                              &si, &run_));
   ASSERT_TRUE(WaitFor([&] { return Tray().find("Balloon\tPaper ") != std::string::npos; }, 90s)) << Tray();
   EXPECT_NE(Tray().find(" m, "), std::string::npos) << Tray();
+  // The forecast: in the tray's tooltip, and in the remaining length's own
+  // tooltip ("6.52 m, about 25 min at the present rate").
+  const auto tip = [&] {
+    const std::string text = Tray();
+    const size_t at = text.find("Tip\t");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  EXPECT_TRUE(WaitFor([&] { return tip().find(" min at the present rate") != std::string::npos; }, 30s))
+      << tip();
+  const HWND length = GetDlgItem(main_, kIdRemainLength);
+  std::string forecast;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        forecast = ToolTipOf(main_, length);
+        return forecast.find(" min at the present rate") != std::string::npos;
+      },
+      30s))
+      << "the remaining length's tooltip: " << forecast;
+  EXPECT_TRUE(!forecast.empty() && std::isdigit(static_cast<unsigned char>(forecast[0])) &&
+              forecast.find(" m, about ") != std::string::npos)
+      << forecast;
 
   // The printer stops with work waiting.
   ASSERT_EQ(RunProgram(sim_, "pause \"" + dir_ + "\"").exit_code, 0u);
