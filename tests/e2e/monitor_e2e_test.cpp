@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::ChildEnd;
 using testing::ChildProcess;
-using testing::ChildSpec;
+using testing::ChildLaunch;
 using testing::Clock;
 using testing::PollUntil;
 using testing::ReadBytes;
@@ -194,7 +194,7 @@ class MonitorEndToEnd : public ::testing::Test {
 
   // The window, started in `dir` (the world unless said otherwise).
   std::unique_ptr<ChildProcess> StartMonitor(const fs::path& dir = {}) {
-    return std::make_unique<ChildProcess>(ChildSpec{.argv = {TOVANE_MONITOR_EXE},
+    return std::make_unique<ChildProcess>(ChildLaunch{.argv = {TOVANE_MONITOR_EXE},
                                                     .cwd = dir.empty() ? World() : dir,
                                                     .env = {"QT_QPA_PLATFORM=offscreen"},
                                                     .out_file = scratch_.path() / "monitor.out",

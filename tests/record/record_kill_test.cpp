@@ -71,7 +71,7 @@ std::unique_ptr<testing::ChildProcess> StartWriter(const testing::TempDir& dir, 
   if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
   std::unique_ptr<testing::ChildProcess> child;
   try {
-    child = std::make_unique<testing::ChildProcess>(testing::ChildSpec{
+    child = std::make_unique<testing::ChildProcess>(testing::ChildLaunch{
         .argv = {std::string(self, static_cast<size_t>(n)), "--gtest_also_run_disabled_tests",
                  "--gtest_filter=RecordWriterChild.DISABLED_WritesUntilKilled"},
         .env = {"TOVANE_RECORD=" + (dir / "Tovane.db").string(), "TOVANE_FIRST_WRITE=" + std::to_string(first)},

@@ -46,20 +46,20 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& overr
 
 }  // namespace
 
-ChildProcess::ChildProcess(const ChildSpec& spec) {
-  if (spec.argv.empty()) throw std::invalid_argument("ChildProcess needs a program");
+ChildProcess::ChildProcess(const ChildLaunch& launch) {
+  if (launch.argv.empty()) throw std::invalid_argument("ChildProcess needs a program");
   // Everything the child needs is built here: after fork it may not allocate.
-  std::vector<std::string> argv_text = spec.argv;
+  std::vector<std::string> argv_text = launch.argv;
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env_text = MergedEnvironment(spec.env);
+  std::vector<std::string> env_text = MergedEnvironment(launch.env);
   std::vector<char*> envp;
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string cwd_text = spec.cwd.string(), out_text = spec.out_file.string(),
-                    err_text = spec.err_file.string();
-  const int given_out_fd = spec.out_fd;
+  const std::string cwd_text = launch.cwd.string(), out_text = launch.out_file.string(),
+                    err_text = launch.err_file.string();
+  const int given_out_fd = launch.out_fd;
   if (given_out_fd < 0 && out_text.empty()) throw std::invalid_argument("ChildProcess needs an output");
   if (err_text.empty()) throw std::invalid_argument("ChildProcess needs an error output");
 
@@ -113,21 +113,21 @@ std::optional<ChildEnd> ChildProcess::WaitUntil(Clock::time_point deadline) {
   return end_;
 }
 
-RunResult RunToEnd(ChildSpec spec, Clock::duration limit) {
+RunResult RunToEnd(ChildLaunch launch, Clock::duration limit) {
   const TempDir capture;
-  if (spec.out_fd < 0) spec.out_file = capture.path() / "out";
-  spec.err_file = capture.path() / "err";
+  if (launch.out_fd < 0) launch.out_file = capture.path() / "out";
+  launch.err_file = capture.path() / "err";
   RunResult result;
   {
-    ChildProcess child(spec);
+    ChildProcess child(launch);
     if (auto end = child.WaitUntil(Clock::now() + limit)) {
       result.end = *end;
     } else {
       result.end.signal = SIGKILL;  // the destructor kills it
     }
   }
-  if (spec.out_fd < 0) result.out = ReadBytes(spec.out_file);
-  result.err = ReadBytes(spec.err_file);
+  if (launch.out_fd < 0) result.out = ReadBytes(launch.out_file);
+  result.err = ReadBytes(launch.err_file);
   return result;
 }
 

@@ -30,7 +30,7 @@ struct ChildEnd {
 // goes to `out_file`, or to the descriptor `out_fd` when that is given (a
 // pipe, /dev/full); standard error to `err_file`; standard input is
 // /dev/null.
-struct ChildSpec {
+struct ChildLaunch {
   std::vector<std::string> argv{};
   std::filesystem::path cwd = ".";
   std::vector<std::string> env = {"LC_ALL=C"};
@@ -51,7 +51,7 @@ struct ChildSpec {
 class ChildProcess {
  public:
   // Throws std::runtime_error when the child cannot be started.
-  explicit ChildProcess(const ChildSpec& spec);
+  explicit ChildProcess(const ChildLaunch& launch);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -75,15 +75,15 @@ class ChildProcess {
 
 struct RunResult {
   ChildEnd end;
-  std::string out;  // empty when the spec gave an out_fd
+  std::string out;  // empty when the launch gave an out_fd
   std::string err;
 };
 
 // Runs a short-lived program to its end and captures what it says (the
-// spec's out_file and err_file are chosen here unless out_fd is given). A
+// launch's out_file and err_file are chosen here unless out_fd is given). A
 // program still running after `limit` is killed and the result says so
 // (signal SIGKILL).
-RunResult RunToEnd(ChildSpec spec, Clock::duration limit = std::chrono::minutes(2));
+RunResult RunToEnd(ChildLaunch launch, Clock::duration limit = std::chrono::minutes(2));
 
 #ifndef _WIN32
 // Runs `command` through /bin/sh in the test's working folder; its standard

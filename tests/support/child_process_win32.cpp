@@ -69,23 +69,23 @@ HANDLE InheritableFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-RunResult RunToEnd(ChildSpec spec, Clock::duration limit) {
+RunResult RunToEnd(ChildLaunch launch, Clock::duration limit) {
   RunResult result;
-  if (spec.argv.empty()) {
+  if (launch.argv.empty()) {
     result.err = "no program given";
     return result;
   }
   const TempDir capture;
-  spec.out_file = capture.path() / "out";
-  spec.err_file = capture.path() / "err";
-  std::wstring command = Quoted(Wide(spec.argv[0]), true);
-  for (size_t i = 1; i < spec.argv.size(); ++i) command += L" " + Quoted(Wide(spec.argv[i]), false);
-  if (!spec.command_tail.empty()) command += L" " + Wide(spec.command_tail);
-  std::wstring environment = spec.env.empty() ? std::wstring() : EnvironmentBlock(spec.env);
-  const std::wstring cwd = spec.cwd == "." ? std::wstring() : spec.cwd.wstring();
+  launch.out_file = capture.path() / "out";
+  launch.err_file = capture.path() / "err";
+  std::wstring command = Quoted(Wide(launch.argv[0]), true);
+  for (size_t i = 1; i < launch.argv.size(); ++i) command += L" " + Quoted(Wide(launch.argv[i]), false);
+  if (!launch.command_tail.empty()) command += L" " + Wide(launch.command_tail);
+  std::wstring environment = launch.env.empty() ? std::wstring() : EnvironmentBlock(launch.env);
+  const std::wstring cwd = launch.cwd == "." ? std::wstring() : launch.cwd.wstring();
 
-  const HANDLE out = InheritableFile(spec.out_file);
-  const HANDLE err = InheritableFile(spec.err_file);
+  const HANDLE out = InheritableFile(launch.out_file);
+  const HANDLE err = InheritableFile(launch.err_file);
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -108,7 +108,7 @@ RunResult RunToEnd(ChildSpec spec, Clock::duration limit) {
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
   if (!started) {
-    result.err = "cannot start " + spec.argv[0] + ": error " + std::to_string(start_error);
+    result.err = "cannot start " + launch.argv[0] + ": error " + std::to_string(start_error);
     return result;
   }
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(limit).count();
@@ -123,8 +123,8 @@ RunResult RunToEnd(ChildSpec spec, Clock::duration limit) {
   }
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
-  result.out = ReadBytes(spec.out_file);
-  result.err = ReadBytes(spec.err_file);
+  result.out = ReadBytes(launch.out_file);
+  result.err = ReadBytes(launch.err_file);
   return result;
 }
 

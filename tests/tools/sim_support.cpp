@@ -120,7 +120,7 @@ std::unique_ptr<testing::ChildProcess> StartSim(const std::vector<std::string>& 
   std::vector<std::string> argv = {TOVANE_SIM_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
   return std::make_unique<testing::ChildProcess>(
-      testing::ChildSpec{.argv = argv, .env = {}, .out_file = out_file, .err_file = err_file});
+      testing::ChildLaunch{.argv = argv, .env = {}, .out_file = out_file, .err_file = err_file});
 }
 
 int WaitSim(testing::ChildProcess& sim) {
