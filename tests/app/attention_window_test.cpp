@@ -8,21 +8,26 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/desktop_notifier.h"
 #include "app/lamp_widget.h"
 #include "app/main_window.h"
 #include "app/text_label.h"
 #include "app/tray_icon.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace tovane::app::test {
 
@@ -69,15 +74,19 @@ class AttentionWindowTest : public QObject {
  private:
   static constexpr const char* kSim = TOVANE_SIM_EXE;
 
+  static std::vector<std::string> SimArgv(const QStringList& args) {
+    std::vector<std::string> argv = {kSim};
+    for (const QString& a : args) argv.push_back(a.toStdString());
+    return argv;
+  }
   QString Sim(const QStringList& args) {
-    QProcess p;
-    p.start(kSim, args);
-    if (!p.waitForFinished(30000)) return "timeout";
-    return p.exitCode() == 0 ? QString() : QString::fromLocal8Bit(p.readAllStandardError());
+    const testing::RunResult r = testing::RunToEnd({.argv = SimArgv(args), .env = {}}, std::chrono::seconds(30));
+    if (r.end.signal != 0) return "timeout";
+    return r.end.exit_status == 0 ? QString() : QString::fromStdString(r.err);
   }
   // The simulator's day lines so far, read as it prints them.
   void ReadSimOutput() {
-    if (run_) sim_lines_ += QString::fromLocal8Bit(run_->readAllStandardOutput());
+    if (run_) sim_lines_ = QString::fromStdString(testing::ReadBytes(shop_->path().toStdString() + "/run.out"));
   }
   int RollChanges(const QString& channel) const {
     return static_cast<int>(sim_lines_.count("new roll on channel " + channel));
@@ -87,7 +96,7 @@ class AttentionWindowTest : public QObject {
   QString bus_address_;
   NotificationRecorder recorder_;
   std::unique_ptr<QTemporaryDir> shop_;
-  std::unique_ptr<QProcess> run_;
+  std::unique_ptr<testing::ChildProcess> run_;
   QString sim_lines_;
   std::unique_ptr<TMF> mf_;
   QString old_cwd_;
@@ -105,7 +114,7 @@ class AttentionWindowTest : public QObject {
   void cleanupTestCase() {
     if (run_) {
       Sim({"stop", Day()});
-      run_->waitForFinished(10000);
+      run_->WaitUntil(testing::Clock::now() + std::chrono::seconds(10));
     }
     mf_.reset();
     if (!old_cwd_.isEmpty()) QDir::setCurrent(old_cwd_);
@@ -148,9 +157,11 @@ class AttentionWindowTest : public QObject {
     QVERIFY(mf_->Tray()->Icon().isVisible());
 
     // --- The roll runs short -------------------------------------------------
-    run_ = std::make_unique<QProcess>();
-    run_->start(kSim, {"run", Day(), "--interval-ms", "700"});
-    QVERIFY(run_->waitForStarted());
+    run_ = std::make_unique<testing::ChildProcess>(
+        testing::ChildLaunch{.argv = SimArgv({"run", Day(), "--interval-ms", "700"}),
+                             .env = {},
+                             .out_file = shop_->path().toStdString() + "/run.out",
+                             .err_file = shop_->path().toStdString() + "/run.err"});
     // Watch the window's forecast fall under the threshold, and the
     // notification arrive on the bus.
     qint64 under_at = -1;
@@ -191,7 +202,7 @@ class AttentionWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(
         mf_->Controller().AttentionNow().Book().ActiveOf(AlertKind::kIdle, "") == nullptr, 20000);
     QCOMPARE(Sim({"stop", Day()}), QString());
-    QVERIFY(run_->waitForFinished(10000));
+    QVERIFY(run_->WaitUntil(testing::Clock::now() + std::chrono::seconds(10)).has_value());
     ReadSimOutput();
 
     // No paper warning twice for one roll.
@@ -238,14 +249,14 @@ class AttentionWindowTest : public QObject {
 // DBUS_SESSION_BUS_ADDRESS when first used, so it must point at this test's
 // own bus before anything can touch D-Bus.
 int main(int argc, char** argv) {
-  FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-  char address[1024] = {0};
-  char pid[64] = {0};
-  if (daemon) {
-    if (!fgets(address, sizeof address, daemon) || !fgets(pid, sizeof pid, daemon)) address[0] = 0;
-    pclose(daemon);
-  }
-  const QString bus = QString::fromLocal8Bit(address).trimmed();
+  // The daemon forks itself away; its first process ends once it has said
+  // where the bus is and which process serves it.
+  const tovane::testing::CommandResult daemon =
+      tovane::testing::RunCommand("dbus-daemon --session --fork --print-address=1 --print-pid=1");
+  std::istringstream said(daemon.status == 0 ? daemon.output : std::string());
+  std::string address, pid;
+  if (!std::getline(said, address) || !std::getline(said, pid)) address.clear();
+  const QString bus = QString::fromStdString(address).trimmed();
   if (!bus.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", bus.toLocal8Bit());
   int rc = 1;
   {
@@ -253,7 +264,7 @@ int main(int argc, char** argv) {
     tovane::app::test::AttentionWindowTest test(bus);
     rc = QTest::qExec(&test, argc, argv);
   }
-  if (const long daemon_pid = std::strtol(pid, nullptr, 10); daemon_pid > 0)
+  if (const long daemon_pid = std::strtol(pid.c_str(), nullptr, 10); daemon_pid > 0)
     kill(static_cast<pid_t>(daemon_pid), SIGTERM);
   return rc;
 }

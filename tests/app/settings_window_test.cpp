@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -27,6 +26,7 @@
 #include "common/config.h"
 #include "design_with_extra_label.h"
 #include "printer_world.h"
+#include "support/child_process.h"
 #include "support/setup_faults.h"
 #include "window_test_base.h"
 
@@ -99,10 +99,9 @@ class SettingsWindowTest : public tovane::app::test::WindowTestBase {
   void firstStartAsksAndOkWithASimWorldStartsWatching() {
     QFile::remove(Config());
     QTemporaryDir shop;
-    QProcess sim;
-    sim.start(TOVANE_SIM_EXE, {"init", shop.path() + "/day", "--orders", "4"});
-    QVERIFY(sim.waitForFinished(30000));
-    QCOMPARE(sim.exitCode(), 0);
+    const tovane::testing::RunResult sim = tovane::testing::RunToEnd(
+        {.argv = {TOVANE_SIM_EXE, "init", shop.path().toStdString() + "/day", "--orders", "4"}, .env = {}});
+    QVERIFY2(sim.end.exit_status == 0, sim.err.c_str());
     const QString day = shop.path() + "/day/";
     Start();
     QTRY_VERIFY(Settings() && Settings()->isVisible());
