@@ -88,15 +88,21 @@ ChildProcess::ChildProcess(const ChildLaunch& launch) {
 }
 
 ChildProcess::~ChildProcess() {
-  if (end_ || pid_ <= 0) return;
-  kill(pid_, SIGKILL);
-  int wstatus = 0;
-  while (waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
-  }
+  if (pid_ > 0) Kill();
 }
 
 void ChildProcess::Signal(int signal_number) {
   if (!end_) kill(pid_, signal_number);
+}
+
+void ChildProcess::Kill() {
+  if (end_) return;
+  kill(pid_, SIGKILL);
+  int wstatus = 0;
+  pid_t r = -1;
+  while ((r = waitpid(pid_, &wstatus, 0)) < 0 && errno == EINTR) {
+  }
+  if (r == pid_) end_ = EndFromStatus(wstatus);
 }
 
 std::optional<ChildEnd> ChildProcess::Poll() {
@@ -123,7 +129,8 @@ RunResult RunToEnd(ChildLaunch launch, Clock::duration limit) {
     if (auto end = child.WaitUntil(Clock::now() + limit)) {
       result.end = *end;
     } else {
-      result.end.signal = SIGKILL;  // the destructor kills it
+      child.Kill();
+      result.end.signal = SIGKILL;
     }
   }
   if (launch.out_fd < 0) result.out = ReadBytes(launch.out_file);

@@ -1,8 +1,8 @@
 #pragma once
 // The one way the tests run a program: the programs under test (tovane,
 // tovane-sim, tovane-monitor, a test binary's own child half) run as real
-// executables, started, watched and stopped from outside. On Windows (under
-// Wine) the console programs run to their end the same way (RunToEnd).
+// executables, started, watched and stopped from outside, the same way on
+// Linux and on Windows (under Wine).
 
 #ifndef _WIN32
 #include <sys/types.h>
@@ -29,7 +29,8 @@ struct ChildEnd {
 // ("NAME=value") replace those of the test's own environment; standard output
 // goes to `out_file`, or to the descriptor `out_fd` when that is given (a
 // pipe, /dev/full); standard error to `err_file`; standard input is
-// /dev/null.
+// /dev/null. On Windows standard input is the test's own, and an output left
+// empty is the test's own too (a window program writes nowhere anyway).
 struct ChildLaunch {
   std::vector<std::string> argv{};
   std::filesystem::path cwd = ".";
@@ -41,13 +42,15 @@ struct ChildLaunch {
   // and the rest of argv follows, quoted where needed; then `command_tail`
   // verbatim, for callers that quote as a shell user would.
   std::string command_tail{};
+  // Windows: no console window for a console program, and a window program
+  // asked to start hidden; for a background helper (the simulator printing)
+  // that must not cover the window under test.
+  bool hidden = false;
 };
 
-#ifndef _WIN32
-
 // A started child. The destructor kills and reaps a child that is still
-// running, and the child dies with the test process, so a failing test never
-// leaves a window or a simulator behind.
+// running, so a failing test never leaves a window or a simulator behind; on
+// Linux the child also dies with the test process.
 class ChildProcess {
  public:
   // Throws std::runtime_error when the child cannot be started.
@@ -56,22 +59,36 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+#ifdef _WIN32
+  // What the window tests need to find the child's windows and reach into it
+  // (its process id; its process handle, a HANDLE, owned by this object).
+  unsigned long id() const { return id_; }
+  void* native_handle() const { return process_; }
+#else
   pid_t pid() const { return pid_; }
-
   // Sends a signal, unless the child has been reaped already.
   void Signal(int signal_number);
-  // The child's end if it has ended by the deadline (polling); nullopt if it
-  // is still running then.
+#endif
+
+  // Ends the child at once and waits for it, unless it has ended already:
+  // SIGKILL, or TerminateProcess on Windows, whose end then says signal 9
+  // as it does on Linux.
+  void Kill();
+  // The child's end if it has ended by the deadline; nullopt if it is still
+  // running then.
   std::optional<ChildEnd> WaitUntil(Clock::time_point deadline);
   // Whether the child has ended, without waiting.
   std::optional<ChildEnd> Poll();
 
  private:
+#ifdef _WIN32
+  void* process_ = nullptr;
+  unsigned long id_ = 0;
+#else
   pid_t pid_ = -1;
+#endif
   std::optional<ChildEnd> end_;
 };
-
-#endif  // _WIN32
 
 struct RunResult {
   ChildEnd end;
@@ -82,7 +99,8 @@ struct RunResult {
 // Runs a short-lived program to its end and captures what it says (the
 // launch's out_file and err_file are chosen here unless out_fd is given). A
 // program still running after `limit` is killed and the result says so
-// (signal SIGKILL).
+// (signal SIGKILL, 9 on Windows too). On Windows a program that cannot be
+// started gives exit_status -1 and the reason in `err`.
 RunResult RunToEnd(ChildLaunch launch, Clock::duration limit = std::chrono::minutes(2));
 
 #ifndef _WIN32

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <thread>
 
 #include "support/child_process.h"
@@ -10,6 +12,11 @@
 namespace tovane::testing {
 
 namespace {
+
+// A killed child's end says signal 9 (SIGKILL) as it does on Linux; the exit
+// code TerminateProcess leaves is the shell's for that signal.
+constexpr int kKilledSignal = 9;
+constexpr UINT kTerminatedCode = 128 + kKilledSignal;
 
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return {};
@@ -67,62 +74,133 @@ HANDLE InheritableFile(const std::filesystem::path& path) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Closes the files made for the child once it has them (or could not start).
+class OutputFiles {
+ public:
+  explicit OutputFiles(const ChildLaunch& launch) {
+    if (!launch.out_file.empty()) out_ = Open(launch.out_file);
+    if (!launch.err_file.empty()) err_ = Open(launch.err_file);
+  }
+  ~OutputFiles() {
+    for (HANDLE h : {out_, err_})
+      if (h != nullptr) CloseHandle(h);
+  }
+  OutputFiles(const OutputFiles&) = delete;
+  OutputFiles& operator=(const OutputFiles&) = delete;
+
+  bool redirected() const { return out_ != nullptr || err_ != nullptr; }
+  HANDLE out() const { return out_ ? out_ : GetStdHandle(STD_OUTPUT_HANDLE); }
+  HANDLE err() const { return err_ ? err_ : GetStdHandle(STD_ERROR_HANDLE); }
+
+ private:
+  static HANDLE Open(const std::filesystem::path& path) {
+    const HANDLE h = InheritableFile(path);
+    if (h == INVALID_HANDLE_VALUE)
+      throw std::runtime_error("cannot open " + path.string() + ": error " + std::to_string(GetLastError()));
+    return h;
+  }
+
+  HANDLE out_ = nullptr;
+  HANDLE err_ = nullptr;
+};
+
 }  // namespace
 
-RunResult RunToEnd(ChildLaunch launch, Clock::duration limit) {
-  RunResult result;
-  if (launch.argv.empty()) {
-    result.err = "no program given";
-    return result;
-  }
-  const TempDir capture;
-  launch.out_file = capture.path() / "out";
-  launch.err_file = capture.path() / "err";
+ChildProcess::ChildProcess(const ChildLaunch& launch) {
+  if (launch.argv.empty()) throw std::invalid_argument("ChildProcess needs a program");
   std::wstring command = Quoted(Wide(launch.argv[0]), true);
   for (size_t i = 1; i < launch.argv.size(); ++i) command += L" " + Quoted(Wide(launch.argv[i]), false);
   if (!launch.command_tail.empty()) command += L" " + Wide(launch.command_tail);
   std::wstring environment = launch.env.empty() ? std::wstring() : EnvironmentBlock(launch.env);
   const std::wstring cwd = launch.cwd == "." ? std::wstring() : launch.cwd.wstring();
 
-  const HANDLE out = InheritableFile(launch.out_file);
-  const HANDLE err = InheritableFile(launch.err_file);
+  const OutputFiles files(launch);
   STARTUPINFOW si{};
   si.cb = sizeof(si);
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = out;
-  si.hStdError = err;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  if (files.redirected()) {
+    si.dwFlags |= STARTF_USESTDHANDLES;
+    si.hStdOutput = files.out();
+    si.hStdError = files.err();
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  }
+  DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+  if (launch.hidden) {
+    si.dwFlags |= STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    flags |= CREATE_NO_WINDOW;
+  }
   PROCESS_INFORMATION pi{};
   // Under Wine a start now and then fails while another program is still
   // being set up; a second try a moment later is not what is under test.
   bool started = false;
   DWORD start_error = 0;
-  for (int attempt = 0; attempt < 3 && !started && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE;
-       ++attempt) {
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, files.redirected() ? TRUE : FALSE, flags,
                              environment.empty() ? nullptr : environment.data(), cwd.empty() ? nullptr : cwd.c_str(),
                              &si, &pi) != 0;
     if (!started) start_error = GetLastError();
   }
-  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-  if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
-  if (!started) {
-    result.err = "cannot start " + launch.argv[0] + ": error " + std::to_string(start_error);
+  if (!started) throw std::runtime_error("cannot start " + launch.argv[0] + ": error " + std::to_string(start_error));
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  id_ = pi.dwProcessId;
+}
+
+ChildProcess::~ChildProcess() {
+  if (process_ == nullptr) return;
+  Kill();
+  CloseHandle(process_);
+}
+
+void ChildProcess::Kill() {
+  if (Poll()) return;
+  // TerminateProcess fails on a process that has just ended by itself: its
+  // own end is then the one to report.
+  const bool killed = TerminateProcess(process_, kTerminatedCode) != 0;
+  WaitForSingleObject(process_, INFINITE);
+  if (killed) {
+    end_ = ChildEnd{.exit_status = -1, .signal = kKilledSignal};
+  } else {
+    Poll();
+  }
+}
+
+std::optional<ChildEnd> ChildProcess::Poll() {
+  if (!end_ && WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    end_ = ChildEnd{.exit_status = static_cast<int>(code)};
+  }
+  return end_;
+}
+
+std::optional<ChildEnd> ChildProcess::WaitUntil(Clock::time_point deadline) {
+  if (end_) return end_;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  // A wait of INFINITE milliseconds is a wait for ever: the longest finite
+  // one is a millisecond less.
+  WaitForSingleObject(process_, static_cast<DWORD>(std::clamp<long long>(left, 0, INFINITE - 1)));
+  return Poll();
+}
+
+RunResult RunToEnd(ChildLaunch launch, Clock::duration limit) {
+  RunResult result;
+  const TempDir capture;
+  launch.out_file = capture.path() / "out";
+  launch.err_file = capture.path() / "err";
+  try {
+    ChildProcess child(launch);
+    if (auto end = child.WaitUntil(Clock::now() + limit)) {
+      result.end = *end;
+    } else {
+      child.Kill();
+      result.end.signal = kKilledSignal;
+    }
+  } catch (const std::exception& e) {
+    result.err = e.what();
     return result;
   }
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(limit).count();
-  if (WaitForSingleObject(pi.hProcess, static_cast<DWORD>(ms)) == WAIT_TIMEOUT) {
-    TerminateProcess(pi.hProcess, 1);
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    result.end.signal = 9;  // killed at the limit, as SIGKILL says on POSIX
-  } else {
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    result.end.exit_status = static_cast<int>(code);
-  }
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
   result.out = ReadBytes(launch.out_file);
   result.err = ReadBytes(launch.err_file);
   return result;

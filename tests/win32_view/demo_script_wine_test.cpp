@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -116,12 +118,10 @@ TEST(DemoScript, OpensTheMonitorOnASimulatedPrinterWithNoShareAndStopsThePrinter
   ASSERT_EQ(FindWindowW(kMainWindowClass, nullptr), nullptr) << "another monitor window is open";
 
   // As a double-click runs it: cmd.exe on the script, in its own folder.
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION demo{};
-  std::wstring command = L"cmd.exe /c \"\"" + W(dir) + L"\\demo.cmd\"\"";
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, W(dir).c_str(), &si,
-                             &demo));
+  // cmd.exe takes what follows /c as typed, less its first and last quote.
+  std::unique_ptr<testing::ChildProcess> demo;
+  ASSERT_NO_THROW(demo = std::make_unique<testing::ChildProcess>(testing::ChildLaunch{
+                      .argv = {"cmd.exe"}, .cwd = fs::u8path(dir), .env = {}, .command_tail = "/c \"\"" + dir + "\\demo.cmd\"\""}));
   HWND main = nullptr;
   EXPECT_TRUE(WaitFor([&] { return (main = FindWindowW(kMainWindowClass, nullptr)) != nullptr; }, 60s))
       << "the monitor window did not appear";
@@ -166,16 +166,12 @@ TEST(DemoScript, OpensTheMonitorOnASimulatedPrinterWithNoShareAndStopsThePrinter
     PostMessageW(main, WM_CLOSE, 0, 0);
   }
   // Closing the window ends the script, which stops the simulator first.
-  const bool ended = WaitForSingleObject(demo.hProcess, 60000) == WAIT_OBJECT_0;
-  EXPECT_TRUE(ended) << "demo.cmd did not end after the window closed";
-  DWORD code = 1;
-  GetExitCodeProcess(demo.hProcess, &code);
-  if (ended) {
-    EXPECT_EQ(code, 0u);
+  const std::optional<testing::ChildEnd> end = demo->WaitUntil(testing::Clock::now() + 60s);
+  EXPECT_TRUE(end) << "demo.cmd did not end after the window closed";
+  if (end) {
+    EXPECT_EQ(end->exit_status, 0);
   }
-  if (!ended) TerminateProcess(demo.hProcess, 1);
-  CloseHandle(demo.hProcess);
-  CloseHandle(demo.hThread);
+  demo.reset();  // killed if it did not end
   // No simulator holds the world's run lock any more.
   const std::wstring lock = W(world) + L"\\.sim-tmp\\run.lock";
   HANDLE h = CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);

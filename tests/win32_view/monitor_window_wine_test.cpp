@@ -51,6 +51,8 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -111,6 +113,11 @@ ProgramRun RunProgram(const std::string& exe, const std::string& args, const std
   run.exit_code = static_cast<DWORD>(r.end.exit_status);
   run.out = StripCr(r.out);
   return run;
+}
+
+// A started program's end, if it comes within `limit`.
+std::optional<testing::ChildEnd> EndWithin(testing::ChildProcess& child, std::chrono::milliseconds limit) {
+  return child.WaitUntil(testing::Clock::now() + limit);
 }
 
 std::wstring Text(HWND hwnd) {
@@ -333,40 +340,34 @@ class MonitorWindowTest : public ::testing::Test {
   // Starts tovane-monitor.exe in the world's folder and finds its window; an
   // error text, or empty.
   static std::string StartMonitor() {
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    std::wstring command = L"\"" + W(monitor_) + L"\"";
-    const std::wstring dir = W(world_);
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si,
-                        &process_)) {
-      return "cannot start " + monitor_;
+    try {
+      process_ = std::make_unique<testing::ChildProcess>(
+          testing::ChildLaunch{.argv = {monitor_}, .cwd = fs::u8path(world_), .env = {}});
+    } catch (const std::exception& e) {
+      return std::string("cannot start the monitor: ") + e.what();
     }
-    WaitFor([] { return !TopWindows(process_.dwProcessId, kMainWindowClass).empty(); }, 30s);
-    const auto found = TopWindows(process_.dwProcessId, kMainWindowClass);
+    WaitFor([] { return !TopWindows(process_->id(), kMainWindowClass).empty(); }, 30s);
+    const auto found = TopWindows(process_->id(), kMainWindowClass);
     if (found.empty()) return "the monitor window did not appear";
     main_ = found.front();
     return "";
   }
 
+  // Closes the window; a program that does not end then is killed.
   static void TearDownTestSuite() {
-    if (process_.hProcess) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-        PostMessageW(main_, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(process_.hProcess, 15000) == WAIT_TIMEOUT)
-          TerminateProcess(process_.hProcess, 1);
-      }
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-      process_ = {};
+    if (process_ && !process_->Poll()) {
+      PostMessageW(main_, WM_CLOSE, 0, 0);
+      EndWithin(*process_, 15s);
     }
+    process_.reset();
   }
 
   void SetUp() override {
     if (!world_.empty() && setup_error_.empty() && !IsWindow(main_)) {
-      // The window was closed by the test before: a fresh one.
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-      process_ = {};
+      // The window was closed by the test before: a fresh one, once the
+      // closed one has had its time to save and end.
+      if (process_) EndWithin(*process_, 15s);
+      process_.reset();
       setup_error_ = StartMonitor();
     }
     if (world_.empty()) {
@@ -456,7 +457,7 @@ class MonitorWindowTest : public ::testing::Test {
   }
 
   static inline std::string world_, monitor_, sim_, cli_, setup_error_;
-  static inline PROCESS_INFORMATION process_{};
+  static inline std::unique_ptr<testing::ChildProcess> process_;
   static inline HWND main_ = nullptr;
 };
 
@@ -864,12 +865,10 @@ class UnmanagedByWine {
 
 TEST_F(MonitorWindowTest, MaximisedAndRestoredTheWindowIsDrawnWhole) {
   PostMessageW(main_, WM_CLOSE, 0, 0);
-  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
+  ASSERT_TRUE(EndWithin(*process_, 20s));
   {
     UnmanagedByWine unmanaged;
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-    process_ = {};
+    process_.reset();
     ASSERT_EQ(StartMonitor(), "");
   }
   ExpectGridMatchesCli();
@@ -888,7 +887,7 @@ TEST_F(MonitorWindowTest, MaximisedAndRestoredTheWindowIsDrawnWhole) {
   ExpectDrawnAsAFreshPaint(main_, "restored");
   // The next test starts the window anew, as Wine manages it.
   PostMessageW(main_, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
+  EXPECT_TRUE(EndWithin(*process_, 20s));
 }
 
 TEST_F(MonitorWindowTest, SplitWritesBreakTxtAndDelRemovesIt) {
@@ -930,8 +929,8 @@ TEST_F(MonitorWindowTest, ADoubleClickOpensTheStorageInfoWindowWithTheOrdersTile
   const std::string sort = GridRows(kIdOrdersGrid)[static_cast<size_t>(row)][0];
   const LPARAM at = MAKELPARAM(12, RowY(row));
   Ask(Control(kIdOrdersGrid), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  ASSERT_TRUE(WaitFor([&] { return TopWindows(process_.dwProcessId, kStorageInfoClass).size() == 1; }, 10s));
-  const HWND info = TopWindows(process_.dwProcessId, kStorageInfoClass).front();
+  ASSERT_TRUE(WaitFor([&] { return TopWindows(process_->id(), kStorageInfoClass).size() == 1; }, 10s));
+  const HWND info = TopWindows(process_->id(), kStorageInfoClass).front();
   EXPECT_EQ(TextOf(info), "Storage Info");
   const HWND tiles = GetDlgItem(info, kIdTilePanel);
   ASSERT_TRUE(WaitFor([&] { return Ask(tiles, kTmListing) == 0; }));
@@ -952,11 +951,11 @@ TEST_F(MonitorWindowTest, ADoubleClickOpensTheStorageInfoWindowWithTheOrdersTile
   // Two more at once; one closed while it lists. The others stay.
   Ask(Control(kIdOrdersGrid), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
   Ask(Control(kIdOrdersGrid), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  ASSERT_TRUE(WaitFor([&] { return TopWindows(process_.dwProcessId, kStorageInfoClass).size() == 3; }, 10s));
+  ASSERT_TRUE(WaitFor([&] { return TopWindows(process_->id(), kStorageInfoClass).size() == 3; }, 10s));
   // Each new one stepped past those open, none hiding another, every one
   // wholly on the screen's work area.
   std::vector<RECT> placed;
-  for (HWND w : TopWindows(process_.dwProcessId, kStorageInfoClass)) {
+  for (HWND w : TopWindows(process_->id(), kStorageInfoClass)) {
     RECT r{};
     GetWindowRect(w, &r);
     MONITORINFO screen{};
@@ -968,16 +967,16 @@ TEST_F(MonitorWindowTest, ADoubleClickOpensTheStorageInfoWindowWithTheOrdersTile
     for (const RECT& other : placed) EXPECT_FALSE(other.left == r.left && other.top == r.top);
     placed.push_back(r);
   }
-  const HWND closing = TopWindows(process_.dwProcessId, kStorageInfoClass).front();
+  const HWND closing = TopWindows(process_->id(), kStorageInfoClass).front();
   Ask(closing, WM_CLOSE);
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(closing); }, 5s));
-  EXPECT_EQ(TopWindows(process_.dwProcessId, kStorageInfoClass).size(), 2u);
-  for (HWND w : TopWindows(process_.dwProcessId, kStorageInfoClass)) {
+  EXPECT_EQ(TopWindows(process_->id(), kStorageInfoClass).size(), 2u);
+  for (HWND w : TopWindows(process_->id(), kStorageInfoClass)) {
     EXPECT_TRUE(WaitFor([&] { return Ask(GetDlgItem(w, kIdTilePanel), kTmListing) == 0; }));
     EXPECT_EQ(TextOf(GetDlgItem(w, kIdTilePanel)), want);
     Ask(w, WM_CLOSE);
   }
-  EXPECT_TRUE(WaitFor([&] { return TopWindows(process_.dwProcessId, kStorageInfoClass).empty(); }, 5s));
+  EXPECT_TRUE(WaitFor([&] { return TopWindows(process_->id(), kStorageInfoClass).empty(); }, 5s));
 }
 
 // Sets the picker's day through the real control message: DTM_SETSYSTEMTIME
@@ -1001,13 +1000,13 @@ TEST_F(MonitorWindowTest, PickingAnotherDayShowsItsTableAndPickingTodayBringsThe
   other.wYear = 2001;
   other.wMonth = 1;
   other.wDay = 1;
-  SetPickerDay(process_.hProcess, picker, other);
+  SetPickerDay(process_->native_handle(), picker, other);
   Ask(picker, WM_KEYDOWN, VK_RETURN, 1);  // Enter commits the picked day
   ExpectGridMatchesCli("2001-01-01");
   EXPECT_EQ(Ask(Control(kIdOrdersGrid), kGmRowCount), 2);
   EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(picker) != 0; }, 10s));
 
-  SetPickerDay(process_.hProcess, picker, today);
+  SetPickerDay(process_->native_handle(), picker, today);
   Ask(picker, WM_KEYDOWN, VK_RETURN, 1);
   ExpectGridMatchesCli();
 }
@@ -1285,10 +1284,9 @@ TEST_F(MonitorWindowTest, HistoryInTheSystemMenuOpensOneWindowThatGoesWithTheMai
   // The main window closed with the history open: both go, and the program
   // ends as a close ends it.
   PostMessageW(main_, WM_CLOSE, 0, 0);
-  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0) << "the program did not end";
-  DWORD code = 1;
-  GetExitCodeProcess(process_.hProcess, &code);
-  EXPECT_EQ(code, 0u);
+  const auto end = EndWithin(*process_, 20s);
+  ASSERT_TRUE(end) << "the program did not end";
+  EXPECT_EQ(end->exit_status, 0);
   EXPECT_FALSE(IsWindow(history));
 }
 
@@ -1416,8 +1414,8 @@ TEST_F(MonitorWindowTest, EscapeClosesAStorageInfoWindow) {
   const int row = PlainOrderRow();
   ASSERT_GT(row, 0);
   Ask(Control(kIdOrdersGrid), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(12, RowY(row)));
-  ASSERT_TRUE(WaitFor([&] { return TopWindows(process_.dwProcessId, kStorageInfoClass).size() == 1; }, 10s));
-  const HWND info = TopWindows(process_.dwProcessId, kStorageInfoClass).front();
+  ASSERT_TRUE(WaitFor([&] { return TopWindows(process_->id(), kStorageInfoClass).size() == 1; }, 10s));
+  const HWND info = TopWindows(process_->id(), kStorageInfoClass).front();
   // As the system posts the key to the window with the focus.
   PostMessageW(info, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
   PostMessageW(info, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001));
@@ -1456,10 +1454,9 @@ TEST_F(MonitorWindowTest, ClosingWritesTheReportAndConfigIniWithEveryKey) {
   RECT outer;
   GetWindowRect(main_, &outer);
   PostMessageW(main_, WM_CLOSE, 0, 0);
-  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0) << "the window did not end";
-  DWORD code = 1;
-  GetExitCodeProcess(process_.hProcess, &code);
-  EXPECT_EQ(code, 0u);
+  const auto end = EndWithin(*process_, 20s);
+  ASSERT_TRUE(end) << "the window did not end";
+  EXPECT_EQ(end->exit_status, 0);
 
   const auto ini = ReadIni(fs::u8path(world_) / "Config.ini");
   const std::map<std::string, std::vector<std::string>> keys = {
@@ -1503,10 +1500,9 @@ TEST_F(MonitorWindowTest, TheEndOfTheSessionClosesItAsAClose) {
   EXPECT_TRUE(fs::exists(config)) << "saved when asked, before the session ends";
   EXPECT_TRUE(IsWindow(main_)) << "the window stays until told the session ends";
   PostMessageW(main_, WM_ENDSESSION, TRUE, 0);
-  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0) << "the window did not end";
-  DWORD code = 1;
-  GetExitCodeProcess(process_.hProcess, &code);
-  EXPECT_EQ(code, 0u);
+  const auto end = EndWithin(*process_, 20s);
+  ASSERT_TRUE(end) << "the window did not end";
+  EXPECT_EQ(end->exit_status, 0);
   const auto ini = ReadIni(config);
   for (const char* section : {"Window", "Path", "ColWidth", "TotalColWidth"})
     EXPECT_TRUE(ini.count(section)) << section;
@@ -1544,7 +1540,7 @@ class DisplayScaling {
 TEST_F(MonitorWindowTest, AtOneAndAHalfTimesTheDesignIsScaledAndConfigKeepsTheDesignsSizes) {
   // A window started while the desktop is set to 144 dpi.
   PostMessageW(main_, WM_CLOSE, 0, 0);
-  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
+  ASSERT_TRUE(EndWithin(*process_, 20s));
   // Tall enough for the group panel at its scaled height and rows above it
   // (the height saved at 96 dpi is in screen pixels, as Windows places it).
   const fs::path config = fs::u8path(world_) / "Config.ini";
@@ -1558,9 +1554,7 @@ TEST_F(MonitorWindowTest, AtOneAndAHalfTimesTheDesignIsScaledAndConfigKeepsTheDe
   auto before = ReadIni(config);
   {
     DisplayScaling scaling(144);
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-    process_ = {};
+    process_.reset();
     ASSERT_EQ(StartMonitor(), "");
   }
   const HWND grid = Control(kIdOrdersGrid);
@@ -1578,7 +1572,7 @@ TEST_F(MonitorWindowTest, AtOneAndAHalfTimesTheDesignIsScaledAndConfigKeepsTheDe
   EXPECT_EQ(refresh.bottom - refresh.top, 33);
 
   PostMessageW(main_, WM_CLOSE, 0, 0);
-  ASSERT_EQ(WaitForSingleObject(process_.hProcess, 20000), WAIT_OBJECT_0);
+  ASSERT_TRUE(EndWithin(*process_, 20s));
   const auto ini = ReadIni(config);
   ASSERT_TRUE(ini.count("ColWidth"));
   EXPECT_EQ(ini.at("ColWidth"), before["ColWidth"]);
@@ -1605,29 +1599,24 @@ class SettingsWindowTest : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(fs::u8path(folder_), ignored);
     fs::create_directories(fs::u8path(folder_));
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    std::wstring command = L"\"" + W(Env("TOVANE_MONITOR_EXE", TOVANE_MONITOR_EXE)) + L"\"";
-    const std::wstring dir = W(folder_);
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si,
-                        &process_)) {
-      setup_error_ = "cannot start the monitor";
+    try {
+      process_ = std::make_unique<testing::ChildProcess>(testing::ChildLaunch{
+          .argv = {Env("TOVANE_MONITOR_EXE", TOVANE_MONITOR_EXE)}, .cwd = fs::u8path(folder_), .env = {}});
+    } catch (const std::exception& e) {
+      setup_error_ = std::string("cannot start the monitor: ") + e.what();
       return;
     }
-    WaitFor([] { return !TopWindows(process_.dwProcessId, kMainWindowClass).empty(); }, 30s);
-    const auto found = TopWindows(process_.dwProcessId, kMainWindowClass);
+    WaitFor([] { return !TopWindows(process_->id(), kMainWindowClass).empty(); }, 30s);
+    const auto found = TopWindows(process_->id(), kMainWindowClass);
     if (found.empty()) setup_error_ = "the monitor window did not appear";
     if (!found.empty()) main_ = found.front();
   }
   static void TearDownTestSuite() {
-    if (!process_.hProcess) return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+    if (process_ && !process_->Poll()) {
       PostMessageW(main_, WM_CLOSE, 0, 0);
-      if (WaitForSingleObject(process_.hProcess, 15000) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
+      EndWithin(*process_, 15s);
     }
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-    process_ = {};
+    process_.reset();
   }
   void SetUp() override {
     if (world_.empty()) {
@@ -1639,7 +1628,7 @@ class SettingsWindowTest : public ::testing::Test {
   }
 
   static HWND Settings() {
-    const auto found = TopWindows(process_.dwProcessId, kSettingsClass);
+    const auto found = TopWindows(process_->id(), kSettingsClass);
     return found.empty() ? nullptr : found.front();
   }
   static HWND Field(SettingsPart part, SettingsField field) { return GetDlgItem(Settings(), SettingsFieldId(part, field)); }
@@ -1662,7 +1651,7 @@ class SettingsWindowTest : public ::testing::Test {
   }
 
   static inline std::string world_, folder_, setup_error_;
-  static inline PROCESS_INFORMATION process_{};
+  static inline std::unique_ptr<testing::ChildProcess> process_;
   static inline HWND main_ = nullptr;
 };
 
@@ -1929,28 +1918,24 @@ class TrayTest : public ::testing::Test {
     std::ofstream(state, std::ios::binary) << text;
     std::ofstream(fs::u8path(dir_) / "Config.ini", std::ios::binary | std::ios::app)
         << "[Attention]\r\nIdleMinutes=0.2\r\nPaperMinutes=15\r\nTroubleSeconds=3\r\n";
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    std::wstring command = L"\"" + W(Env("TOVANE_MONITOR_EXE", TOVANE_MONITOR_EXE)) + L"\"";
-    const std::wstring wdir = W(dir_);
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, wdir.c_str(), &si,
-                               &monitor_));
-    ASSERT_TRUE(WaitFor([&] { return !TopWindows(monitor_.dwProcessId, kMainWindowClass).empty(); }, 30s));
-    main_ = TopWindows(monitor_.dwProcessId, kMainWindowClass).front();
+    ASSERT_NO_THROW(monitor_ = std::make_unique<testing::ChildProcess>(testing::ChildLaunch{
+                        .argv = {Env("TOVANE_MONITOR_EXE", TOVANE_MONITOR_EXE)}, .cwd = fs::u8path(dir_), .env = {}}));
+    ASSERT_TRUE(WaitFor([&] { return !TopWindows(monitor_->id(), kMainWindowClass).empty(); }, 30s));
+    main_ = TopWindows(monitor_->id(), kMainWindowClass).front();
   }
 
+  // The simulator is asked to stop and the window to close; what does not
+  // end then is killed.
   void TearDown() override {
-    if (run_.hProcess) {
+    if (run_) {
       RunProgram(sim_, "stop \"" + dir_ + "\"");
-      WaitForSingleObject(run_.hProcess, 15000);
-      CloseHandle(run_.hProcess);
-      CloseHandle(run_.hThread);
+      EndWithin(*run_, 15s);
+      run_.reset();
     }
-    if (monitor_.hProcess) {
+    if (monitor_) {
       PostMessageW(main_, WM_CLOSE, 0, 0);
-      if (WaitForSingleObject(monitor_.hProcess, 15000) == WAIT_TIMEOUT) TerminateProcess(monitor_.hProcess, 1);
-      CloseHandle(monitor_.hProcess);
-      CloseHandle(monitor_.hThread);
+      EndWithin(*monitor_, 15s);
+      monitor_.reset();
     }
   }
 
@@ -1963,7 +1948,7 @@ class TrayTest : public ::testing::Test {
   }
 
   std::string sim_, dir_;
-  PROCESS_INFORMATION monitor_{}, run_{};
+  std::unique_ptr<testing::ChildProcess> monitor_, run_;
   HWND main_ = nullptr;
 };
 
@@ -1974,13 +1959,8 @@ TEST_F(TrayTest, TheIconShowsTheSummaryAndEachAlertAsksForItsBalloonOnce) {
   EXPECT_NE(Tray().find("Lamps: all green"), std::string::npos) << Tray();
 
   // The roll runs short while the simulator prints.
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_HIDE;
-  std::wstring command = L"\"" + W(sim_) + L"\" run \"" + W(dir_) + L"\" --interval-ms 700";
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                             &si, &run_));
+  ASSERT_NO_THROW(run_ = std::make_unique<testing::ChildProcess>(testing::ChildLaunch{
+                      .argv = {sim_, "run", dir_, "--interval-ms", "700"}, .env = {}, .hidden = true}));
   ASSERT_TRUE(WaitFor([&] { return Tray().find("Balloon\tPaper ") != std::string::npos; }, 90s)) << Tray();
   EXPECT_NE(Tray().find(" m, "), std::string::npos) << Tray();
   // The forecast: in the tray's tooltip, and in the remaining length's own
