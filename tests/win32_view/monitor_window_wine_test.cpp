@@ -69,6 +69,7 @@
 #include "storage_viewer/bmp_file.h"
 #include "storage_viewer/storage_tile.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 #include "wide_text.h"
 #include "win32_view/view_messages.h"
 
@@ -2054,6 +2055,46 @@ TEST_F(TrayTest, TheAlertsWindowFromTheSystemMenuListsARedLampUntilItEnds) {
   EXPECT_EQ(ended.find("\ttrouble\t"), 17u) << ended;  // HH:MM:SS TAB HH:MM:SS
 }
 
+// The runner the tests above start their programs with: arguments reach a
+// child as its C runtime reads them back, whatever blanks, quotes and
+// backslashes they hold (a world's folder may have any of them), and a child
+// still running is killed, by Kill() and by the end of its ChildProcess. The
+// child is this program (see main).
+TEST(WindowsChildProcess, ArgumentsArriveAsGivenAndAChildStillRunningIsKilled) {
+  const std::string self = U([] {
+    std::wstring path(MAX_PATH, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), MAX_PATH));
+    return path;
+  }());
+  const testing::TempDir dir;
+  const fs::path written = dir / "arguments.txt";
+  const std::vector<std::string> arguments = {
+      "plain", "two words", "", "say \"hi\"", "C:\\a b\\", "a\\\\\"b", "tab\there", "end\\"};
+  std::vector<std::string> argv = {self, "--write-arguments", written.string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const testing::RunResult run = testing::RunToEnd({.argv = argv, .env = {}});
+  ASSERT_EQ(run.end.exit_status, 0) << run.err;
+  std::string want;
+  for (const std::string& a : arguments) want += a + "\n";
+  EXPECT_EQ(testing::ReadBytes(written), want);
+
+  testing::ChildProcess waiting({.argv = {self, "--wait"}, .env = {}});
+  EXPECT_FALSE(waiting.WaitUntil(testing::Clock::now() + 300ms)) << "the child did not wait";
+  waiting.Kill();
+  ASSERT_TRUE(waiting.Poll()) << "Kill() returned before the child ended";
+  EXPECT_EQ(waiting.Poll()->signal, 9);
+
+  HANDLE left = nullptr;
+  {
+    const testing::ChildProcess abandoned({.argv = {self, "--wait"}, .env = {}});
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), abandoned.native_handle(), GetCurrentProcess(), &left,
+                                SYNCHRONIZE, FALSE, 0));
+    EXPECT_EQ(WaitForSingleObject(left, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  }
+  EXPECT_EQ(WaitForSingleObject(left, 0), WAIT_OBJECT_0) << "the child outlived its ChildProcess";
+  CloseHandle(left);
+}
+
 }  // namespace
 }  // namespace tovane::win32_test
 
@@ -2063,6 +2104,18 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--capture") {
     HWND hwnd = FindWindowW(tovane::win32::kMainWindowClass, nullptr);
     return hwnd && tovane::win32_test::CaptureWindow(hwnd, argv[2]) ? 0 : 1;
+  }
+  // The runner's test starts this program as its child: --write-arguments
+  // FILE writes the arguments after FILE one per line; --wait waits to be
+  // killed.
+  if (argc >= 3 && std::string(argv[1]) == "--write-arguments") {
+    std::ofstream out(argv[2], std::ios::binary);
+    for (int i = 3; i < argc; ++i) out << argv[i] << "\n";
+    return out.flush() ? 0 : 1;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--wait") {
+    Sleep(60000);
+    return 0;
   }
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
