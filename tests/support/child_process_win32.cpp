@@ -58,8 +58,9 @@ std::wstring EnvironmentBlock(const std::vector<std::string>& overrides) {
     const std::wstring name = entry.substr(0, entry.find(L'=', 1) + 1);
     bool overridden = false;
     for (size_t i = 0; i < overrides.size(); ++i)
-      overridden = overridden || CompareStringOrdinal(entries[i].c_str(), static_cast<int>(name.size()),
-                                                      name.c_str(), static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+      overridden =
+          overridden || CompareStringOrdinal(entries[i].c_str(), static_cast<int>(name.size()), name.c_str(),
+                                             static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
     if (!overridden) entries.push_back(entry);
   }
   if (own) FreeEnvironmentStringsW(own);
@@ -70,8 +71,8 @@ std::wstring EnvironmentBlock(const std::vector<std::string>& overrides) {
 
 HANDLE InheritableFile(const std::filesystem::path& path) {
   SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-  return CreateFileW(path.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, CREATE_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileW(path.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // Closes the files made for the child once it has them (or could not start).
@@ -136,12 +137,13 @@ ChildProcess::ChildProcess(const ChildLaunch& launch) {
   DWORD start_error = 0;
   for (int attempt = 0; attempt < 3 && !started; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, files.redirected() ? TRUE : FALSE, flags,
-                             environment.empty() ? nullptr : environment.data(), cwd.empty() ? nullptr : cwd.c_str(),
-                             &si, &pi) != 0;
+    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, files.redirected() ? TRUE : FALSE,
+                             flags, environment.empty() ? nullptr : environment.data(),
+                             cwd.empty() ? nullptr : cwd.c_str(), &si, &pi) != 0;
     if (!started) start_error = GetLastError();
   }
-  if (!started) throw std::runtime_error("cannot start " + launch.argv[0] + ": error " + std::to_string(start_error));
+  if (!started)
+    throw std::runtime_error("cannot start " + launch.argv[0] + ": error " + std::to_string(start_error));
   CloseHandle(pi.hThread);
   process_ = pi.hProcess;
   id_ = pi.dwProcessId;

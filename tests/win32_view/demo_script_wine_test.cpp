@@ -120,8 +120,11 @@ TEST(DemoScript, OpensTheMonitorOnASimulatedPrinterWithNoShareAndStopsThePrinter
   // As a double-click runs it: cmd.exe on the script, in its own folder.
   // cmd.exe takes what follows /c as typed, less its first and last quote.
   std::unique_ptr<testing::ChildProcess> demo;
-  ASSERT_NO_THROW(demo = std::make_unique<testing::ChildProcess>(testing::ChildLaunch{
-                      .argv = {"cmd.exe"}, .cwd = fs::u8path(dir), .env = {}, .command_tail = "/c \"\"" + dir + "\\demo.cmd\"\""}));
+  ASSERT_NO_THROW(demo = std::make_unique<testing::ChildProcess>(
+                      testing::ChildLaunch{.argv = {"cmd.exe"},
+                                           .cwd = fs::u8path(dir),
+                                           .env = {},
+                                           .command_tail = "/c \"\"" + dir + "\\demo.cmd\"\""}));
   HWND main = nullptr;
   EXPECT_TRUE(WaitFor([&] { return (main = FindWindowW(kMainWindowClass, nullptr)) != nullptr; }, 60s))
       << "the monitor window did not appear";
