@@ -3,7 +3,6 @@
 #include <shellapi.h>
 
 #include "common/paths.h"
-#include "win32_view/settings_window.h"
 #include "win32_view/view_messages.h"
 #include "win32_view/win32_util.h"
 
@@ -11,13 +10,8 @@ namespace tovane::win32 {
 
 namespace {
 
-// The commands that open no window of their own, and the settings window
-// the main window opens for its lamps too.
+// The commands that open no window of their own.
 [[maybe_unused]] const bool kRegistered =
-    MenuCommands::Register(MainMenuCommand::kSettings,
-                           [](const MainWindowParts& main) {
-                             SettingsWindow::OpenFor(main.window, main.ui, main.controller);
-                           }) &&
     MenuCommands::Register(MainMenuCommand::kHistory,
                            [](const MainWindowParts& main) { main.controller.HistoryMenuClick(); }) &&
     MenuCommands::Register(MainMenuCommand::kOpenWorkingFolder,

@@ -127,7 +127,6 @@ MonitorWindow::MonitorWindow(Win32UiServices& ui, int show)
 MonitorWindow::~MonitorWindow() {
   ui_.SetErrorHook(nullptr);
   StorageInfoWindow::CloseAll();
-  SettingsWindow::CloseAll();
   ChildWindows::CloseAll();
   controller_.reset();  // runs the shut-down if the window did not
   if (hwnd_) {
@@ -300,8 +299,8 @@ void MonitorWindow::Close() {
   if (closed_) return;
   closed_ = true;
   // Storage info windows go with the program; their listings stop. The
-  // secondary windows (the history, the alerts...) go before the
-  // controller whose tables and alerts they follow.
+  // secondary windows (the history, the alerts, the settings...) go before
+  // the controller whose tables and alerts they follow.
   StorageInfoWindow::CloseAll();
   ChildWindows::CloseAll();
   designed_->Guarded([&] { controller_->Shutdown(); });

@@ -10,23 +10,24 @@
 #include "common/paths.h"
 #include "design/window_design.h"
 #include "win32_view/label_control.h"
+#include "win32_view/main_menu.h"
 #include "win32_view/view_messages.h"
 
 namespace tovane::win32 {
 
 namespace {
 
-SettingsWindow* g_open = nullptr;
-
 // CloseSettings comes while the controller is still on the stack: the
 // window goes once the message that called it is done.
 constexpr UINT kSmDestroy = WM_APP + 0x160;
 
-constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+[[maybe_unused]] const bool kRegistered = MenuCommands::Register(
+    MainMenuCommand::kSettings,
+    [](const MainWindowParts& main) { SettingsWindow::OpenFor(main.window, main.ui, main.controller); });
 
 }  // namespace
 
+// No icon: a dialog's frame shows none.
 WindowClass SettingsWindow::Class() { return WindowClass{kSettingsClass}; }
 
 void SettingsWindow::OpenFor(HWND owner, IUiServices& ui, TMonitorController& controller) {
@@ -36,39 +37,19 @@ void SettingsWindow::OpenFor(HWND owner, IUiServices& ui, TMonitorController& co
       [&controller] { controller.AEException(); });
 }
 
-HWND SettingsWindow::Current() { return g_open ? g_open->hwnd_ : nullptr; }
-
-void SettingsWindow::CloseAll() {
-  if (g_open && g_open->hwnd_) DestroyWindow(g_open->hwnd_);
-}
-
 void SettingsWindow::FocusField(SettingsField field) {
-  if (g_open && g_open->designed_) SetFocus(g_open->designed_->Control(SettingsControlsOf(field).edit));
+  if (open_ && open_->designed_) SetFocus(open_->designed_->Control(SettingsControlsOf(field).edit));
 }
 
 void SettingsWindow::Open(HWND owner, const WindowDesign& design, IUiServices& ui, const std::string& app_dir,
                           const Settings& current, std::function<void(const Settings&)> on_ok,
                           std::function<void()> on_error) {
-  if (g_open && g_open->hwnd_) {
-    ShowWindow(g_open->hwnd_, SW_SHOWNORMAL);
-    SetForegroundWindow(g_open->hwnd_);
-    return;
-  }
-  auto* self = new SettingsWindow(design, std::move(on_error));
-  const Dpi dpi{DpiOf(owner)};
-  RECT r{0, 0, dpi(design.client.width), dpi(design.client.height)};
-  AdjustWindowRectEx(&r, kStyle, FALSE, 0);
-  // Over the main window: centred on it, kept on its screen.
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  const POINT at = CentredOver(owner, w, h);
-  if (!CreateFor(self, kExStyle, Wide(design.title).c_str(), kStyle, at.x, at.y, w, h, owner, nullptr)) {
-    delete self;
-    return;
-  }
-  g_open = self;
-  self->designed_ = std::make_unique<DesignedWindow>(
-      self->hwnd_, design, [self] { self->OnError(); }, true);
-  self->designed_->LayOut();
+  if (BringForward()) return;
+  // Over the main window as a dialog: centred on it, kept on its screen; its
+  // height follows its checks' lines (Relayout).
+  SettingsWindow* self = Create(new SettingsWindow(design, std::move(on_error)), owner, design,
+                                Placement::kCentredOverOwner, Frame::kDialog);
+  if (!self) return;
   // OK hands the paths on under the window's guard.
   self->controller_ = std::make_unique<TSettingsController>(
       *self, ui, app_dir, current, [self, on_ok = std::move(on_ok)](const Settings& paths) {
@@ -164,10 +145,8 @@ void SettingsWindow::Relayout() {
   const Dpi& scale = designed_->Scale();
   const LayoutSize client{scale(design_.client.width),
                           scale(design_.client.height + SettingsExtraHeight(heights))};
-  RECT outer{0, 0, client.width, client.height};
-  AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
-  SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const SIZE outer = OuterSize(client);
+  SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   designed_->Place(LayOutSettingsWindow(design_, client, scale.dpi, heights));
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -178,13 +157,9 @@ void SettingsWindow::ShowRefusal(const std::string& reason) {
 
 void SettingsWindow::CloseSettings() { PostMessageW(hwnd_, kSmDestroy, 0, 0); }
 
-void SettingsWindow::OnError() {
-  if (on_error_) on_error_();
-}
-
-void SettingsWindow::OnNcDestroy() {
-  if (g_open == this) g_open = nullptr;
-  delete this;
+void SettingsWindow::OnDestroy() {
+  // The checks' workers stop, and no verdict arrives from here on.
+  controller_.reset();
 }
 
 void SettingsWindow::PickFolder(SettingsField field) {
@@ -204,12 +179,16 @@ void SettingsWindow::PickFolder(SettingsField field) {
       start->Release();
     }
     IShellItem* picked = nullptr;
-    if (dialog->Show(hwnd_) == S_OK && SUCCEEDED(dialog->GetResult(&picked))) {
+    // The dialog runs its own message loop: the window may have closed under
+    // it (the main window's close), and this object with it.
+    const bool picked_ok = dialog->Show(hwnd_) == S_OK && SUCCEEDED(dialog->GetResult(&picked));
+    const bool still_open = open_ == this;
+    if (picked_ok) {
       wchar_t* path = nullptr;
       if (SUCCEEDED(picked->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
         const std::string folder = Utf8(path);
         CoTaskMemFree(path);
-        controller_->FolderPicked(field, folder);
+        if (still_open && controller_) controller_->FolderPicked(field, folder);
       }
       picked->Release();
     }
@@ -219,12 +198,11 @@ void SettingsWindow::PickFolder(SettingsField field) {
 }
 
 LRESULT SettingsWindow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (LRESULT result = 0; designed_ && designed_->Handle(msg, wparam, lparam, result)) return result;
   if (msg == kSmDestroy) {
     DestroyWindow(hwnd_);
     return 0;
   }
-  return DefWindowProcW(hwnd_, msg, wparam, lparam);
+  return ChildWindow::HandleMessage(msg, wparam, lparam);
 }
 
 }  // namespace tovane::win32

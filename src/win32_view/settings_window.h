@@ -3,7 +3,9 @@
 // folder dialog beside each folder and the live check under each field, and
 // the warnings' switch and thresholds. A view only: the behaviour (checks,
 // separators, Config.ini, the restart) is TSettingsController's. One at a
-// time, owned by the main window.
+// time, owned by the main window, centred over it in a dialog's frame, and
+// gone before the main window's controller is. The menu's "Settings..."
+// opens it (its command is registered in settings_window.cpp).
 //
 // Built by the loader from its design; what is its own here is the binder
 // (each field's edit, Browse... and check, the warnings' switch and
@@ -17,12 +19,11 @@
 
 #include "controller/monitor_controller.h"
 #include "controller/settings_controller.h"
-#include "win32_view/base_window.h"
-#include "win32_view/designed_window.h"
+#include "win32_view/child_window.h"
 
 namespace tovane::win32 {
 
-class SettingsWindow final : public ISettingsView, public BaseWindow<SettingsWindow> {
+class SettingsWindow final : public ISettingsView, public ChildWindow<SettingsWindow> {
  public:
   // Opens the window over `owner` from `design` (the settings window's, or a
   // copy with more in it), or brings the open one forward. `on_ok` gets the
@@ -34,9 +35,6 @@ class SettingsWindow final : public ISettingsView, public BaseWindow<SettingsWin
   // The same for the main window's controller: its settings, its working
   // folder, and OK handing it the new ones.
   static void OpenFor(HWND owner, IUiServices& ui, TMonitorController& controller);
-  // The open window, or null.
-  static HWND Current();
-  static void CloseAll();
   // The keyboard into the open window's field.
   static void FocusField(SettingsField field);
 
@@ -52,13 +50,13 @@ class SettingsWindow final : public ISettingsView, public BaseWindow<SettingsWin
 
  private:
   friend class BaseWindow<SettingsWindow>;
+  friend class ChildWindow<SettingsWindow>;
   SettingsWindow(const WindowDesign& design, std::function<void()> on_error)
-      : design_(design), on_error_(std::move(on_error)) {}
+      : ChildWindow(std::move(on_error)), design_(design) {}
   ~SettingsWindow() override = default;
   static WindowClass Class();
   LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
-  void OnError();
-  void OnNcDestroy();
+  void OnDestroy();
   void Bind();
   void PickFolder(SettingsField field);
   void ShowVerdict(const char* check, const Verdict& verdict, uint32_t colour);
@@ -68,8 +66,6 @@ class SettingsWindow final : public ISettingsView, public BaseWindow<SettingsWin
   void Relayout();
 
   const WindowDesign& design_;
-  std::function<void()> on_error_;
-  std::unique_ptr<DesignedWindow> designed_;
   bool showing_value_ = false;  // a value set by the controller is no edit
   std::unique_ptr<TSettingsController> controller_;
 };

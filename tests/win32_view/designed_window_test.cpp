@@ -2,8 +2,9 @@
 // built by name with their ids, a click reaching the control's own callback
 // under the guard, a label added to a copy of the history and settings
 // designs showing in those real windows with no view file touched, the
-// secondary windows' one shape (one of a kind, closed newest first), and a
-// registered action behind every command of the menu.
+// secondary windows' one shape (one of a kind, closed newest first; the
+// settings window on it as a dialog), and a registered action behind every
+// command of the menu.
 #include <gtest/gtest.h>
 // windows.h first: the other system headers build on its types.
 // clang-format off
@@ -306,6 +307,85 @@ TEST(DesignedWindow, ALabelAddedToTheSettingsDesignShowsInTheSettingsWindow) {
   EXPECT_EQ(Utf8(WindowText(ok_button)), "OK");
   SettingsWindow::CloseAll();
   EXPECT_EQ(SettingsWindow::Current(), nullptr);
+  EXPECT_EQ(errors, 0);
+  ui.Close();
+}
+
+// Runs the thread's messages until `done` or five seconds have passed.
+template <class Done>
+bool PumpUntil(Done done) {
+  const ULONGLONG until = GetTickCount64() + 5000;
+  while (!done()) {
+    if (GetTickCount64() > until) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(10);
+  }
+  return true;
+}
+
+// The settings window is one of the secondary windows, as a dialog: centred
+// over the main window in a fixed frame, one of a kind, and on the list the
+// main window closes. Its height follows its checks' lines, so a resize must
+// leave the places its checks gave the controls.
+TEST(DesignedWindow, TheSettingsWindowIsADialogTheMainWindowClosesWithTheOthers) {
+  testing::TempDir dir;
+  Host owner;
+  Win32UiServices ui;
+  Settings current;
+  current.storage_path = dir.str() +
+                         "a-folder-whose-name-runs-on-and-on/past-the-width-of-the-field/"
+                         "and-further-still-so-that-its-check-wraps/";
+  int errors = 0;
+  const auto open = [&] {
+    SettingsWindow::Open(
+        owner.hwnd, SettingsWindowDesign(), ui, dir.str(), current, [](const Settings&) {},
+        [&errors] { ++errors; });
+  };
+  open();
+  const HWND settings = SettingsWindow::Current();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(GetWindow(settings, GW_OWNER), owner.hwnd);
+  EXPECT_EQ(ChildWindows::Count(), 1u);
+  EXPECT_EQ(GetWindowLongW(settings, GWL_STYLE) & WS_THICKFRAME, 0);
+  EXPECT_NE(GetWindowLongW(settings, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
+  RECT client{}, outer{}, over{};
+  GetClientRect(settings, &client);
+  EXPECT_EQ(client.right, Dpi{DpiOf(owner.hwnd)}(SettingsWindowDesign().client.width));
+  GetWindowRect(settings, &outer);
+  GetWindowRect(owner.hwnd, &over);
+  EXPECT_NEAR(outer.left + outer.right, over.left + over.right, 1);
+
+  const HWND check = GetDlgItem(settings, SettingsFieldId(kIdFieldCheck, SettingsField::kStorage));
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::string text = Utf8(WindowText(check));
+    return !text.empty() && text != kCheckingText;
+  }));
+  const HWND below = GetDlgItem(settings, SettingsFieldId(kIdFieldLabel, SettingsField::kMachineNetworkName));
+  const LayoutRect grown = PlaceOf(check);
+  ASSERT_GT(
+      grown.height,
+      Dpi{DpiOf(owner.hwnd)}(
+          DesignOf(SettingsWindowDesign(), SettingsControlsOf(SettingsField::kStorage).check).rect.height))
+      << Utf8(WindowText(check));
+  ASSERT_GE(PlaceOf(below).y, grown.y + grown.height);
+  GetClientRect(settings, &client);
+  SendMessageW(settings, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  EXPECT_EQ(PlaceOf(check).height, grown.height);
+  EXPECT_GE(PlaceOf(below).y, grown.y + grown.height) << "the field under the check moved back up";
+
+  // Asked for again: the same window.
+  open();
+  EXPECT_EQ(SettingsWindow::Current(), settings);
+  EXPECT_EQ(ChildWindows::Count(), 1u);
+  // The main window's close takes it with the others.
+  ChildWindows::CloseAll();
+  EXPECT_FALSE(IsWindow(settings));
+  EXPECT_EQ(SettingsWindow::Current(), nullptr);
+  EXPECT_EQ(ChildWindows::Count(), 0u);
   EXPECT_EQ(errors, 0);
   ui.Close();
 }
