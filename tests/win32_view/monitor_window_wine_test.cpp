@@ -1971,19 +1971,25 @@ TEST_F(TrayTest, TheIconShowsTheSummaryAndEachAlertAsksForItsBalloonOnce) {
     const size_t at = text.find("Tip\t");
     return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
   };
-  EXPECT_TRUE(WaitFor([&] { return tip().find(" min at the present rate") != std::string::npos; }, 30s))
-      << tip();
+  // The time left reads "about N min", or "less than a minute" on a roll
+  // about to run out: the simulated roll runs short fast.
+  const auto says_time_left = [](const std::string& text) {
+    return text.find(" min at the present rate") != std::string::npos ||
+           text.find("less than a minute at the present rate") != std::string::npos;
+  };
+  EXPECT_TRUE(WaitFor([&] { return says_time_left(tip()); }, 30s)) << tip();
   const HWND length = GetDlgItem(main_, kIdRemainLength);
   std::string forecast;
   EXPECT_TRUE(WaitFor(
       [&] {
         forecast = ToolTipOf(main_, length);
-        return forecast.find(" min at the present rate") != std::string::npos;
+        return says_time_left(forecast);
       },
       30s))
       << "the remaining length's tooltip: " << forecast;
   EXPECT_TRUE(!forecast.empty() && std::isdigit(static_cast<unsigned char>(forecast[0])) &&
-              forecast.find(" m, about ") != std::string::npos)
+              (forecast.find(" m, about ") != std::string::npos ||
+               forecast.find(" m, less than a minute ") != std::string::npos))
       << forecast;
 
   // The printer stops with work waiting.
