@@ -119,25 +119,6 @@ std::optional<ChildEnd> ChildProcess::WaitUntil(Clock::time_point deadline) {
   return end_;
 }
 
-RunResult RunToEnd(ChildLaunch launch, Clock::duration limit) {
-  const TempDir capture;
-  if (launch.out_fd < 0) launch.out_file = capture.path() / "out";
-  launch.err_file = capture.path() / "err";
-  RunResult result;
-  {
-    ChildProcess child(launch);
-    if (auto end = child.WaitUntil(Clock::now() + limit)) {
-      result.end = *end;
-    } else {
-      child.Kill();
-      result.end.signal = SIGKILL;
-    }
-  }
-  if (launch.out_fd < 0) result.out = ReadBytes(launch.out_file);
-  result.err = ReadBytes(launch.err_file);
-  return result;
-}
-
 CommandResult RunCommand(const std::string& command) {
   const RunResult run = RunToEnd({.argv = {"/bin/sh", "-c", command}, .env = {}});
   CommandResult result;

@@ -9,11 +9,14 @@
 #endif
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace tovane::testing {
 
@@ -99,9 +102,29 @@ struct RunResult {
 // Runs a short-lived program to its end and captures what it says (the
 // launch's out_file and err_file are chosen here unless out_fd is given). A
 // program still running after `limit` is killed and the result says so
-// (signal SIGKILL, 9 on Windows too). On Windows a program that cannot be
-// started gives exit_status -1 and the reason in `err`.
-RunResult RunToEnd(ChildLaunch launch, Clock::duration limit = std::chrono::minutes(2));
+// (signal SIGKILL, 9 on Windows too). A program that cannot be started gives
+// exit_status -1 and the reason in `err`.
+inline RunResult RunToEnd(ChildLaunch launch, Clock::duration limit = std::chrono::minutes(2)) {
+  RunResult result;
+  const TempDir capture;
+  if (launch.out_fd < 0) launch.out_file = capture.path() / "out";
+  launch.err_file = capture.path() / "err";
+  try {
+    ChildProcess child(launch);
+    std::optional<ChildEnd> end = child.WaitUntil(Clock::now() + limit);
+    if (!end) {
+      child.Kill();
+      end = child.Poll();
+    }
+    if (end) result.end = *end;
+  } catch (const std::exception& e) {
+    result.err = e.what();
+    return result;
+  }
+  if (launch.out_fd < 0) result.out = ReadBytes(launch.out_file);
+  result.err = ReadBytes(launch.err_file);
+  return result;
+}
 
 #ifndef _WIN32
 // Runs `command` through /bin/sh in the test's working folder; its standard

@@ -186,28 +186,6 @@ std::optional<ChildEnd> ChildProcess::WaitUntil(Clock::time_point deadline) {
   return Poll();
 }
 
-RunResult RunToEnd(ChildLaunch launch, Clock::duration limit) {
-  RunResult result;
-  const TempDir capture;
-  launch.out_file = capture.path() / "out";
-  launch.err_file = capture.path() / "err";
-  try {
-    ChildProcess child(launch);
-    if (auto end = child.WaitUntil(Clock::now() + limit)) {
-      result.end = *end;
-    } else {
-      child.Kill();
-      result.end.signal = kKilledSignal;
-    }
-  } catch (const std::exception& e) {
-    result.err = e.what();
-    return result;
-  }
-  result.out = ReadBytes(launch.out_file);
-  result.err = ReadBytes(launch.err_file);
-  return result;
-}
-
 }  // namespace tovane::testing
 
 #endif  // _WIN32
