@@ -9,8 +9,7 @@
 
 #include "cli_runner.h"
 #include "cli_world.h"
-#include "controller/fake_ui.h"
-#include "controller/monitor_controller.h"
+#include "shop_window.h"
 
 namespace tovane::test {
 namespace {
@@ -42,19 +41,13 @@ TEST(CliAlertsTest, TheDaysAlertsAsTheWindowRaisedThemFromTheRecord) {
   ten.tm_isdst = -1;
   const int64_t start = static_cast<int64_t>(std::mktime(&ten));
   int64_t now_ms = start * 1000;
-  tovane::testing::FakeView view;
-  tovane::testing::FakeUiServices ui;
-  ui.today = {2016, 3, 1};
-  view.picked = ui.today;
-  ControllerOptions options;
-  options.app_dir = shop.work_dir() + "/";
-  options.clock_ms = [&now_ms] { return now_ms; };
-  TMonitorController controller(view, ui, options);
-  controller.Start();
+  ShopWindow window(shop, [&now_ms] { return now_ms; });
+  TMonitorController& controller = *window.controller;
+  const tovane::testing::FakeView& view = window.view;
   // The lamps are the test's to set: the watchers' own reports wait in the
   // dispatcher, which the test never runs.
   const auto tick = [&] {
-    ui.Timer(TMonitorController::kUpdateIntervalMs)->Fire();
+    window.ui.Timer(TMonitorController::kUpdateIntervalMs)->Fire();
     ASSERT_TRUE(controller.WaitForWorkerIdle(10000));
   };
   tick();

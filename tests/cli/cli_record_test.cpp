@@ -12,8 +12,7 @@
 
 #include "cli_runner.h"
 #include "cli_world.h"
-#include "controller/fake_ui.h"
-#include "controller/monitor_controller.h"
+#include "shop_window.h"
 #include "record/shop_record.h"
 
 namespace tovane::test {
@@ -133,14 +132,9 @@ TEST(CliRecordTest, TheWindowAndTheCommandWriteTheRecordAtOnce) {
     shop.WritePrintLog(date, {TestShop::LogRecord("1", "M", "10x15", std::to_string(d))});
   }
   shop.WriteHealthyStatus();
-  tovane::testing::FakeView view;
-  tovane::testing::FakeUiServices ui;
-  ui.today = {2016, 3, 1};
-  view.picked = ui.today;
-  ControllerOptions options;
-  options.app_dir = shop.work_dir() + "/";
-  TMonitorController controller(view, ui, options);
-  controller.Start();
+  ShopWindow window(shop);
+  TMonitorController& controller = *window.controller;
+  tovane::testing::FakeUiServices& ui = window.ui;
 
   std::atomic<int> runs{0};
   std::atomic<int> failures{0};

@@ -19,12 +19,8 @@ using namespace std::chrono_literals;
 class AttentionShop {
  public:
   AttentionShop() {
-    app_dir = world.dir().str() + "app/";
-    std::filesystem::create_directories(world.dir() / "app");
+    app_dir = world.WriteAppConfig();
     std::filesystem::create_directories(StateFolder(world));
-    WriteBytes(world.dir() / "app" / "Config.ini",
-               "[Path]\r\nOrder=" + world.ctx().OrderPath + "\r\nStorage=" + world.ctx().StoragePath +
-                   "\r\nMachineNetworkName=LAB\r\nNetworkRoot=" + world.dir().str() + "net/\r\n");
     ui.today = CalendarDate{2024, 1, 15};
     ControllerOptions options;
     options.app_dir = app_dir;

@@ -42,16 +42,12 @@ using namespace std::chrono_literals;
 class Shop {
  public:
   Shop() {
-    app_dir = world.dir().str() + "app/";
-    std::filesystem::create_directories(world.dir() / "app");
+    app_dir = world.WriteAppConfig();
     std::filesystem::create_directories(world.dir() / "net" / "LAB" / "QDWatch");
 #if defined(_WIN32)
     if (const char* unc_root = std::getenv("TOVANE_TEST_UNC_ROOT"))
       std::filesystem::create_directories(std::filesystem::u8path(unc_root) / "LAB" / "QDWatch");
 #endif
-    WriteBytes(world.dir() / "app" / "Config.ini",
-               "[Path]\r\nOrder=" + world.ctx().OrderPath + "\r\nStorage=" + world.ctx().StoragePath +
-                   "\r\nMachineNetworkName=LAB\r\nNetworkRoot=" + world.dir().str() + "net/\r\n");
     ui.today = CalendarDate{2024, 1, 15};
     ControllerOptions options;
     options.app_dir = app_dir;

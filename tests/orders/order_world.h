@@ -155,6 +155,17 @@ class OrderWorld {
     WriteBytes(Folder(sort) / "Break.txt", "[Main]\r\nName=" + std::string(name) + "\r\n");
   }
 
+  // A working folder app/ whose Config.ini points the monitor at this world:
+  // its print logs, its storage, and the printer controller LAB under the
+  // world's net/ folder. Returns the folder as the program keeps it.
+  std::string WriteAppConfig() const {
+    std::filesystem::create_directories(dir_ / "app");
+    WriteBytes(dir_ / "app" / "Config.ini", "[Path]\r\nOrder=" + ctx_.OrderPath + "\r\nStorage=" +
+                                                ctx_.StoragePath + "\r\nMachineNetworkName=LAB\r\nNetworkRoot=" +
+                                                dir_.str() + "net/\r\n");
+    return dir_.str() + "app/";
+  }
+
   // The day's log: two header lines, then the record lines, CR LF each.
   void WriteLog(const std::vector<std::string>& records, std::string_view suffix = ".csv") {
     std::string text = "Printer log\r\nJob,a,b,c\r\n";
