@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "app/colors.h"
+#include "design/window_design.h"
+
 namespace tovane::app {
 
 namespace {
@@ -15,7 +18,7 @@ QIcon LampIcon(const QColor& colour) {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, size / 16.0));
+    p.setPen(QPen(FromBgr(kTrayRim), size / 16.0));
     p.setBrush(colour);
     const double m = size / 16.0;
     p.drawEllipse(QRectF(m, m, size - 2 * m, size - 2 * m));
@@ -27,17 +30,7 @@ QIcon LampIcon(const QColor& colour) {
 
 }  // namespace
 
-QColor TrayIcon::ColourOf(AttentionLevel level) {
-  switch (level) {
-    case AttentionLevel::kAlarm:
-      return QColor(255, 0, 0);
-    case AttentionLevel::kWarning:
-      return QColor(255, 176, 0);
-    case AttentionLevel::kQuiet:
-      break;
-  }
-  return QColor(0, 160, 0);
-}
+QColor TrayIcon::ColourOf(AttentionLevel level) { return FromBgr(TrayColourOf(level)); }
 
 TrayIcon::TrayIcon(QWidget* window) : window_(window) {
   connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

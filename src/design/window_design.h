@@ -216,6 +216,21 @@ inline constexpr std::array<LampFill, 4> kLampFills{{
 // lamp then keeps the fill it has).
 std::optional<uint32_t> LampFillOf(uint8_t state);
 
+// The tray's icon: a round lamp with a black rim, coloured by the worst
+// condition the operator is warned of.
+inline constexpr uint32_t kTrayRim = kDesignBlack;
+constexpr uint32_t TrayColourOf(AttentionLevel level) {
+  switch (level) {
+    case AttentionLevel::kAlarm:
+      return 0x0000FF;  // red
+    case AttentionLevel::kWarning:
+      return 0x00B0FF;  // amber
+    case AttentionLevel::kQuiet:
+      break;
+  }
+  return 0x00A000;  // green
+}
+
 // The splitter bar above the group panel: its own height is its designed
 // rectangle's; dragged, it leaves at least kSplitterMinRoom pixels (design
 // units) to the panel and to the controls above it. The panel's height at a

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "design/window_design.h"
 #include "win32_view/base_window.h"
 #include "win32_view/main_menu.h"
 #include "win32_view/view_messages.h"
@@ -17,17 +18,7 @@ namespace {
 constexpr UINT kTrayCallback = WM_APP + 0x140;
 constexpr UINT kIconId = 1;
 
-COLORREF ColourOf(AttentionLevel level) {
-  switch (level) {
-    case AttentionLevel::kAlarm:
-      return RGB(255, 0, 0);
-    case AttentionLevel::kWarning:
-      return RGB(255, 176, 0);
-    case AttentionLevel::kQuiet:
-      break;
-  }
-  return RGB(0, 160, 0);
-}
+COLORREF ColourOf(AttentionLevel level) { return TrayColourOf(level); }
 
 // A round lamp of `colour` on a transparent ground, as the window's lamps.
 HICON LampIcon(COLORREF colour) {
